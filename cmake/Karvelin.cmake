@@ -1,0 +1,66 @@
+# Shared helpers for the project's CMake files.
+#
+# Every library folder globs its own sources, so adding a file needs no CMake edit.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+# karvelin_library(<target> [DIRS <dir>...] [DEPS <lib>...] [PKG <pkg-config module>...])
+# A static library of every .cpp under the listed folders (default: the current one).
+function(karvelin_library target)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PKG" ${ARGN})
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  foreach(pkg IN LISTS ARG_PKG)
+    pkg_check_modules(PKG_${pkg} REQUIRED IMPORTED_TARGET ${pkg})
+    target_link_libraries(${target} PUBLIC PkgConfig::PKG_${pkg})
+  endforeach()
+endfunction()
+
+# karvelin_test(<target> SOURCES <file>... LIBS <lib>...)
+# A GoogleTest executable whose cases CTest runs one by one.
+function(karvelin_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    KARVELIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    KARVELIN_CORPUS="${PROJECT_SOURCE_DIR}/../shared/corpus")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "KARVELIN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# karvelin_add_subdirs(<dir>...): add the listed sub-folders that have a CMakeLists.txt.
+macro(karvelin_add_subdirs)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endmacro()
+
+# karvelin_test_folder(<target> LIBS <lib>...): one test program of every .cpp in this folder
+# and its sub-folders.
+function(karvelin_test_folder target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    karvelin_test(${target} SOURCES ${sources} LIBS ${ARG_LIBS})
+  endif()
+endfunction()
