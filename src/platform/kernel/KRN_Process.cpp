@@ -1,0 +1,99 @@
+#include "platform/kernel/KRN_Process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+FILE* KRN_PipeOpen(const char* command, const char* mode)
+{
+    if (!command || !mode)
+        return nullptr;
+    // popen takes "r" or "w" only; a binary "b" means nothing on this platform.
+    const char* direction = (mode[0] == 'w') ? "w" : (mode[0] == 'r' ? "r" : nullptr);
+    if (!direction)
+        return nullptr;
+    std::fflush(nullptr);  // the child must not inherit and repeat our buffered output
+    return ::popen(command, direction);
+}
+
+int KRN_PipeClose(FILE* pipe)
+{
+    if (!pipe)
+        return -1;
+    return ::pclose(pipe);
+}
+
+int KRN_Spawn(const char* program, char* const argv[], KrnProcess* process)
+{
+    if (!program || !argv || !process)
+        return EINVAL;
+    int input[2];
+    int output[2];
+    if (::pipe2(input, O_CLOEXEC) != 0)
+        return errno;
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        int err = errno;
+        ::close(input[0]);
+        ::close(input[1]);
+        return err;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    pid_t pid = -1;
+    int err = ::posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(output[1]);
+    if (err != 0) {
+        ::close(input[1]);
+        ::close(output[0]);
+        return err;
+    }
+    process->pid = pid;
+    process->toChild = input[1];
+    process->fromChild = output[0];
+    return 0;
+}
+
+int KRN_ProcessWait(KrnProcess* process, bool block)
+{
+    if (!process || process->pid < 0)
+        return -1;
+    int status = 0;
+    pid_t done;
+    do {
+        done = ::waitpid(process->pid, &status, block ? 0 : WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == 0 || done < 0)
+        return -1;
+    process->pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+void KRN_ProcessClose(KrnProcess* process)
+{
+    if (!process)
+        return;
+    if (process->toChild >= 0)
+        ::close(process->toChild);
+    if (process->fromChild >= 0)
+        ::close(process->fromChild);
+    process->toChild = -1;
+    process->fromChild = -1;
+}
+
+int KRN_ProcessKill(KrnProcess* process)
+{
+    if (!process || process->pid < 0)
+        return EINVAL;
+    return ::kill(process->pid, SIGTERM) == 0 ? 0 : errno;
+}
