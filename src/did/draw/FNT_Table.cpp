@@ -1,0 +1,56 @@
+// The table of the known fonts and the look-ups by identifier and display name.
+#include "did/draw/FNT_Font.h"
+
+const FontTableRow FNT_FontTable[] = {
+    {"font17", "CENTURY", "Century", 17},
+    {"font18", "CENTURY_BOLD", "Century Bold", 18},
+    {"font19", "CENTURY_ITALIC", "Century Italic", 19},
+    {"font33", "GEOMETRIC_FUTURA_BOOK", "Futura", 33},
+    {"font41", "GEOMETRIC_FUTURA_MEDIUM", "Futura Bold", 41},
+    {"font32", "GEOMETRIC_FUTURA_LIGHT", "Futura Light", 32},
+    {"font10", "IGES_1001_NF", "IGES 1001", 10},
+    {"font12", "IGES_1002_NF", "IGES 1002", 12},
+    {"font2", "LEROY_NF", "Leroy", 2},
+    {"font21", "MONOSPACE_GOTHIC", "Monospace", 21},
+    {"font22", "MONOSPACE_GOTHIC_BOLD", "Monospace Bold", 22},
+    {"font23", "MONOSPACE_GOTHIC_ITALIC", "Monospace Italic", 23},
+    {"font20", "NEWS_GOTHIC", "News", 20},
+    {"font24", "NEWS_GOTHIC_LIGHT", "News Light", 24},
+    {"font28", "OCR", "OCR", 28},
+    {"font40", "OCRC", "OCRC", 40},
+    {"font25", "SWISS", "Swiss", 25},
+    {"font26", "SWISS_BOLD", "Swiss Bold", 26},
+    {"font27", "SWISS_ITALIC", "Swiss Italic", 27},
+    {"font29", "SWISS_CONDENSED", "Swiss Condensed", 29},
+    {"font35", "SWISS_CONDENSED_BOLD", "Swiss Condensed Bold", 35},
+    {"font37", "SWISS_CONDENSED_ITALIC", "Swiss Condensed Italic", 37},
+    {nullptr, nullptr, nullptr, 0},
+};
+
+static bool _FNT_SameIgnoringCase(const char* a, const char* b) {
+    if (!a || !b) return false;
+    for (; *a && *b; ++a, ++b) {
+        char ca = *a, cb = *b;
+        if (ca >= 'A' && ca <= 'Z') ca = char(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z') cb = char(cb - 'A' + 'a');
+        if (ca != cb) return false;
+    }
+    return *a == *b;
+}
+
+static const FontTableRow* _FNT_FindRow(const FontTableRow* table, const char* text, bool byIdentifier) {
+    if (!text) return nullptr;
+    if (!table) table = FNT_FontTable;
+    for (const FontTableRow* row = table; row->identifier; ++row) {
+        if (_FNT_SameIgnoringCase(byIdentifier ? row->identifier : row->displayName, text)) return row;
+    }
+    return nullptr;
+}
+
+const FontTableRow* FNT_FindByIdentifier(const FontTableRow* table, const char* text) {
+    return _FNT_FindRow(table, text, true);
+}
+
+const FontTableRow* FNT_FindByDisplayName(const FontTableRow* table, const char* text) {
+    return _FNT_FindRow(table, text, false);
+}
