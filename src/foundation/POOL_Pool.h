@@ -1,0 +1,46 @@
+// Block pools: blocks of one size carved from large chunks, for records that are made and
+// dropped often. Every block carries a header that names its chunk, so a block given back finds
+// its chunk without a search. All operations answer 0 for success and 1 for failure.
+#pragma once
+
+#include <cstdint>
+
+struct PoolChunk;
+
+// Ahead of every block in a chunk's data area.
+struct PoolBlockHeader {
+    PoolBlockHeader* nextFree;      // next block on the chunk's free list
+    PoolBlockHeader* previousFree;  // previous block on the free list
+    PoolChunk* owner;               // the chunk whose data area holds the block; never changes
+    uintptr_t inUse;                // 1 while handed out: a second POOL_Free of the block is refused
+};
+
+// One chunk: one allocation of blocksPerChunk blocks.
+struct PoolChunk {
+    unsigned char* dataArea;        // the blocks, each a header followed by the block's bytes
+    PoolBlockHeader* freeHead;      // first free block (the one handed out next)
+    PoolBlockHeader* freeTail;      // last free block
+    uint32_t freeCount;             // free blocks of this chunk
+    PoolChunk* newer;               // the next newer chunk
+    PoolChunk* older;               // the next older chunk
+};
+
+// The pool.
+struct BlockPool {
+    uint32_t blocksPerChunk;        // blocks in each chunk
+    uint32_t blockSize;             // usable bytes per block: the requested size rounded up to 4
+    PoolChunk* oldestChunk;         // the oldest end of the chunk list
+    PoolChunk* newestChunk;         // the newest end of the chunk list
+    int32_t chunkCount;             // chunks held
+};
+
+int POOL_Create(BlockPool** pool, uint32_t blocksPerChunk, uint32_t blockSize);  // a pool without chunks; *pool null on failure
+int POOL_Alloc(BlockPool* pool, void** block);        // a block; *block null on failure
+int POOL_AllocZero(BlockPool* pool, void** block);    // a block with its blockSize bytes zeroed
+// Gives a block back: 1 (nothing done) for a null or foreign block or one already given back.
+int POOL_Free(BlockPool* pool, void* block);
+void POOL_Destroy(BlockPool* pool);                   // frees every chunk (oldest first) and the pool
+PoolChunk* POOL_FindChunk(BlockPool* pool);           // the newest chunk with a free block, or null
+PoolChunk* POOL_AddChunk(BlockPool* pool);            // a new chunk linked as the newest, or null when memory runs out
+// Unlinks and frees a chunk; the pool's only chunk is kept unless force is non-zero. 0 freed, 1 kept.
+int POOL_ReleaseChunk(BlockPool* pool, PoolChunk* chunk, int force);

@@ -1,0 +1,194 @@
+#include "foundation/REF_Handle.h"
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+#ifndef NDEBUG
+// Debug builds remember the handle arrays of live chunks, so that a handle given back after its
+// chunk was freed (a second REF_ReturnHandle) is recognised without touching freed memory.
+static std::map<const RefHandle*, const RefHandle*, std::greater<const RefHandle*>> _REF_LiveArrays;
+
+static bool _REF_IsLive(const RefHandle* handle)
+{
+    auto found = _REF_LiveArrays.lower_bound(handle);  // the array starting at or below handle
+    return found != _REF_LiveArrays.end() && handle < found->second;
+}
+#endif
+
+RefChunk* REF_NewChunk(RefHandlePool* pool)
+{
+    if (!pool)
+        return nullptr;
+    RefChunk* chunk = static_cast<RefChunk*>(std::malloc(sizeof(RefChunk)));
+    if (!chunk)
+        return nullptr;
+    chunk->handles = static_cast<RefHandle*>(std::calloc(pool->handlesPerChunk, sizeof(RefHandle)));
+    if (!chunk->handles) {
+        std::free(chunk);
+        return nullptr;
+    }
+    chunk->pool = pool;
+    chunk->next = nullptr;
+    chunk->previous = nullptr;
+    chunk->nextUnused = 0;
+    for (uint32_t i = 0; i < pool->handlesPerChunk; ++i) {
+        RefHandle& handle = chunk->handles[i];
+        handle.chunk = chunk;
+        handle.previous = i > 0 ? &chunk->handles[i - 1] : nullptr;
+        handle.next = i + 1 < pool->handlesPerChunk ? &chunk->handles[i + 1] : nullptr;
+        handle.state = 0;
+    }
+    chunk->freeHead = &chunk->handles[0];
+    chunk->freeTail = &chunk->handles[pool->handlesPerChunk - 1];
+    chunk->freeCount = pool->handlesPerChunk;
+#ifndef NDEBUG
+    _REF_LiveArrays[chunk->handles] = chunk->handles + pool->handlesPerChunk;
+#endif
+    return chunk;
+}
+
+RefChunk* REF_AddChunk(RefHandlePool* pool)
+{
+    RefChunk* chunk = REF_NewChunk(pool);
+    if (!chunk)
+        return nullptr;
+    chunk->previous = pool->lastChunk;
+    if (pool->lastChunk)
+        pool->lastChunk->next = chunk;
+    else
+        pool->firstChunk = chunk;
+    pool->lastChunk = chunk;
+    ++pool->chunkCount;
+    return chunk;
+}
+
+void REF_FreeChunk(RefChunk* chunk)
+{
+    if (!chunk)
+        return;
+    RefHandlePool* pool = chunk->pool;
+    if (pool) {
+        if (chunk->previous)
+            chunk->previous->next = chunk->next;
+        else if (pool->firstChunk == chunk)
+            pool->firstChunk = chunk->next;
+        if (chunk->next)
+            chunk->next->previous = chunk->previous;
+        else if (pool->lastChunk == chunk)
+            pool->lastChunk = chunk->previous;
+        --pool->chunkCount;
+    }
+#ifndef NDEBUG
+    _REF_LiveArrays.erase(chunk->handles);
+#endif
+    std::free(chunk->handles);
+    std::free(chunk);
+}
+
+int REF_CreatePool(RefHandlePool** pool, uint32_t handlesPerChunk)
+{
+    if (!pool)
+        return 1;
+    *pool = nullptr;
+    RefHandlePool* made = static_cast<RefHandlePool*>(std::malloc(sizeof(RefHandlePool)));
+    if (!made)
+        return 1;
+    made->handlesPerChunk = handlesPerChunk ? handlesPerChunk : REF_DEFAULT_HANDLES_PER_CHUNK;
+    made->firstChunk = nullptr;
+    made->lastChunk = nullptr;
+    made->chunkCount = 0;
+    if (!REF_AddChunk(made)) {
+        std::free(made);
+        return 1;
+    }
+    *pool = made;
+    return 0;
+}
+
+int REF_NewHandle(RefHandlePool* pool, RefReleaseFunction release, uintptr_t firstValue, uintptr_t secondValue,
+                  RefHandle** handle)
+{
+    if (!handle)
+        return 1;
+    *handle = nullptr;
+    if (!pool)
+        return 1;
+    RefChunk* chunk = pool->lastChunk;
+    if (!chunk || chunk->nextUnused == pool->handlesPerChunk)
+        chunk = REF_AddChunk(pool);
+    if (!chunk)
+        return 1;
+    RefHandle* made = &chunk->handles[chunk->nextUnused++];
+    // Unlink from the free list: a handle never handed out may sit anywhere on it once others
+    // were given back and appended behind it.
+    if (made->previous)
+        made->previous->next = made->next;
+    else
+        chunk->freeHead = made->next;
+    if (made->next)
+        made->next->previous = made->previous;
+    else
+        chunk->freeTail = made->previous;
+    made->next = nullptr;
+    made->previous = nullptr;
+    made->count = 0;
+    made->firstValue = firstValue;
+    made->secondValue = secondValue;
+    made->release = release;
+    made->chunk = chunk;
+    made->state = 1;
+    --chunk->freeCount;
+    *handle = made;
+    return 0;
+}
+
+void REF_AddRef(RefHandle* handle)
+{
+    if (handle)
+        ++handle->count;
+}
+
+int32_t REF_GetCount(RefHandle* handle) { return handle ? handle->count : 0; }
+
+void REF_Release(RefHandle* handle)
+{
+    if (!handle)
+        return;
+    if (handle->count-- == 1 && handle->release)
+        handle->release(handle->firstValue, handle->secondValue);
+}
+
+int REF_ReturnHandle(RefHandle* handle)
+{
+    if (!handle)
+        return 1;
+#ifndef NDEBUG
+    if (!_REF_IsLive(handle))
+        return 1;
+#endif
+    if (handle->state != 1)
+        return 1;  // given back already: a second append would corrupt the free list
+    RefChunk* chunk = handle->chunk;
+    handle->state = 2;
+    handle->next = nullptr;
+    handle->previous = chunk->freeTail;
+    if (chunk->freeTail)
+        chunk->freeTail->next = handle;
+    else
+        chunk->freeHead = handle;
+    chunk->freeTail = handle;
+    ++chunk->freeCount;
+    if (chunk->freeCount == chunk->pool->handlesPerChunk)
+        REF_FreeChunk(chunk);
+    return 0;
+}
+
+void REF_DestroyPool(RefHandlePool* pool)
+{
+    if (!pool)
+        return;
+    while (pool->firstChunk)
+        REF_FreeChunk(pool->firstChunk);
+    std::free(pool);
+}
