@@ -1,0 +1,409 @@
+// Element framing and parameter encoders of the CGM writer, in both encodings.
+//
+// Binary: every element function computes its exact parameter length first, so the header (with
+// its long form and partitions) is written up front and nothing is ever back-patched. A value
+// never spans two partitions; strings and cell data may. An integer that does not fit the width
+// it is written in is refused (3013) before any byte of it is written, rather than cut.
+//
+// Clear text: every value is a token " text" that wraps onto a new line before it would pass
+// column 80. Reals are formatted without the C locale, so a decimal comma can never leak in.
+#include "cgmrt/CGMW_Writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The binary encoding in use on this file?
+bool IsBinary(const CgmOutFile* out) {
+    return out->encoding == CGM_ENCODING_BINARY;
+}
+
+// Precision code (0-3) of an integer-like data type on this file, or -1 for a fixed width.
+int PrecisionCode(const CgmOutFile* out, int dataType) {
+    switch (dataType) {
+    case CGM_DT_COLOUR: return out->state.colourPrecision;
+    case CGM_DT_COLOUR_INDEX: return out->state.colourIndexPrecision;
+    case CGM_DT_INDEX: return out->state.indexPrecision;
+    case CGM_DT_INTEGER: return out->state.integerPrecision;
+    case CGM_DT_VDC_INTEGER: return out->state.vdcIntegerPrecision;
+    default: return -1;
+    }
+}
+
+// Does the data type hold unsigned values?
+bool IsUnsigned(int dataType) {
+    return (dataType >= CGM_DT_UINT8 && dataType <= CGM_DT_UINT32) ||
+           dataType == CGM_DT_COLOUR || dataType == CGM_DT_COLOUR_INDEX;
+}
+
+} // namespace
+
+int CGMW_TypeSize(int dataType) {
+    if (dataType < 0 || dataType > CGM_DT_VDC_INTEGER) {
+        CGMW_SetError(CGMW_ERR_DATA_TYPE);
+        return 0;
+    }
+    if (dataType <= CGM_DT_INT32) return (dataType % 4) + 1;
+    if (dataType == CGM_DT_ENUM) return 2;
+    const CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) {
+        CGMW_SetError(CGMW_ERR_NO_FILE);
+        return 0;
+    }
+    const int code = PrecisionCode(out, dataType);
+    if (code < 0 || code > 3) {
+        CGMW_SetError(CGMW_ERR_DATA_TYPE);
+        return 0;
+    }
+    return code + 1;
+}
+
+// Resolve real precision codes 4 (current real) and 5 (current VDC real) to 0-3; -1 otherwise.
+static int _CGMW_ResolveReal(const CgmOutFile* out, int realPrec) {
+    if (realPrec == 4) realPrec = out->state.realPrecision;
+    else if (realPrec == 5) realPrec = out->state.vdcRealPrecision;
+    return (realPrec >= 0 && realPrec <= 3) ? realPrec : -1;
+}
+
+int CGMW_RealSize(int realPrec) {
+    const CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr && (realPrec == 4 || realPrec == 5)) {
+        CGMW_SetError(CGMW_ERR_NO_FILE);
+        return 0;
+    }
+    const int code = out != nullptr ? _CGMW_ResolveReal(out, realPrec)
+                                    : (realPrec >= 0 && realPrec <= 3 ? realPrec : -1);
+    if (code < 0) {
+        CGMW_SetError(CGMW_ERR_REAL_PREC);
+        return 0;
+    }
+    return (code == 0 || code == 2) ? 4 : 8;
+}
+
+long CGMW_StringSize(size_t length) {
+    if (length > static_cast<size_t>(CGMW_STRING_MAX)) length = CGMW_STRING_MAX;
+    return static_cast<long>(length) + (length < 255 ? 1 : 3);
+}
+
+long CGMW_VdcSize() {
+    const CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) return 0;
+    return out->state.vdcType == 1 ? CGMW_RealSize(5) : CGMW_TypeSize(CGM_DT_VDC_INTEGER);
+}
+
+long CGMW_ColourSize(int direct) {
+    return direct != 0 ? 3L * CGMW_TypeSize(CGM_DT_COLOUR)
+                       : CGMW_TypeSize(CGM_DT_COLOUR_INDEX);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Framing
+
+int CGMW_EncodeHeader(CgmOutElement* element, unsigned char* out, int* size) {
+    const CgmElementRow& row = CGMW_ElementTable()[element->element];
+    const long rest = element->declaredLength - element->written;
+    int n = 0;
+    auto putWord = [&](unsigned word) {
+        out[n++] = static_cast<unsigned char>(word >> 8);
+        out[n++] = static_cast<unsigned char>(word & 0xFF);
+    };
+    long partition = rest;
+    int more = 0;
+    if (rest >= 32768) {
+        partition = CGMW_PARTITION_MAX;
+        more = 1;
+    }
+    if (element->written == 0) {
+        const unsigned word = static_cast<unsigned>(row.elementClass) * 4096u +
+                              static_cast<unsigned>(row.elementId) * 32u;
+        if (rest < 31) {
+            putWord(word + static_cast<unsigned>(rest));
+        } else {
+            putWord(word + 31u);
+            putWord(static_cast<unsigned>(partition) | (more ? 0x8000u : 0u));
+        }
+    } else {
+        putWord(static_cast<unsigned>(partition) | (more ? 0x8000u : 0u));
+    }
+    element->partitionLeft = partition;
+    element->more = more;
+    element->odd = static_cast<int>(partition & 1);
+    *size = n;
+    return 0;
+}
+
+int CGMW_BeginElement(CgmOutElement* element) {
+    CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    if (element->element < 0 || element->element >= CGM_ELEMENT_COUNT)
+        return CGMW_FailElement(CGMW_ERR_PARAMETER);
+    const CgmElementRow& row = CGMW_ElementTable()[element->element];
+    element->written = 0;
+    element->column = 0;
+    if (IsBinary(out)) {
+        // Group names of element lists are no elements; clear-text-only elements have no header.
+        if (row.elementClass < 0) return CGMW_FailElement(CGMW_ERR_PARAMETER);
+        if (element->declaredLength < 0) return CGMW_FailElement(CGMW_ERR_PARTITION);
+        unsigned char header[4];
+        int size = 0;
+        CGMW_EncodeHeader(element, header, &size);
+        return CGMW_PutBytes(header, static_cast<size_t>(size));
+    }
+    element->column = static_cast<int>(row.length);
+    return CGMW_PutBytes(row.keyword, row.length);
+}
+
+int CGMW_EndElement(CgmOutElement* element) {
+    CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    if (IsBinary(out)) {
+        // Everything announced must have been written, or the file would be unreadable.
+        if (element->written != element->declaredLength || element->partitionLeft != 0 ||
+            element->more != 0)
+            return CGMW_FailElement(CGMW_ERR_PARTITION);
+        if (element->odd) {
+            const unsigned char pad = 0;
+            return CGMW_PutBytes(&pad, 1);
+        }
+        return 0;
+    }
+    return CGMW_PutBytes(";\n", 2);
+}
+
+int CGMW_CheckPartition(CgmOutElement* element) {
+    if (element->partitionLeft > 0) return 0;
+    if (element->more == 0) return CGMW_FailElement(CGMW_ERR_PARTITION);
+    if (element->odd) {
+        const unsigned char pad = 0;
+        if (CGMW_PutBytes(&pad, 1) != 0) return 1;
+    }
+    unsigned char header[4];
+    int size = 0;
+    CGMW_EncodeHeader(element, header, &size);
+    return CGMW_PutBytes(header, static_cast<size_t>(size));
+}
+
+// Write n bytes of one value inside the current partition.
+static int _CGMW_PutValueBytes(CgmOutElement* element, const unsigned char* bytes, long n) {
+    if (CGMW_CheckPartition(element) != 0) return 1;
+    if (n > element->partitionLeft) return CGMW_FailElement(CGMW_ERR_PARTITION);
+    if (CGMW_PutBytes(bytes, static_cast<size_t>(n)) != 0) return 1;
+    element->partitionLeft -= n;
+    element->written += n;
+    return 0;
+}
+
+// Append n bytes that may cross partition boundaries; at most maxCrossings of them.
+static int _CGMW_PutSpanning(CgmOutElement* element, const unsigned char* bytes, size_t n,
+                             int maxCrossings) {
+    int crossings = 0;
+    while (n > 0) {
+        if (element->partitionLeft == 0) {
+            if (crossings == maxCrossings) return CGMW_FailElement(CGMW_ERR_PARTITION);
+            if (CGMW_CheckPartition(element) != 0) return 1;
+            ++crossings;
+        }
+        const size_t room = static_cast<size_t>(element->partitionLeft);
+        const size_t take = n < room ? n : room;
+        if (CGMW_PutBytes(bytes, take) != 0) return 1;
+        element->partitionLeft -= static_cast<long>(take);
+        element->written += static_cast<long>(take);
+        bytes += take;
+        n -= take;
+    }
+    return 0;
+}
+
+int CGMW_PutRawData(CgmOutElement* element, const void* bytes, size_t n) {
+    // A partition that is full before the first byte does not count as crossed by the data.
+    if (n > 0 && element->partitionLeft == 0 && CGMW_CheckPartition(element) != 0) return 1;
+    return _CGMW_PutSpanning(element, static_cast<const unsigned char*>(bytes), n, 1);
+}
+
+int CGMW_PutPartitionedData(CgmOutElement* element, const void* bytes, size_t n) {
+    return _CGMW_PutSpanning(element, static_cast<const unsigned char*>(bytes), n,
+                             std::numeric_limits<int>::max());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clear-text tokens
+
+int CGMW_PutToken(CgmOutElement* element, const char* text, size_t length, size_t width) {
+    if (element->column >= 1 && static_cast<size_t>(element->column) + width > CGMW_LINE_LIMIT) {
+        if (CGMW_PutBytes("\n", 1) != 0) return 1;
+        element->column = 0;
+    }
+    if (CGMW_PutBytes(" ", 1) != 0 || CGMW_PutBytes(text, length) != 0) return 1;
+    element->column += static_cast<int>(width);
+    return 0;
+}
+
+// A token whose width is its text and the blank before it.
+static int _CGMW_PutWord(CgmOutElement* element, const char* text, size_t length) {
+    return CGMW_PutToken(element, text, length, length + 1);
+}
+
+int CGMW_FormatReal(double value, int digits, char* out, size_t size) {
+    if (!std::isfinite(value) || digits < 0 || size == 0) return -1;
+    const auto result = std::to_chars(out, out + size, value, std::chars_format::fixed, digits);
+    if (result.ec != std::errc()) return -1;
+    size_t length = static_cast<size_t>(result.ptr - out);
+    // Drop trailing zeros two at a time, so that one zero always follows the last digit kept:
+    // 2.0000 becomes 2.0, 1.5000 becomes 1.50.
+    if (std::memchr(out, '.', length) != nullptr) {
+        while (length >= 3 && out[length - 1] == '0' && out[length - 2] == '0') --length;
+    }
+    return static_cast<int>(length);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+// Is the value inside the range of an n-byte integer of the given signedness?
+static bool _CGMW_Fits(int64_t value, int bytes, bool isUnsigned) {
+    const int bits = bytes * 8;
+    if (isUnsigned) return value >= 0 && value <= ((int64_t{1} << bits) - 1);
+    const int64_t limit = int64_t{1} << (bits - 1);
+    return value >= -limit && value < limit;
+}
+
+// Write an n-byte integer, most significant byte first.
+static int _CGMW_PutBinaryInt(CgmOutElement* element, int64_t value, int bytes) {
+    unsigned char buffer[8];
+    const uint64_t bits = static_cast<uint64_t>(value);
+    for (int i = 0; i < bytes; ++i)
+        buffer[i] = static_cast<unsigned char>(bits >> (8 * (bytes - 1 - i)));
+    return _CGMW_PutValueBytes(element, buffer, bytes);
+}
+
+int CGMW_PutInteger(CgmOutElement* element, int dataType, int64_t value) {
+    CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    const int size = CGMW_TypeSize(dataType);
+    if (size == 0) return CGMW_FailElement(LastErrorCode);
+    if (IsBinary(out)) {
+        if (!_CGMW_Fits(value, size, IsUnsigned(dataType))) return CGMW_FailElement(CGMW_ERR_PARAMETER);
+        return _CGMW_PutBinaryInt(element, value, size);
+    }
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    if (result.ec != std::errc()) return CGMW_FailElement(CGMW_ERR_FORMAT_INTEGER);
+    return _CGMW_PutWord(element, text, static_cast<size_t>(result.ptr - text));
+}
+
+int CGMW_PutReal(CgmOutElement* element, int realPrec, double value) {
+    CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    const int code = _CGMW_ResolveReal(out, realPrec);
+    if (code < 0) return CGMW_FailElement(CGMW_ERR_REAL_PREC);
+    if (!IsBinary(out)) {
+        char text[400];
+        const int digits = realPrec == 5 ? out->vdcRealDigits : out->realDigits;
+        const int length = CGMW_FormatReal(value, digits, text, sizeof text);
+        if (length < 0) return CGMW_FailElement(CGMW_ERR_FORMAT_REAL);
+        return _CGMW_PutWord(element, text, static_cast<size_t>(length));
+    }
+    unsigned char buffer[8];
+    if (code == 0 || code == 1) {
+        // Fixed point: a signed whole part and an unsigned fraction of 16 or 32 bits each.
+        const int halfBits = code == 0 ? 16 : 32;
+        const double whole = std::floor(value);
+        const double limit = std::ldexp(1.0, halfBits - 1);
+        if (!std::isfinite(value) || whole < -limit || whole >= limit)
+            return CGMW_FailElement(CGMW_ERR_PARAMETER);
+        const double scale = std::ldexp(1.0, halfBits);
+        double fraction = std::floor((value - whole) * scale);
+        if (fraction >= scale) fraction = scale - 1; // (x - floor x) rounds up to 1 only by a hair
+        const int64_t w = static_cast<int64_t>(whole);
+        const uint64_t f = static_cast<uint64_t>(fraction);
+        const int half = halfBits / 8;
+        for (int i = 0; i < half; ++i) {
+            buffer[i] = static_cast<unsigned char>(static_cast<uint64_t>(w) >> (8 * (half - 1 - i)));
+            buffer[half + i] = static_cast<unsigned char>(f >> (8 * (half - 1 - i)));
+        }
+        return _CGMW_PutValueBytes(element, buffer, 2 * half);
+    }
+    if (code == 2) {
+        const float single = static_cast<float>(value);
+        uint32_t bits;
+        std::memcpy(&bits, &single, 4);
+        for (int i = 0; i < 4; ++i) buffer[i] = static_cast<unsigned char>(bits >> (8 * (3 - i)));
+        return _CGMW_PutValueBytes(element, buffer, 4);
+    }
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    for (int i = 0; i < 8; ++i) buffer[i] = static_cast<unsigned char>(bits >> (8 * (7 - i)));
+    return _CGMW_PutValueBytes(element, buffer, 8);
+}
+
+int CGMW_PutColour(CgmOutElement* element, int direct, int64_t index, int64_t red, int64_t green,
+                   int64_t blue) {
+    if (direct == 0) return CGMW_PutInteger(element, CGM_DT_COLOUR_INDEX, index);
+    if (CGMW_PutInteger(element, CGM_DT_COLOUR, red) != 0) return 1;
+    if (CGMW_PutInteger(element, CGM_DT_COLOUR, green) != 0) return 1;
+    return CGMW_PutInteger(element, CGM_DT_COLOUR, blue);
+}
+
+int CGMW_PutEnum(CgmOutElement* element, const CgmEnumList& rows, int value) {
+    CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    if (value < 0 || value >= rows.count) return CGMW_FailElement(CGMW_ERR_PARAMETER);
+    if (IsBinary(out)) return CGMW_PutInteger(element, CGM_DT_ENUM, value);
+    const CgmEnumRow& row = CGMW_EnumTable()[rows.rows[value]];
+    return _CGMW_PutWord(element, row.keyword, row.length);
+}
+
+int CGMW_PutVdc(CgmOutElement* element, int vdcIsReal, const CgmVdcValue& value) {
+    if (vdcIsReal != 0) return CGMW_PutReal(element, 5, value.real);
+    return CGMW_PutInteger(element, CGM_DT_VDC_INTEGER, value.integer);
+}
+
+int CGMW_PutPoint(CgmOutElement* element, const CgmPoint& point) {
+    const CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    if (CGMW_PutVdc(element, out->state.vdcType, point.x) != 0) return 1;
+    return CGMW_PutVdc(element, out->state.vdcType, point.y);
+}
+
+size_t CGMW_QuotedLength(const char* text, size_t length) {
+    const void* lineFeed = std::memchr(text, '\n', length);
+    const size_t shown = lineFeed != nullptr ? static_cast<size_t>(static_cast<const char*>(lineFeed) - text)
+                                             : length;
+    return shown + 3;
+}
+
+int CGMW_PutString(CgmOutElement* element, const char* text, size_t length) {
+    CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    if (text == nullptr) length = 0;
+    if (IsBinary(out)) {
+        // Longer strings are refused by the element functions; cutting here would lose text.
+        if (length > static_cast<size_t>(CGMW_STRING_MAX)) return CGMW_FailElement(CGMW_ERR_PARAMETER);
+        if (length < 255) {
+            if (CGMW_PutInteger(element, CGM_DT_UINT8, static_cast<int64_t>(length)) != 0) return 1;
+        } else {
+            if (CGMW_PutInteger(element, CGM_DT_UINT8, 255) != 0) return 1;
+            if (CGMW_PutInteger(element, CGM_DT_UINT16, static_cast<int64_t>(length)) != 0) return 1;
+        }
+        return CGMW_PutRawData(element, text, length);
+    }
+    size_t apostrophes = 0;
+    size_t quotes = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '\'') ++apostrophes;
+        else if (text[i] == '"') ++quotes;
+    }
+    const char quote = (quotes > 0 && quotes >= apostrophes) ? '\'' : '"';
+    std::string token;
+    token.reserve(length + 2 + (quote == '\'' ? apostrophes : quotes));
+    token.push_back(quote);
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == quote) token.push_back(quote);
+        token.push_back(text[i]);
+    }
+    token.push_back(quote);
+    return CGMW_PutToken(element, token.data(), token.size(), CGMW_QuotedLength(text, length));
+}
