@@ -9,7 +9,7 @@
 
 #include "did/draw/FNT_Font.h"
 #include "foundation/NTAB_NameTable.h"
-#include "platform/kernel/KRN_System.h"
+#include "foundation/UTIL_Env.h"
 
 // Program-wide counter of the names made for unnamed entries.
 static int _FNT_UnnamedCounter = 0;
@@ -152,7 +152,7 @@ void FNT_WalkEntries(FontCache* cache, FNT_EntryFunction function, void* data) {
 
 void FNT_MakePath(char* buffer, int size, const char* fileBase) {
     if (!buffer || size <= 0) return;
-    const char* root = KRN_GetEnv("DROVANE");
+    const char* root = UTIL_GetEnv("DROVANE");
     if (root) std::snprintf(buffer, size_t(size), "%s/fonts/%s.pdt", root, fileBase ? fileBase : "");
     else std::snprintf(buffer, size_t(size), "./fonts/%s.pdt", fileBase ? fileBase : "");
 }
