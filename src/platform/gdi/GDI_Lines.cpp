@@ -1,0 +1,343 @@
+// Stroking: one-pixel lines (Bresenham, the last pixel of a figure left out, styled dashes whose
+// phase runs on along the figure) and wide lines (segment bands, caps and joins gathered into one
+// outline and filled in one pass, so no pixel is mixed twice).
+#include "platform/gdi/GDI_Internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+typedef __int128 i128;
+
+namespace {
+
+// Where a styled line is in its on/off pattern.
+struct DashWalker {
+    const std::vector<DWORD>* pattern = nullptr;  // empty or NULL: solid
+    int64_t total = 0;                            // sum of the pattern
+    size_t index = 0;                             // current entry (even: on)
+    int64_t offset = 0;                           // pixels into the current entry
+
+    void start(const std::vector<DWORD>* p, int64_t phase) {
+        pattern = p;
+        total = 0;
+        if (p)
+            for (DWORD d : *p) total += d;
+        index = 0;
+        offset = 0;
+        if (total > 0) advance(phase);
+    }
+    bool solid() const { return total <= 0; }
+    bool on() const { return solid() || (index % 2) == 0; }
+    int64_t position() const {
+        if (solid()) return 0;
+        int64_t pos = offset;
+        for (size_t i = 0; i < index; ++i) pos += (*pattern)[i];
+        return pos;
+    }
+    void normalise() {
+        while ((*pattern)[index] <= offset) {
+            offset -= (*pattern)[index];
+            index = (index + 1) % pattern->size();
+        }
+    }
+    void advance(int64_t pixels) {
+        if (solid()) return;
+        int64_t pos = (position() + pixels % total) % total;
+        index = 0;
+        offset = pos;
+        normalise();
+    }
+    void step() {
+        if (solid()) return;
+        ++offset;
+        normalise();
+    }
+};
+
+struct Stroker {
+    GdiTarget* t;
+    const GdiPaint* on;
+    const GdiPaint* off;  // gap paint (OPAQUE background), or NULL
+    DashWalker dash;
+};
+
+}  // namespace
+
+// Minor-axis offset of pixel i of a line with the given major and minor lengths.
+static int64_t _GDI_MinorOffset(int64_t i, int64_t major, int64_t minor) {
+    return int64_t((i128(2) * i * minor + major) / (i128(2) * major));
+}
+
+// First i in [0, n] whose minor offset is at least v.
+static int64_t _GDI_FirstOffsetAtLeast(int64_t v, int64_t n, int64_t major, int64_t minor) {
+    int64_t lo = 0, hi = n;
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (_GDI_MinorOffset(mid, major, minor) >= v)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// Index range [a, b) of i with base + sign * i inside [lo, hi).
+static void _GDI_MajorRange(int64_t base, int sign, int64_t lo, int64_t hi, int64_t& a, int64_t& b) {
+    if (sign > 0) {
+        a = lo - base;
+        b = hi - base;
+    } else {
+        a = base - hi + 1;
+        b = base - lo + 1;
+    }
+}
+
+// One-pixel segment from (x0, y0) to (x1, y1), the end pixel left out.
+static void _GDI_CosmeticSegment(Stroker& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const int64_t dx = x1 - x0, dy = y1 - y0, adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const int64_t n = std::max(adx, ady);
+    if (n == 0) return;
+    const bool xMajor = adx >= ady;
+    const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+    const int majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1, minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const int64_t majorBase = xMajor ? x0 : y0, minorBase = xMajor ? y0 : x0;
+    const pixman_box32_t& box = s.t->box;
+    const int64_t majLo = xMajor ? box.x1 : box.y1, majHi = xMajor ? box.x2 : box.y2;
+    const int64_t minLo = xMajor ? box.y1 : box.x1, minHi = xMajor ? box.y2 : box.x2;
+    // Visible pixels: the major coordinate inside the box, and the minor one, whose offset
+    // grows with i, inside too; both are index ranges, found exactly.
+    int64_t a, b, ma, mb;
+    _GDI_MajorRange(majorBase, majorSign, majLo, majHi, a, b);
+    int64_t offLo, offHi;
+    if (minorSign > 0) {
+        offLo = minLo - minorBase;
+        offHi = minHi - minorBase;
+    } else {
+        offLo = minorBase - minHi + 1;
+        offHi = minorBase - minLo + 1;
+    }
+    ma = _GDI_FirstOffsetAtLeast(offLo, n, major, minor);
+    mb = _GDI_FirstOffsetAtLeast(offHi, n, major, minor);
+    a = std::max({a, ma, int64_t(0)});
+    b = std::min({b, mb, n});
+    if (s.t->empty() || a >= b) {
+        s.dash.advance(n);
+        return;
+    }
+    s.dash.advance(a);
+    int64_t off = _GDI_MinorOffset(a, major, minor);
+    int64_t err = int64_t((i128(2) * a * minor + major) % (i128(2) * major));
+    // Runs of pixels with the same row (x-major) and the same dash state become one span.
+    int64_t runStart = 0, runRow = 0, runLen = 0;
+    bool runOn = true;
+    auto flush = [&]() {
+        if (runLen == 0) return;
+        const GdiPaint* paint = runOn ? s.on : s.off;
+        if (paint) {
+            if (xMajor) {
+                const int64_t x = majorSign > 0 ? runStart : runStart - runLen + 1;
+                GDIX_PaintSpan(*s.t, *paint, runRow, x, x + runLen);
+            } else {
+                GDIX_PaintSpan(*s.t, *paint, runStart, runRow, runRow + 1);
+            }
+        }
+        runLen = 0;
+    };
+    for (int64_t i = a; i < b; ++i) {
+        const int64_t majorPos = majorBase + majorSign * i, minorPos = minorBase + minorSign * off;
+        const bool on = s.dash.on();
+        if (!xMajor || runLen == 0 || minorPos != runRow || on != runOn) {
+            flush();
+            runStart = xMajor ? majorPos : majorPos;
+            runRow = minorPos;
+            runOn = on;
+        }
+        ++runLen;
+        if (!xMajor) flush();
+        s.dash.step();
+        err += 2 * minor;
+        if (err >= 2 * major) {
+            err -= 2 * major;
+            ++off;
+        }
+    }
+    flush();
+    s.dash.advance(n - b);
+}
+
+// ---- wide lines --------------------------------------------------------------------------------
+
+namespace {
+
+struct Vec {
+    double x, y;
+};
+
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
+
+// Collects the pieces of a wide stroke as polygons of one orientation, so that their union
+// is what the non-zero rule fills.
+struct Outline {
+    std::vector<GdiEdge> edges;
+    std::vector<int64_t> xy;
+
+    void polygon(const std::vector<Vec>& pts) {
+        double area = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const Vec& p = pts[i];
+            const Vec& q = pts[(i + 1) % pts.size()];
+            area += p.x * q.y - q.x * p.y;
+        }
+        if (std::fabs(area) < 1e-9) return;
+        xy.clear();
+        for (size_t k = 0; k < pts.size(); ++k) {
+            const Vec& p = area > 0 ? pts[k] : pts[pts.size() - 1 - k];
+            xy.push_back(std::llround(p.x * GDI_FIX_ONE));
+            xy.push_back(std::llround(p.y * GDI_FIX_ONE));
+        }
+        GDIX_AddPolygonEdges(edges, xy.data(), pts.size());
+    }
+    void circle(Vec c, double r) {
+        const int n = std::clamp(int(std::ceil(r * 8)), 8, 256);
+        std::vector<Vec> pts(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n;
+            pts[size_t(i)] = Vec{c.x + r * std::cos(a), c.y + r * std::sin(a)};
+        }
+        polygon(pts);
+    }
+};
+
+}  // namespace
+
+static Vec _GDI_Unit(Vec d) {
+    const double len = std::hypot(d.x, d.y);
+    return len > 0 ? Vec{d.x / len, d.y / len} : Vec{0, 0};
+}
+
+static void _GDI_Join(Outline& o, const GdiPen& pen, Vec v, Vec u1, Vec u2, double hw) {
+    if (pen.join == PS_JOIN_ROUND) {
+        o.circle(v, hw);
+        return;
+    }
+    const double cross = u1.x * u2.y - u1.y * u2.x;
+    if (std::fabs(cross) < 1e-12 && u1.x * u2.x + u1.y * u2.y > 0) return;
+    const double side = cross > 0 ? -1 : 1;
+    const Vec n1 = Vec{-u1.y, u1.x} * (hw * side), n2 = Vec{-u2.y, u2.x} * (hw * side);
+    const double cosine = (n1.x * n2.x + n1.y * n2.y) / (hw * hw);
+    if (pen.join == PS_JOIN_MITER && 1 + cosine > 2.0 / 100.0) {
+        // Mitre length over half width is sqrt(2 / (1 + cos)); beyond 10 the join is bevelled.
+        const Vec m = v + (n1 + n2) * (1 / (1 + cosine));
+        o.polygon({v, v + n1, m, v + n2});
+        return;
+    }
+    o.polygon({v, v + n1, v + n2});
+}
+
+// Strokes one open or closed polyline of centre points.
+static void _GDI_WidePolyline(Outline& o, const GdiPen& pen, std::vector<Vec> pts, bool closed, double hw) {
+    pts.erase(std::unique(pts.begin(), pts.end(), [](Vec a, Vec b) { return a.x == b.x && a.y == b.y; }), pts.end());
+    if (closed && pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
+    if (pts.empty()) return;
+    if (pts.size() == 1) {
+        if (closed || pen.cap == PS_ENDCAP_ROUND) o.circle(pts[0], hw);
+        else if (pen.cap == PS_ENDCAP_SQUARE)
+            o.polygon({pts[0] + Vec{-hw, -hw}, pts[0] + Vec{hw, -hw}, pts[0] + Vec{hw, hw}, pts[0] + Vec{-hw, hw}});
+        return;
+    }
+    const size_t segments = closed ? pts.size() : pts.size() - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        Vec a = pts[i], b = pts[(i + 1) % pts.size()];
+        const Vec u = _GDI_Unit(b - a), n = Vec{-u.y, u.x} * hw;
+        if (!closed && pen.cap == PS_ENDCAP_SQUARE) {
+            if (i == 0) a = a - u * hw;
+            if (i + 1 == segments) b = b + u * hw;
+        }
+        o.polygon({a + n, b + n, b - n, a - n});
+    }
+    for (size_t i = closed ? 0 : 1; i < (closed ? pts.size() : pts.size() - 1); ++i) {
+        const Vec prev = pts[(i + pts.size() - 1) % pts.size()], v = pts[i], next = pts[(i + 1) % pts.size()];
+        _GDI_Join(o, pen, v, _GDI_Unit(v - prev), _GDI_Unit(next - v), hw);
+    }
+    if (!closed && pen.cap == PS_ENDCAP_ROUND) {
+        o.circle(pts.front(), hw);
+        o.circle(pts.back(), hw);
+    }
+}
+
+// Splits a polyline into its dashes (open pieces) by the pen's pattern.
+static void _GDI_WideDashes(Outline& o, const GdiPen& pen, const std::vector<Vec>& pts, bool closed, double hw,
+                            int64_t* phase) {
+    DashWalker dash;
+    dash.start(&pen.dashes, phase ? *phase : 0);
+    double remaining = double(pen.dashes[dash.index] - dash.offset);
+    bool on = dash.on();
+    std::vector<Vec> piece;
+    if (on) piece.push_back(pts[0]);
+    const size_t segments = closed ? pts.size() : pts.size() - 1;
+    double travelled = 0;
+    for (size_t i = 0; i < segments; ++i) {
+        Vec a = pts[i];
+        const Vec b = pts[(i + 1) % pts.size()];
+        double len = std::hypot(b.x - a.x, b.y - a.y);
+        const Vec u = _GDI_Unit(b - a);
+        while (len > 0) {
+            const double stepLen = std::min(len, remaining);
+            a = a + u * stepLen;
+            len -= stepLen;
+            remaining -= stepLen;
+            travelled += stepLen;
+            if (on) piece.push_back(a);
+            if (remaining <= 0) {
+                if (on) _GDI_WidePolyline(o, pen, piece, false, hw);
+                piece.clear();
+                dash.index = (dash.index + 1) % pen.dashes.size();
+                dash.offset = 0;
+                remaining = double(pen.dashes[dash.index]);
+                on = (dash.index % 2) == 0;
+                if (on) piece.push_back(a);
+            }
+        }
+    }
+    if (on && piece.size() > 1) _GDI_WidePolyline(o, pen, piece, false, hw);
+    if (phase && dash.total > 0) *phase = (*phase + int64_t(std::llround(travelled))) % dash.total;
+}
+
+void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase) {
+    GdiPen* pen = GDIX_Pen(dc->pen);
+    if (!pen || pen->isNull || t.empty()) return;
+    const GdiPaint on = GDIX_ColourPaint(dc, GDIX_ResolveColour(dc, pen->colour), dc->rop2);
+    int64_t localPhase = 0;
+    if (!phase) phase = &localPhase;
+    if (pen->width <= 1) {
+        GdiPaint gap = GDIX_ColourPaint(dc, GDIX_ResolveColour(dc, dc->bkColour), dc->rop2);
+        Stroker s{&t, &on, dc->bkMode == OPAQUE ? &gap : nullptr, {}};
+        s.dash.start(&pen->dashes, *phase);
+        for (const GdiFigure& f : figures) {
+            const size_t n = f.pts.size();
+            if (n < 2) continue;
+            for (size_t i = 0; i + 1 < n; ++i)
+                _GDI_CosmeticSegment(s, f.pts[i].x, f.pts[i].y, f.pts[i + 1].x, f.pts[i + 1].y);
+            if (f.closed) _GDI_CosmeticSegment(s, f.pts[n - 1].x, f.pts[n - 1].y, f.pts[0].x, f.pts[0].y);
+        }
+        *phase = s.dash.position();
+        return;
+    }
+    Outline outline;
+    const double hw = pen->width / 2.0;
+    for (const GdiFigure& f : figures) {
+        if (f.pts.empty()) continue;
+        std::vector<Vec> pts;
+        pts.reserve(f.pts.size() + 1);
+        for (const POINT& p : f.pts) pts.push_back(Vec{p.x + 0.5, p.y + 0.5});
+        if (pen->dashes.empty()) {
+            _GDI_WidePolyline(outline, *pen, pts, f.closed, hw);
+        } else {
+            if (f.closed) pts.push_back(pts.front());
+            if (pts.size() > 1) _GDI_WideDashes(outline, *pen, pts, false, hw, phase);
+        }
+    }
+    GDIX_FillEdges(t, outline.edges, WINDING, on);
+}

@@ -1,0 +1,163 @@
+// The scan converter: which pixels a polygon fill covers. A pixel (x, y) is inside when its
+// centre (x + 0.5, y + 0.5) is inside by the fill mode; a centre exactly on an edge belongs to
+// the pixel right of or below the edge (left and top edges in, right and bottom edges out).
+// Coordinates are 24.8 fixed point and every crossing is computed exactly in 128-bit integers,
+// so geometry far outside the surface clips without rounding drift.
+#include "platform/gdi/GDI_Internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+typedef __int128 i128;
+
+// floor(n / d) for d > 0.
+static i128 _GDI_FloorDiv(i128 n, i128 d) {
+    i128 q = n / d;
+    if ((n % d != 0) && (n < 0)) --q;
+    return q;
+}
+
+// ceil(n / d) for d > 0.
+static i128 _GDI_CeilDiv(i128 n, i128 d) { return -_GDI_FloorDiv(-n, d); }
+
+void GDIX_AddPolygonEdges(std::vector<GdiEdge>& edges, const int64_t* xy, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        const int64_t ax = xy[2 * i], ay = xy[2 * i + 1], bx = xy[2 * j], by = xy[2 * j + 1];
+        if (ay == by) continue;
+        if (ay < by)
+            edges.push_back(GdiEdge{ax, ay, bx, by, +1});
+        else
+            edges.push_back(GdiEdge{bx, by, ax, ay, -1});
+    }
+}
+
+namespace {
+
+// An edge with the rows [r0, r1) whose centre lines it crosses.
+struct RowEdge {
+    const GdiEdge* e;
+    int64_t r0, r1;
+};
+
+}  // namespace
+
+// The first pixel column whose centre is at or right of the edge on the row centred at yc.
+static int64_t _GDI_Crossing(const GdiEdge& e, int64_t yc) {
+    const i128 dy = e.y1 - e.y0, dx = e.x1 - e.x0;
+    const i128 num = i128(e.x0) * dy + i128(yc - e.y0) * dx - i128(GDI_FIX_ONE / 2) * dy;
+    return int64_t(_GDI_CeilDiv(num, i128(GDI_FIX_ONE) * dy));
+}
+
+void GDIX_ScanEdges(std::vector<GdiEdge>& edges, int fillMode, int64_t rowMin, int64_t rowMax, const GdiSpanFn& fn) {
+    std::vector<RowEdge> pending;
+    pending.reserve(edges.size());
+    for (const GdiEdge& e : edges) {
+        // Row r's centre line is at 256 r + 128: the edge covers it when y0 <= centre < y1.
+        int64_t r0 = int64_t(_GDI_CeilDiv(i128(e.y0) - GDI_FIX_ONE / 2, GDI_FIX_ONE));
+        int64_t r1 = int64_t(_GDI_CeilDiv(i128(e.y1) - GDI_FIX_ONE / 2, GDI_FIX_ONE));
+        r0 = std::max(r0, rowMin);
+        r1 = std::min(r1, rowMax);
+        if (r0 < r1) pending.push_back(RowEdge{&e, r0, r1});
+    }
+    std::sort(pending.begin(), pending.end(), [](const RowEdge& a, const RowEdge& b) { return a.r0 < b.r0; });
+    std::vector<RowEdge> active;
+    std::vector<std::pair<int64_t, int>> crossings;
+    size_t next = 0;
+    int64_t y = pending.empty() ? rowMax : pending[0].r0;
+    while (y < rowMax && (next < pending.size() || !active.empty())) {
+        if (active.empty() && next < pending.size()) y = std::max(y, pending[next].r0);
+        while (next < pending.size() && pending[next].r0 <= y) active.push_back(pending[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [y](const RowEdge& a) { return a.r1 <= y; }),
+                     active.end());
+        if (active.empty()) continue;
+        // Rows where every active edge is vertical repeat until the next edge starts or ends.
+        bool allVertical = true;
+        int64_t bandEnd = rowMax;
+        for (const RowEdge& a : active) {
+            allVertical = allVertical && a.e->x0 == a.e->x1;
+            bandEnd = std::min(bandEnd, a.r1);
+        }
+        if (next < pending.size()) bandEnd = std::min(bandEnd, pending[next].r0);
+        const int64_t height = allVertical ? std::max<int64_t>(bandEnd - y, 1) : 1;
+        const int64_t yc = y * GDI_FIX_ONE + GDI_FIX_ONE / 2;
+        crossings.clear();
+        for (const RowEdge& a : active) crossings.emplace_back(_GDI_Crossing(*a.e, yc), a.e->dir);
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        int winding = 0, count = 0;
+        bool inside = false;
+        int64_t start = 0;
+        for (size_t i = 0; i < crossings.size();) {
+            const int64_t x = crossings[i].first;
+            // Every crossing at the same column changes the state together.
+            for (; i < crossings.size() && crossings[i].first == x; ++i) {
+                winding += crossings[i].second;
+                ++count;
+            }
+            const bool now = fillMode == WINDING ? winding != 0 : (count & 1) != 0;
+            if (now && !inside) start = x;
+            if (!now && inside && x > start) fn(y, height, start, x);
+            inside = now;
+        }
+        y += height;
+    }
+}
+
+void GDIX_FillEdges(GdiTarget& t, std::vector<GdiEdge>& edges, int fillMode, const GdiPaint& paint) {
+    if (t.empty()) return;
+    GDIX_ScanEdges(edges, fillMode, t.box.y1, t.box.y2, [&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
+        for (int64_t row = y; row < y + h; ++row) GDIX_PaintSpan(t, paint, row, x0, x1);
+    });
+}
+
+void GDIX_ScanEllipse(int64_t l, int64_t t, int64_t r, int64_t b, int64_t rowMin, int64_t rowMax, const GdiSpanFn& fn) {
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    const double cx = (double(l) + double(r)) / 2, cy = (double(t) + double(b)) / 2;
+    const double a = (double(r) - double(l)) / 2, bb = (double(b) - double(t)) / 2;
+    if (a <= 0 || bb <= 0) return;
+    const int64_t y0 = std::max(t, rowMin), y1 = std::min(b, rowMax);
+    for (int64_t y = y0; y < y1; ++y) {
+        const double dy = (double(y) + 0.5 - cy) / bb;
+        if (dy * dy >= 1) continue;
+        const double half = a * std::sqrt(1 - dy * dy);
+        const int64_t x0 = int64_t(std::ceil(cx - half - 0.5)), x1 = int64_t(std::ceil(cx + half - 0.5));
+        if (x0 < x1) fn(y, 1, x0, x1);
+    }
+}
+
+// ---- regions from polygons ---------------------------------------------------------------------
+
+// Rows a polygon region is built over; pixman coordinates are 32-bit and a region beyond this
+// has no use on any surface.
+static constexpr int64_t kRegionRowLimit = int64_t(1) << 21;
+static constexpr int64_t kRegionColumnLimit = int64_t(1) << 30;
+
+bool GDIX_PolygonRegion(pixman_region32_t* out, const POINT* pts, const INT* counts, int polygons, int fillMode) {
+    std::vector<GdiEdge> edges;
+    std::vector<int64_t> xy;
+    size_t offset = 0;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] < 0) return false;
+        xy.clear();
+        for (int k = 0; k < counts[i]; ++k) {
+            xy.push_back(int64_t(pts[offset + size_t(k)].x) * GDI_FIX_ONE);
+            xy.push_back(int64_t(pts[offset + size_t(k)].y) * GDI_FIX_ONE);
+        }
+        offset += size_t(counts[i]);
+        if (counts[i] >= 2) GDIX_AddPolygonEdges(edges, xy.data(), size_t(counts[i]));
+    }
+    std::vector<pixman_box32_t> boxes;
+    GDIX_ScanEdges(edges, fillMode, -kRegionRowLimit, kRegionRowLimit, [&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
+        x0 = std::clamp(x0, -kRegionColumnLimit, kRegionColumnLimit);
+        x1 = std::clamp(x1, -kRegionColumnLimit, kRegionColumnLimit);
+        if (x0 < x1) boxes.push_back(pixman_box32_t{int32_t(x0), int32_t(y), int32_t(x1), int32_t(y + h)});
+    });
+    pixman_region32_fini(out);
+    if (boxes.empty()) {
+        pixman_region32_init(out);
+        return true;
+    }
+    return pixman_region32_init_rects(out, boxes.data(), int(boxes.size()));
+}

@@ -1,0 +1,316 @@
+// Primitives: lines, polylines, polygons, rectangles, ellipses, arcs, chords, pies, rectangle and
+// region fills, and PolyDraw. Fills go through the scan converter, outlines through the stroker.
+#include "platform/gdi/GDI_Internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Most points an ellipse or arc outline is sampled with.
+static constexpr int kMaxCurvePoints = 20000;
+
+// The DC and its drawing target, or NULL when the DC is bad or has no surface.
+static GdiDc* _GDI_Begin(HDC hdc, GdiTarget& target) {
+    GdiDc* dc = GDIX_Dc(hdc);
+    if (!dc || !GDIX_MakeTarget(dc, target)) return nullptr;
+    return dc;
+}
+
+// Fills polygons with the DC's brush by its fill mode.
+static void _GDI_FillPolygons(GdiDc* dc, GdiTarget& t, const POINT* pts, const INT* counts, int polygons) {
+    GdiPaint paint;
+    if (!GDIX_BrushPaint(dc, GDIX_Brush(dc->brush), dc->rop2, false, paint)) return;
+    std::vector<GdiEdge> edges;
+    std::vector<int64_t> xy;
+    size_t offset = 0;
+    for (int i = 0; i < polygons; ++i) {
+        xy.clear();
+        for (int k = 0; k < counts[i]; ++k) {
+            xy.push_back(int64_t(pts[offset + size_t(k)].x) * GDI_FIX_ONE);
+            xy.push_back(int64_t(pts[offset + size_t(k)].y) * GDI_FIX_ONE);
+        }
+        GDIX_AddPolygonEdges(edges, xy.data(), size_t(counts[i]));
+        offset += size_t(counts[i]);
+    }
+    GDIX_FillEdges(t, edges, dc->fillMode, paint);
+}
+
+// Fills [l, r) x [t, b) with a paint.
+static void _GDI_FillBox(GdiTarget& t, const GdiPaint& paint, int64_t l, int64_t top, int64_t r, int64_t b) {
+    const int64_t y0 = std::max<int64_t>(top, t.box.y1), y1 = std::min<int64_t>(b, t.box.y2);
+    for (int64_t y = y0; y < y1; ++y) GDIX_PaintSpan(t, paint, y, l, r);
+}
+
+static bool _GDI_HasPen(GdiDc* dc) {
+    GdiPen* pen = GDIX_Pen(dc->pen);
+    return pen && !pen->isNull;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+    GdiTarget t;
+    GdiDc* dc = _GDI_Begin(hdc, t);
+    if (!dc) return FALSE;
+    std::vector<GdiFigure> figures(1);
+    figures[0].pts = {dc->pos, POINT{x, y}};
+    GDIX_StrokeFigures(dc, t, figures, &dc->dashPhase);
+    dc->pos = POINT{x, y};
+    return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* points, int count) {
+    GdiTarget t;
+    GdiDc* dc = _GDI_Begin(hdc, t);
+    if (!dc || !points || count < 2) return FALSE;
+    std::vector<GdiFigure> figures(1);
+    figures[0].pts.assign(points, points + count);
+    GDIX_StrokeFigures(dc, t, figures, nullptr);
+    return TRUE;
+}
+
+BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polylines) {
+    GdiTarget t;
+    GdiDc* dc = _GDI_Begin(hdc, t);
+    if (!dc || !points || !counts || polylines == 0) return FALSE;
+    std::vector<GdiFigure> figures(polylines);
+    size_t offset = 0;
+    for (DWORD i = 0; i < polylines; ++i) {
+        if (counts[i] < 2) return FALSE;
+        figures[i].pts.assign(points + offset, points + offset + counts[i]);
+        offset += counts[i];
+    }
+    GDIX_StrokeFigures(dc, t, figures, nullptr);
+    return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* points, int count) {
+    GdiTarget t;
+    GdiDc* dc = _GDI_Begin(hdc, t);
+    if (!dc || !points || count < 2) return FALSE;
+    const INT counts[1] = {count};
+    _GDI_FillPolygons(dc, t, points, counts, 1);
+    std::vector<GdiFigure> figures(1);
+    figures[0].pts.assign(points, points + count);
+    figures[0].closed = true;
+    GDIX_StrokeFigures(dc, t, figures, nullptr);
+    return TRUE;
+}
+
+BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons) {
+    GdiTarget t;
+    GdiDc* dc = _GDI_Begin(hdc, t);
+    if (!dc || !points || !counts || polygons <= 0) return FALSE;
+    for (int i = 0; i < polygons; ++i)
+        if (counts[i] < 2) return FALSE;
+    _GDI_FillPolygons(dc, t, points, counts, polygons);
+    std::vector<GdiFigure> figures(static_cast<size_t>(polygons));
+    size_t offset = 0;
+    for (int i = 0; i < polygons; ++i) {
+        figures[size_t(i)].pts.assign(points + offset, points + offset + counts[i]);
+        figures[size_t(i)].closed = true;
+        offset += size_t(counts[i]);
+    }
+    GDIX_StrokeFigures(dc, t, figures, nullptr);
+    return TRUE;
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    GdiTarget t;
+    GdiDc* dc = _GDI_Begin(hdc, t);
+    if (!dc) return FALSE;
+    int64_t l = std::min(left, right), r = std::max(left, right);
+    int64_t tp = std::min(top, bottom), b = std::max(top, bottom);
+    GdiPen* pen = GDIX_Pen(dc->pen);
+    const bool hasPen = _GDI_HasPen(dc);
+    GdiPaint brush;
+    const bool hasBrush = GDIX_BrushPaint(dc, GDIX_Brush(dc->brush), dc->rop2, false, brush);
+    if (!hasPen) {
+        // Without a pen the fill stops one pixel short on the right and at the bottom.
+        if (hasBrush) _GDI_FillBox(t, brush, l, tp, r - 1, b - 1);
+        return TRUE;
+    }
+    if (r == l || b == tp) return TRUE;
+    if (pen->width <= 1) {
+        if (r - l == 1 || b - tp == 1) {
+            // The border covers every pixel; drawn as one box so no pixel is mixed twice.
+            const GdiPaint on = GDIX_ColourPaint(dc, GDIX_ResolveColour(dc, pen->colour), dc->rop2);
+            _GDI_FillBox(t, on, l, tp, r, b);
+            return TRUE;
+        }
+        if (hasBrush) _GDI_FillBox(t, brush, l + 1, tp + 1, r - 1, b - 1);
+    } else if (hasBrush) {
+        _GDI_FillBox(t, brush, l, tp, r - 1, b - 1);
+    }
+    std::vector<GdiFigure> figures(1);
+    figures[0].pts = {POINT{LONG(l), LONG(tp)}, POINT{LONG(r - 1), LONG(tp)}, POINT{LONG(r - 1), LONG(b - 1)},
+                      POINT{LONG(l), LONG(b - 1)}};
+    figures[0].closed = true;
+    GDIX_StrokeFigures(dc, t, figures, nullptr);
+    return TRUE;
+}
+
+namespace {
+
+// An ellipse through the pixel centres of the box l..r-1, t..b-1.
+struct EllipseShape {
+    double cx, cy, a, b;
+};
+
+}  // namespace
+
+static EllipseShape _GDI_Shape(int64_t l, int64_t t, int64_t r, int64_t b) {
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    return EllipseShape{(double(l) + double(r) - 1) / 2, (double(t) + double(b) - 1) / 2,
+                        std::max(0.0, (double(r) - 1 - double(l)) / 2), std::max(0.0, (double(b) - 1 - double(t)) / 2)};
+}
+
+// Points of the ellipse from parameter angle t0 over sweep, rounded, repeats removed.
+static std::vector<POINT> _GDI_CurvePoints(const EllipseShape& e, double t0, double sweep) {
+    const double full = std::clamp(std::ceil(4 * (e.a + e.b)), 8.0, double(kMaxCurvePoints));
+    const int n = std::max(2, int(std::ceil(full * sweep / (2 * M_PI))));
+    std::vector<POINT> pts;
+    pts.reserve(size_t(n) + 1);
+    for (int k = 0; k <= n; ++k) {
+        const double angle = t0 + sweep * k / n;
+        const POINT p{LONG(std::clamp(int64_t(std::llround(e.cx + e.a * std::cos(angle))), int64_t(INT32_MIN), int64_t(INT32_MAX))),
+                      LONG(std::clamp(int64_t(std::llround(e.cy - e.b * std::sin(angle))), int64_t(INT32_MIN), int64_t(INT32_MAX)))};
+        if (pts.empty() || pts.back().x != p.x || pts.back().y != p.y) pts.push_back(p);
+    }
+    return pts;
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    GdiTarget t;
+    GdiDc* dc = _GDI_Begin(hdc, t);
+    if (!dc) return FALSE;
+    const int64_t l = std::min(left, right), r = std::max(left, right);
+    const int64_t tp = std::min(top, bottom), b = std::max(top, bottom);
+    GdiPaint brush;
+    if (GDIX_BrushPaint(dc, GDIX_Brush(dc->brush), dc->rop2, false, brush) && !t.empty()) {
+        // The fill is the ellipse inscribed in the box a null-pen Rectangle would fill.
+        GDIX_ScanEllipse(l, tp, r - 1, b - 1, t.box.y1, t.box.y2, [&](int64_t y, int64_t, int64_t x0, int64_t x1) {
+            GDIX_PaintSpan(t, brush, y, x0, x1);
+        });
+    }
+    if (_GDI_HasPen(dc) && r > l && b > tp) {
+        std::vector<GdiFigure> figures(1);
+        figures[0].pts = _GDI_CurvePoints(_GDI_Shape(l, tp, r, b), 0, 2 * M_PI);
+        if (figures[0].pts.size() > 1 && figures[0].pts.front().x == figures[0].pts.back().x &&
+            figures[0].pts.front().y == figures[0].pts.back().y)
+            figures[0].pts.pop_back();
+        figures[0].closed = true;
+        if (figures[0].pts.size() == 1) figures[0].pts.push_back(figures[0].pts[0]);
+        GDIX_StrokeFigures(dc, t, figures, nullptr);
+    }
+    return TRUE;
+}
+
+// The arc from the start radial counter-clockwise to the end radial (a full turn when equal).
+static std::vector<POINT> _GDI_ArcPoints(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+    const EllipseShape e = _GDI_Shape(left, top, right, bottom);
+    // Radial angles in the usual orientation (y up), turned into the ellipse's parameter.
+    const double ps = std::atan2(-(ys - e.cy), xs - e.cx), pe = std::atan2(-(ye - e.cy), xe - e.cx);
+    const double ts = std::atan2(e.a * std::sin(ps), e.b * std::cos(ps));
+    const double te = std::atan2(e.a * std::sin(pe), e.b * std::cos(pe));
+    double sweep = te - ts;
+    if (sweep <= 1e-12) sweep += 2 * M_PI;
+    return _GDI_CurvePoints(e, ts, sweep);
+}
+
+BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+    GdiTarget t;
+    GdiDc* dc = _GDI_Begin(hdc, t);
+    if (!dc) return FALSE;
+    std::vector<GdiFigure> figures(1);
+    figures[0].pts = _GDI_ArcPoints(left, top, right, bottom, xs, ys, xe, ye);
+    GDIX_StrokeFigures(dc, t, figures, nullptr);
+    return TRUE;
+}
+
+// Chord and pie: the arc closed by a chord or through the centre, filled like a polygon.
+static BOOL _GDI_ClosedArc(HDC hdc, bool pie, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+    GdiTarget t;
+    GdiDc* dc = _GDI_Begin(hdc, t);
+    if (!dc) return FALSE;
+    std::vector<GdiFigure> figures(1);
+    figures[0].pts = _GDI_ArcPoints(left, top, right, bottom, xs, ys, xe, ye);
+    if (pie) {
+        const EllipseShape e = _GDI_Shape(left, top, right, bottom);
+        figures[0].pts.push_back(POINT{LONG(std::lround(e.cx)), LONG(std::lround(e.cy))});
+    }
+    figures[0].closed = true;
+    const INT counts[1] = {INT(figures[0].pts.size())};
+    _GDI_FillPolygons(dc, t, figures[0].pts.data(), counts, 1);
+    GDIX_StrokeFigures(dc, t, figures, nullptr);
+    return TRUE;
+}
+
+BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+    return _GDI_ClosedArc(hdc, false, left, top, right, bottom, xs, ys, xe, ye);
+}
+
+BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+    return _GDI_ClosedArc(hdc, true, left, top, right, bottom, xs, ys, xe, ye);
+}
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    GdiTarget t;
+    GdiDc* dc = _GDI_Begin(hdc, t);
+    GdiBrush* object = GDIX_Brush(brush);
+    if (!dc || !rect || !object) return 0;
+    GdiPaint paint;
+    if (GDIX_BrushPaint(dc, object, R2_COPYPEN, false, paint)) _GDI_FillBox(t, paint, rect->left, rect->top, rect->right, rect->bottom);
+    return 1;
+}
+
+BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush) {
+    GdiTarget t;
+    GdiDc* dc = _GDI_Begin(hdc, t);
+    GdiRegion* rgn = GDIX_Region(region);
+    GdiBrush* object = GDIX_Brush(brush);
+    if (!dc || !rgn || !object) return FALSE;
+    GdiPaint paint;
+    if (GDIX_BrushPaint(dc, object, dc->rop2, false, paint)) GDIX_FillRegion(t, &rgn->rgn, paint);
+    return TRUE;
+}
+
+BOOL PaintRgn(HDC hdc, HRGN region) {
+    GdiDc* dc = GDIX_Dc(hdc);
+    return dc ? FillRgn(hdc, region, dc->brush) : FALSE;
+}
+
+BOOL PolyDraw(HDC hdc, const POINT* points, const BYTE* types, int count) {
+    GdiTarget t;
+    GdiDc* dc = _GDI_Begin(hdc, t);
+    if (!dc || count < 0 || (count > 0 && (!points || !types))) return FALSE;
+    // Check every kind first, so a refused call draws nothing and the caller can fall back.
+    for (int i = 0; i < count; ++i) {
+        const BYTE kind = types[i] & BYTE(~PT_CLOSEFIGURE);
+        if (kind != PT_MOVETO && kind != PT_LINETO) return FALSE;
+    }
+    std::vector<GdiFigure> figures;
+    GdiFigure current;
+    current.pts.push_back(dc->pos);
+    auto finish = [&]() {
+        if (current.pts.size() > 1) figures.push_back(current);
+        current = GdiFigure{};
+    };
+    for (int i = 0; i < count; ++i) {
+        const BYTE kind = types[i] & BYTE(~PT_CLOSEFIGURE);
+        if (kind == PT_MOVETO) {
+            finish();
+            current.pts.push_back(points[i]);
+        } else {
+            current.pts.push_back(points[i]);
+        }
+        if ((types[i] & PT_CLOSEFIGURE) && kind == PT_LINETO) {
+            const POINT start = current.pts.front();
+            current.pts.push_back(start);
+            finish();
+            current.pts.push_back(start);
+        }
+        dc->pos = current.pts.back();
+    }
+    finish();
+    GDIX_StrokeFigures(dc, t, figures, nullptr);
+    return TRUE;
+}
