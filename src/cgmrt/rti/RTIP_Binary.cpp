@@ -1,0 +1,288 @@
+// Binary encoding: element and partition headers and the parameter values of every data type,
+// read through the element's CgmElementInfo so that nothing is read past its parameters.
+#include <cstring>
+
+#include "cgmrt/rti/RTIP_Reader.h"
+
+static int _RTIP_Fail(int32_t code)
+{
+    RTIP_SetError(code);
+    return 1;
+}
+
+// Takes n bytes (n <= 8) at the reading position into out, refilling first when needed.
+static int _RTIP_Take(uint8_t* out, size_t n)
+{
+    if (RTIP_EnsureBytes(n, nullptr)) return 1;
+    CgmParseFile* f = RTIP_CurrentFile();
+    std::memcpy(out, f->buffer + f->position, n);
+    f->position += n;
+    return 0;
+}
+
+static uint32_t _RTIP_BigEndian(const uint8_t* b, size_t n)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = (v << 8) | b[i];
+    return v;
+}
+
+int RTIP_ReadBinaryHeader(int32_t lookup, int32_t* element, int32_t* length, int32_t* more)
+{
+    uint8_t b[2];
+    if (_RTIP_Take(b, 2)) return 1;
+    const uint32_t word = _RTIP_BigEndian(b, 2);
+    if (!lookup) {
+        *length = static_cast<int32_t>(word & 0x7FFF);
+        *more = (word & 0x8000) ? 1 : 0;
+        return 0;
+    }
+    // An element the table does not know (a private one, or classes 10 to 15) comes back as -1
+    // with its length, so that the caller can step over it.
+    *element = CGM_LookupBinary(static_cast<int32_t>(word >> 12), static_cast<int32_t>((word >> 5) & 0x7F));
+    *length = static_cast<int32_t>(word & 0x1F);
+    *more = 0;
+    if (*length == 31) {
+        if (_RTIP_Take(b, 2)) return 1;
+        const uint32_t second = _RTIP_BigEndian(b, 2);
+        *length = static_cast<int32_t>(second & 0x7FFF);
+        *more = (second & 0x8000) ? 1 : 0;
+    }
+    return 0;
+}
+
+// Steps from a used-up partition into the next one: its pad byte, then the partition word.
+static int _RTIP_StepPartition(CgmElementInfo* info)
+{
+    if (info->odd && RTIP_SkipBytes(1)) return 1;
+    int32_t element = 0;
+    int32_t length = 0;
+    int32_t more = 0;
+    if (RTIP_ReadBinaryHeader(0, &element, &length, &more)) return 1;
+    info->bytesLeft = length;
+    info->more = more;
+    info->odd = length & 1;
+    return 0;
+}
+
+int RTIP_NextPartition(CgmElementInfo* info)
+{
+    while (info->bytesLeft <= 0) {
+        if (!info->more) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+        if (_RTIP_StepPartition(info)) return 1;
+    }
+    return 0;
+}
+
+// Width in bytes and signedness of a data type under the file's decoding state.
+static int _RTIP_TypeWidth(int32_t dataType, size_t* width, bool* isSigned)
+{
+    const CgmDecodingState& s = RTIP_CurrentFile()->state;
+    int32_t precision = -1;
+    *isSigned = true;
+    switch (dataType) {
+    case CGM_DT_UINT8: case CGM_DT_UINT16: case CGM_DT_UINT24: case CGM_DT_UINT32:
+        precision = dataType;
+        *isSigned = false;
+        break;
+    case CGM_DT_INT8: case CGM_DT_INT16: case CGM_DT_INT24: case CGM_DT_INT32:
+        precision = dataType - CGM_DT_INT8;
+        break;
+    case CGM_DT_COLOUR: precision = s.colourPrecision; *isSigned = false; break;
+    case CGM_DT_COLOUR_INDEX: precision = s.colourIndexPrecision; *isSigned = false; break;
+    case CGM_DT_INDEX: precision = s.indexPrecision; break;
+    case CGM_DT_ENUM: precision = CGM_PREC_16; break;
+    case CGM_DT_INTEGER: precision = s.integerPrecision; break;
+    case CGM_DT_VDC_INTEGER: precision = s.vdcIntegerPrecision; break;
+    default: return 1;
+    }
+    if (precision < CGM_PREC_8 || precision > CGM_PREC_32) return 1;
+    *width = static_cast<size_t>(precision) + 1;
+    return 0;
+}
+
+// Takes a value of n bytes that must lie within the current partition.
+static int _RTIP_TakeValue(CgmElementInfo* info, uint8_t* out, size_t n)
+{
+    if (RTIP_NextPartition(info)) return 1;
+    if (static_cast<size_t>(info->bytesLeft) < n) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+    if (_RTIP_Take(out, n)) return 1;
+    info->bytesLeft -= static_cast<int32_t>(n);
+    return 0;
+}
+
+int RTIP_ReadBinaryInteger(CgmElementInfo* info, int32_t dataType, int32_t* value)
+{
+    if (RTIP_NextPartition(info)) return 1;
+    size_t width = 0;
+    bool isSigned = true;
+    if (_RTIP_TypeWidth(dataType, &width, &isSigned)) return _RTIP_Fail(RTI_ERR_DATA_TYPE);
+    uint8_t b[4];
+    if (_RTIP_TakeValue(info, b, width)) return 1;
+    uint32_t v = _RTIP_BigEndian(b, width);
+    if (isSigned && width < 4 && (v & (1u << (8 * width - 1)))) v |= ~((1u << (8 * width)) - 1);
+    *value = static_cast<int32_t>(v);
+    return 0;
+}
+
+int RTIP_ReadBinaryReal(CgmElementInfo* info, int32_t precision, double* value)
+{
+    if (RTIP_NextPartition(info)) return 1;
+    const CgmDecodingState& s = RTIP_CurrentFile()->state;
+    if (precision == CGM_REAL_CURRENT) precision = s.realPrecision;
+    if (precision == CGM_REAL_CURRENT_VDC) precision = s.vdcRealPrecision;
+    uint8_t b[8];
+    switch (precision) {
+    case CGM_REAL_FIXED32: {
+        if (_RTIP_TakeValue(info, b, 4)) return 1;
+        const int16_t whole = static_cast<int16_t>(_RTIP_BigEndian(b, 2));
+        *value = whole + _RTIP_BigEndian(b + 2, 2) * 1.52587890625e-5;
+        return 0;
+    }
+    case CGM_REAL_FIXED64: {
+        if (_RTIP_TakeValue(info, b, 8)) return 1;
+        const int32_t whole = static_cast<int32_t>(_RTIP_BigEndian(b, 4));
+        *value = whole + _RTIP_BigEndian(b + 4, 4) * 2.3283064365386963e-10;
+        return 0;
+    }
+    case CGM_REAL_FLOAT32: {
+        if (_RTIP_TakeValue(info, b, 4)) return 1;
+        const uint32_t bits = _RTIP_BigEndian(b, 4);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        *value = f;
+        return 0;
+    }
+    case CGM_REAL_FLOAT64: {
+        if (_RTIP_TakeValue(info, b, 8)) return 1;
+        const uint64_t bits = (static_cast<uint64_t>(_RTIP_BigEndian(b, 4)) << 32) | _RTIP_BigEndian(b + 4, 4);
+        std::memcpy(value, &bits, 8);
+        return 0;
+    }
+    default:
+        return _RTIP_Fail(RTI_ERR_REAL_PRECISION);
+    }
+}
+
+// Copies n string bytes of the current partition (refilling the input buffer as needed).
+static int _RTIP_CopyBytes(CgmElementInfo* info, uint8_t* out, size_t n)
+{
+    CgmParseFile* f = RTIP_CurrentFile();
+    while (n > 0) {
+        if (RTIP_Available(f) == 0 && RTIP_EnsureBytes(1, nullptr)) return 1;
+        const size_t step = RTIP_Available(f) < n ? RTIP_Available(f) : n;
+        if (out) {
+            std::memcpy(out, f->buffer + f->position, step);
+            out += step;
+        }
+        f->position += step;
+        info->bytesLeft -= static_cast<int32_t>(step);
+        n -= step;
+    }
+    return 0;
+}
+
+int RTIP_ReadBinaryString(CgmElementInfo* info, char** text, char* buffer, size_t capacity)
+{
+    int32_t length = 0;
+    if (RTIP_ReadBinaryInteger(info, CGM_DT_UINT8, &length)) return 1;
+    if (length == 255) {
+        int32_t word = 0;
+        if (RTIP_ReadBinaryInteger(info, CGM_DT_UINT16, &word)) return 1;
+        if (word & 0x8000) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+        length = word & 0x7FFF;
+    }
+    if (length > info->bytesLeft && !info->more) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+    char* out = buffer;
+    if (!out || capacity < static_cast<size_t>(length) + 1) {
+        out = static_cast<char*>(RTIP_DataReserve(static_cast<size_t>(length) + 1));
+        if (!out) return 1;
+    }
+    // A string may cross into the next partition once; the remainder must lie within it.
+    const int32_t first = length < info->bytesLeft ? length : info->bytesLeft;
+    if (_RTIP_CopyBytes(info, reinterpret_cast<uint8_t*>(out), static_cast<size_t>(first))) return 1;
+    const int32_t rest = length - first;
+    if (rest > 0) {
+        if (RTIP_NextPartition(info)) return 1;
+        if (rest > info->bytesLeft) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+        if (_RTIP_CopyBytes(info, reinterpret_cast<uint8_t*>(out) + first, static_cast<size_t>(rest))) return 1;
+    }
+    out[length] = '\0';
+    *text = out;
+    return 0;
+}
+
+int RTIP_ReadBinaryColour(CgmElementInfo* info, int32_t direct, int32_t* index, int32_t* red,
+                          int32_t* green, int32_t* blue)
+{
+    if (!direct) return RTIP_ReadBinaryInteger(info, CGM_DT_COLOUR_INDEX, index);
+    return RTIP_ReadBinaryInteger(info, CGM_DT_COLOUR, red) || RTIP_ReadBinaryInteger(info, CGM_DT_COLOUR, green) ||
+           RTIP_ReadBinaryInteger(info, CGM_DT_COLOUR, blue);
+}
+
+int RTIP_ReadBinaryVdc(CgmElementInfo* info, int32_t vdcIsReal, CgmVdcValue* value)
+{
+    *value = CgmVdcValue{};
+    if (vdcIsReal) return RTIP_ReadBinaryReal(info, CGM_REAL_CURRENT_VDC, &value->real);
+    return RTIP_ReadBinaryInteger(info, CGM_DT_VDC_INTEGER, &value->integer);
+}
+
+int RTIP_ReadBinaryPoint(CgmElementInfo* info, CgmPoint* point)
+{
+    const int32_t isReal = RTIP_CurrentFile()->state.vdcType == CGM_VDC_REAL;
+    return RTIP_ReadBinaryVdc(info, isReal, &point->x) || RTIP_ReadBinaryVdc(info, isReal, &point->y);
+}
+
+int RTIP_MeasureParameters(CgmElementInfo* info, uint64_t* total)
+{
+    RtipMark mark;
+    if (RTIP_Tell(&mark)) return 1;
+    CgmElementInfo walk = *info;
+    uint64_t sum = 0;
+    const int failed = RTIP_SkipParameters(&walk, &sum);
+    if (RTIP_Seek(&mark)) return 1;
+    if (failed) return 1;
+    *total = sum;
+    return 0;
+}
+
+int RTIP_SkipParameters(CgmElementInfo* info, uint64_t* total)
+{
+    uint64_t sum = 0;
+    for (;;) {
+        if (info->bytesLeft > 0) {
+            if (RTIP_SkipBytes(static_cast<uint64_t>(info->bytesLeft))) return 1;
+            sum += static_cast<uint64_t>(info->bytesLeft);
+            info->bytesLeft = 0;
+        }
+        if (!info->more) break;
+        if (_RTIP_StepPartition(info)) return 1;
+    }
+    // The pad byte of the last partition.
+    if (info->odd) {
+        if (RTIP_SkipBytes(1)) return 1;
+        info->odd = 0;
+    }
+    if (total) *total = sum;
+    return 0;
+}
+
+int RTIP_ReadBinaryBytes(CgmElementInfo* info, uint8_t* out)
+{
+    size_t done = 0;
+    for (;;) {
+        const size_t n = info->bytesLeft > 0 ? static_cast<size_t>(info->bytesLeft) : 0;
+        if (n && _RTIP_CopyBytes(info, out ? out + done : nullptr, n)) return 1;
+        done += n;
+        if (!info->more) return 0;
+        if (_RTIP_StepPartition(info)) return 1;
+    }
+}
+
+int RTIP_ParametersLeft(CgmElementInfo* info, int32_t* left)
+{
+    while (info->bytesLeft <= 0 && info->more)
+        if (_RTIP_StepPartition(info)) return 1;
+    *left = info->bytesLeft > 0 ? 1 : 0;
+    return 0;
+}

@@ -1,0 +1,174 @@
+// Internals of the CGM reader shared by its source files: the reader state, the input buffer,
+// the binary and clear-text primitives and the element decoders.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cgmrt/rti/RTI_Reader.h"
+
+// Start size of the element data buffer; lists that need more get further blocks.
+constexpr size_t RTIP_DATA_BUFFER_SIZE = 32768;
+// Size of the streaming input buffer; smaller metafiles are read whole at opening.
+constexpr size_t RTIP_INPUT_BUFFER_SIZE = 65536;
+// Bytes of clear text kept ahead of each element header and of each list item.
+constexpr size_t RTIP_TEXT_AHEAD = 32768;
+constexpr size_t RTIP_TEXT_ITEM_AHEAD = 8192;
+// Bytes the inquiry looks at.
+constexpr size_t RTIP_INQUIRE_SIZE = 1024;
+// Deepest nesting of structured data records; deeper ones cannot be held.
+constexpr int32_t RTIP_MAX_SDR_DEPTH = 64;
+// Longest token or digit run accepted by the clear-text readers.
+constexpr int32_t RTIP_MAX_TOKEN = 64;
+
+// Decodes one element: 0 success, 1 failure with the code in the last error.
+using RtipDecoder = int (*)(CgmElementInfo* info);
+
+// The reader's state: one per process.
+struct RtipReaderState {
+    RtiAllocFn allocate = nullptr;                      // allocation hook
+    RtiFreeFn release = nullptr;                        // release hook
+    CgmParseFile* slots[RTI_MAX_FILES] = {};            // open files
+    int32_t openCount = 0;                              // number of open files
+    int32_t current = -1;                               // slot of the parse in progress, -1 none
+    int32_t option = 0;                                 // value of RTI_SetOption
+    uint8_t* dataBuffer = nullptr;                      // element data buffer (first block)
+    size_t dataUsed = 0;                                // bytes reserved in the first block
+    std::vector<std::unique_ptr<uint8_t[]>> dataExtra;  // further blocks of the current element
+    CgmFileHeader* header = nullptr;                    // the last "srcdocid" header found
+    const CgmElementRow* elements = nullptr;            // element table
+    const CgmEnumRow* enums = nullptr;                  // enumeration table
+    const RtipDecoder* decoders = nullptr;              // decoders by element number
+    int32_t initialized = 0;                            // 1 between RTI_Initialize and RTI_Terminate
+};
+
+// The reader's state.
+extern RtipReaderState RTIP_State;
+
+// Sets the program-wide last error code.
+void RTIP_SetError(int32_t code);
+// Pushes a message (printf form, severity Error) with its source file name on the error stack.
+void RTIP_Message(const char* source, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// The file of the parse in progress, or null.
+CgmParseFile* RTIP_CurrentFile();
+
+// Element data: empties the blocks of the previous element.
+void RTIP_DataReset();
+// Element data: reserves size bytes (a multiple of 8), or null with 2017 when it cannot be held.
+void* RTIP_DataReserve(size_t size);
+
+// Input buffer.
+// Bytes between the reading position and the end of the valid data.
+inline size_t RTIP_Available(const CgmParseFile* f) { return f->end - f->position; }
+// 1 when the reading position is at the end of the buffer and nothing is left in the file.
+inline int RTIP_Exhausted(const CgmParseFile* f) { return f->position >= f->end && f->unread == 0; }
+// Makes at least n bytes available from the reading position; refilled tells whether it refilled.
+int RTIP_EnsureBytes(size_t n, int32_t* refilled);
+// Moves the unread bytes to the buffer start and fills the rest from the file.
+int RTIP_Refill(size_t* kept, int32_t* refilled);
+
+// A remembered reading position.
+struct RtipMark {
+    uint64_t offset;  // offset in the metafile data of the reading position
+};
+// Remembers the reading position.
+int RTIP_Tell(RtipMark* mark);
+// Restores a remembered reading position.
+int RTIP_Seek(const RtipMark* mark);
+// Moves the reading position forward by n bytes, refilling as needed; 2022 when data run out.
+int RTIP_SkipBytes(uint64_t n);
+
+// Binary primitives (0 success, 1 failure).
+int RTIP_ReadBinaryHeader(int32_t lookup, int32_t* element, int32_t* length, int32_t* more);
+int RTIP_NextPartition(CgmElementInfo* info);
+int RTIP_ReadBinaryInteger(CgmElementInfo* info, int32_t dataType, int32_t* value);
+int RTIP_ReadBinaryReal(CgmElementInfo* info, int32_t precision, double* value);
+// Reads a string; *text points into buffer when it fits capacity, else into element data.
+int RTIP_ReadBinaryString(CgmElementInfo* info, char** text, char* buffer, size_t capacity);
+int RTIP_ReadBinaryColour(CgmElementInfo* info, int32_t direct, int32_t* index, int32_t* red,
+                          int32_t* green, int32_t* blue);
+int RTIP_ReadBinaryPoint(CgmElementInfo* info, CgmPoint* point);
+int RTIP_ReadBinaryVdc(CgmElementInfo* info, int32_t vdcIsReal, CgmVdcValue* value);
+// All parameter bytes left over all partitions into out (which holds the measured total).
+int RTIP_ReadBinaryBytes(CgmElementInfo* info, uint8_t* out);
+// The number of parameter bytes left over all partitions, without moving.
+int RTIP_MeasureParameters(CgmElementInfo* info, uint64_t* total);
+// Passes over every parameter byte left, in all partitions; total gets their number.
+int RTIP_SkipParameters(CgmElementInfo* info, uint64_t* total);
+// One structured data record (a member and what it nests) in either encoding: text null reads
+// binary through info, else clear text from the window.
+int RTIP_ReadSdr(CgmElementInfo* info, const char* text, int32_t* position, int32_t available,
+                 CgmSdrNode* node, int32_t* endFlag);
+
+// Clear-text primitives: each takes the window (text, &position, available) and the end flag;
+// 1 found (position after it), 0 not found (position back unless said otherwise).
+int RTIP_ReadKeyword(const char* t, int32_t* p, int32_t n, int32_t* element, int32_t* e);
+int RTIP_ReadTerminator(const char* t, int32_t* p, int32_t n, int32_t* e);
+int RTIP_SkipComment(const char* t, int32_t* p, int32_t n, int32_t* e);
+int RTIP_AtSeparator(const char* t, int32_t* p, int32_t n, int32_t* e);
+int RTIP_SkipWhite(const char* t, int32_t* p, int32_t n, int32_t* e);
+int RTIP_SkipSeparators(const char* t, int32_t* p, int32_t n, int32_t* e);
+int RTIP_ReadComma(const char* t, int32_t* p, int32_t n, int32_t* e);
+int RTIP_ReadSoftSeparator(const char* t, int32_t* p, int32_t n, int32_t* e);
+// A quoted string into out (cleared first).
+int RTIP_ReadQuotedString(const char* t, int32_t* p, int32_t n, std::vector<char>* out, int32_t* e);
+int RTIP_ReadStringAndSeparator(const char* t, int32_t* p, int32_t n, std::vector<char>* out, int32_t* e);
+int RTIP_ReadStringAndTerminator(const char* t, int32_t* p, int32_t n, std::vector<char>* out, int32_t* e);
+// Words into out (NUL-terminated, at most RTIP_MAX_TOKEN characters; a longer word fails).
+int RTIP_ReadToken(const char* t, int32_t* p, int32_t n, char* out, int32_t* e);
+int RTIP_ReadLastToken(const char* t, int32_t* p, int32_t n, char* out, int32_t* e);
+int RTIP_ReadEnumWord(const char* t, int32_t* p, int32_t n, char* out, int32_t* e);
+// Position of a word among rows of CgmEnumTable or CgmElementTable: 1 found, 0 none.
+int RTIP_MatchEnum(const char* word, const int32_t* rows, int32_t count, int32_t* value);
+int RTIP_MatchElementKeyword(const char* word, const int32_t* rows, int32_t count, int32_t* value);
+int RTIP_ReadSign(const char* t, int32_t* p, int32_t n, int32_t* sign, int32_t* e);
+int RTIP_ReadDigits(const char* t, int32_t* p, int32_t n, int64_t* value, int32_t* e);
+int RTIP_ReadSignedDecimal(const char* t, int32_t* p, int32_t n, int32_t* value, int32_t* e);
+int RTIP_ReadBase(const char* t, int32_t* p, int32_t n, int32_t* base, int32_t* e);
+int RTIP_ReadExtendedDigits(const char* t, int32_t* p, int32_t n, char* out, int32_t* e);
+int RTIP_DigitsToValue(const char* digits, int32_t base, int64_t* value);
+int RTIP_ReadBasedInteger(const char* t, int32_t* p, int32_t n, int32_t* value, int32_t* e);
+int RTIP_ReadTextInteger(const char* t, int32_t* p, int32_t n, int32_t* value, int32_t* e);
+int RTIP_ReadMantissa(const char* t, int32_t* p, int32_t n, double* value, int32_t* e);
+int RTIP_ReadExponent(const char* t, int32_t* p, int32_t n, int32_t* value, int32_t* e);
+int RTIP_ReadDecimalReal(const char* t, int32_t* p, int32_t n, double* value, int32_t* e);
+int RTIP_ReadExponentReal(const char* t, int32_t* p, int32_t n, double* value, int32_t* e);
+int RTIP_ReadTextReal(const char* t, int32_t* p, int32_t n, double* value, int32_t* e);
+int RTIP_ReadTextVdc(const char* t, int32_t* p, int32_t n, int32_t vdcIsReal, CgmVdcValue* v, int32_t* e);
+int RTIP_ReadVdcPair(const char* t, int32_t* p, int32_t n, int32_t vdcIsReal, CgmPoint* pt, int32_t* e);
+int RTIP_ReadTextPoint(const char* t, int32_t* p, int32_t n, int32_t vdcIsReal, CgmPoint* pt, int32_t* e);
+int RTIP_ReadTextRgb(const char* t, int32_t* p, int32_t n, int32_t* r, int32_t* g, int32_t* b, int32_t* e);
+int RTIP_ReadTextColour(const char* t, int32_t* p, int32_t n, int32_t direct, int32_t* index,
+                        int32_t* r, int32_t* g, int32_t* b, int32_t* e);
+int RTIP_ReadAsfPair(const char* t, int32_t* p, int32_t n, int32_t* type, int32_t* value, int32_t* e);
+int RTIP_ReadCloseType(const char* t, int32_t* p, int32_t n, int32_t* type, int32_t* e);
+int RTIP_ReadEdgeFlag(const char* t, int32_t* p, int32_t n, int32_t* flag, int32_t* e);
+int RTIP_ReadPolygonSetVertex(const char* t, int32_t* p, int32_t n, int32_t vdcIsReal,
+                              CgmPolygonSetVertex* vertex, int32_t* e);
+int RTIP_ReadCharSetEntry(const char* t, int32_t* p, int32_t n, int32_t* type, std::vector<char>* name, int32_t* e);
+// Counts hexadecimal digits up to the terminator without moving; bytes = (digits + 1) / 2.
+int RTIP_CountHexBytes(const char* t, int32_t* p, int32_t n, int64_t* bytes, int32_t* e);
+// Decodes the hexadecimal digits up to the terminator into out (high nibble first), moving to
+// just before the terminator.
+int RTIP_ReadHexBytes(const char* t, int32_t* p, int32_t n, uint8_t* out, int32_t* e);
+int RTIP_SkipToTerminator(const char* t, int32_t* p, int32_t n, int32_t* e);
+
+// The decoder table: 186 entries, null where an element has no decoder.
+const RtipDecoder* RTIP_GetDecoders();
+// The callback family of each element number.
+int32_t RTIP_ElementCallbackKind(int32_t element);
+// Runs one element through its decoder (or skips it when it has none); the parse loop and the
+// binary defaults replacement use it.
+int RTIP_DispatchElement(int32_t element, int32_t length, int32_t more, void* userData);
+
+// Binary: steps over empty partitions; left gets 1 when parameter bytes remain.
+int RTIP_ParametersLeft(CgmElementInfo* info, int32_t* left);
+// Clear text: passes over an element's parameters up to and including its terminator, through
+// comments and strings and across refills; passed gets the number of bytes passed over.
+int RTIP_SkipTextElement(uint64_t* passed);
+// SDR data type details: its value group and the binary data type of one value (-1: not an
+// integer type); 1 for a type outside 1 to 22 or 7.
+int RTIP_SdrTypeInfo(int32_t type, int32_t* group, int32_t* dataType);

@@ -1,0 +1,214 @@
+// The walk through a metafile: callback registration, the element loop with its skipping rule,
+// the dispatch to the element decoders, the end conditions and the pause.
+#include "cgmrt/rti/RTIP_Reader.h"
+
+static int _RTI_Fail(int32_t code)
+{
+    RTIP_SetError(code);
+    return 1;
+}
+
+int32_t RTI_CallbackKind(int32_t element)
+{
+    return RTIP_ElementCallbackKind(element);
+}
+
+// Stores a callback after the checks of the slot and the element, and of its family.
+static int _RTI_Register(int32_t file, int32_t element, int32_t kind, void (*fn)())
+{
+    if (file < 0 || file >= RTI_MAX_FILES) return _RTI_Fail(RTI_ERR_BAD_INDEX);
+    CgmParseFile* f = RTIP_State.slots[file];
+    if (!f) return _RTI_Fail(RTI_ERR_NOT_OPEN);
+    if (element < 0 || element >= CGM_ELEMENT_COUNT) return _RTI_Fail(RTI_ERR_BAD_ELEMENT);
+    // A callback is only ever called through the type of its element's family; one of another
+    // family would be called with the wrong arguments, so it is refused. Elements without a
+    // decoder never call theirs and take any.
+    const bool decoded = RTIP_GetDecoders()[element] != nullptr;
+    if (fn && decoded && kind != RTIP_ElementCallbackKind(element)) return _RTI_Fail(RTI_ERR_BAD_ELEMENT);
+    f->callbacks[element] = CgmCallback{kind, fn};
+    return 0;
+}
+
+template <typename Fn>
+static int _RTI_RegisterTyped(int32_t file, int32_t element, int32_t kind, Fn callback)
+{
+    return _RTI_Register(file, element, kind, reinterpret_cast<void (*)()>(callback));
+}
+
+int RTI_SetElementCallback(int32_t file, int32_t element, std::nullptr_t)
+{
+    return _RTI_Register(file, element, CGM_CB_NONE, nullptr);
+}
+int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbNone cb) { return _RTI_RegisterTyped(file, element, CGM_CB_NONE, cb); }
+int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbInt cb) { return _RTI_RegisterTyped(file, element, CGM_CB_INT, cb); }
+int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbIntInt cb) { return _RTI_RegisterTyped(file, element, CGM_CB_INT_INT, cb); }
+int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbReal cb) { return _RTI_RegisterTyped(file, element, CGM_CB_REAL, cb); }
+int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbIntReal cb) { return _RTI_RegisterTyped(file, element, CGM_CB_INT_REAL, cb); }
+int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbRealRealInt cb)
+{
+    return _RTI_RegisterTyped(file, element, CGM_CB_REAL_REAL_INT, cb);
+}
+int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbText cb) { return _RTI_RegisterTyped(file, element, CGM_CB_TEXT, cb); }
+int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbData cb) { return _RTI_RegisterTyped(file, element, CGM_CB_DATA, cb); }
+int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbDataData cb) { return _RTI_RegisterTyped(file, element, CGM_CB_DATA_DATA, cb); }
+int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbCells cb) { return _RTI_RegisterTyped(file, element, CGM_CB_CELLS, cb); }
+
+// Elements the loop always decodes: they change the decoding state or end the metafile.
+static bool _RTI_IsStateElement(int32_t element)
+{
+    switch (element) {
+    case CGM_ELEM_ENDMF: case CGM_ELEM_VDCTYPE: case CGM_ELEM_INTEGERPREC: case CGM_ELEM_REALPREC:
+    case CGM_ELEM_INDEXPREC: case CGM_ELEM_COLRPREC: case CGM_ELEM_COLRINDEXPREC: case CGM_ELEM_MAXCOLRINDEX:
+    case CGM_ELEM_BEGMFDEFAULTS: case CGM_ELEM_COLRMODE: case CGM_ELEM_LINEWIDTHMODE: case CGM_ELEM_MARKERSIZEMODE:
+    case CGM_ELEM_EDGEWIDTHMODE: case CGM_ELEM_VDCINTEGERPREC: case CGM_ELEM_VDCREALPREC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int RTIP_SkipTextElement(uint64_t* passed)
+{
+    CgmParseFile* f = RTIP_CurrentFile();
+    enum { NORMAL, COMMENT, STRING, STRING_QUOTE } state = NORMAL;
+    char quote = '\'';
+    uint64_t count = 0;
+    for (;;) {
+        if (RTIP_Available(f) == 0) {
+            // The data end inside the element: the scan ends there and the loop meets the end.
+            if (f->unread == 0 || RTIP_EnsureBytes(RTIP_TEXT_AHEAD, nullptr) || RTIP_Available(f) == 0) break;
+        }
+        const char c = static_cast<char>(f->buffer[f->position]);
+        if (state == STRING_QUOTE) {
+            // A doubled quote stays inside the string; anything else is read again outside it.
+            state = c == quote ? STRING : NORMAL;
+            if (state == STRING) {
+                ++f->position;
+                ++count;
+            }
+            continue;
+        }
+        ++f->position;
+        ++count;
+        switch (state) {
+        case NORMAL:
+            if (c == ';' || c == '/') {
+                if (passed) *passed = count;
+                return 0;
+            }
+            if (c == '%') state = COMMENT;
+            if (c == '\'' || c == '"') {
+                state = STRING;
+                quote = c;
+            }
+            break;
+        case COMMENT:
+            if (c == '%') state = NORMAL;
+            break;
+        case STRING:
+            if (c == quote) state = STRING_QUOTE;
+            break;
+        default:
+            break;
+        }
+    }
+    if (passed) *passed = count;
+    return 0;
+}
+
+// Steps over an element without decoding it.
+static int _RTI_SkipElement(int32_t length, int32_t more)
+{
+    CgmParseFile* f = RTIP_CurrentFile();
+    if (RTIP_Exhausted(f)) return _RTI_Fail(RTI_ERR_END_OF_DATA);
+    if (f->encoding == CGM_ENCODING_CLEAR_TEXT) return RTIP_SkipTextElement(nullptr);
+    CgmElementInfo info{-1, more, length & 1, length, nullptr};
+    return RTIP_SkipParameters(&info, nullptr);
+}
+
+int RTIP_DispatchElement(int32_t element, int32_t length, int32_t more, void* userData)
+{
+    CgmParseFile* f = RTIP_CurrentFile();
+    if (RTIP_Exhausted(f) && element != CGM_ELEM_ENDMF) return _RTI_Fail(RTI_ERR_END_OF_DATA);
+    const RtipDecoder decoder = element >= 0 && element < CGM_ELEMENT_COUNT ? RTIP_GetDecoders()[element] : nullptr;
+    if (!decoder) return _RTI_SkipElement(length, more);
+    CgmElementInfo info{element, more, length & 1, length, userData};
+    return decoder(&info);
+}
+
+// Reads the next element header. Binary: element, first partition's length and more flag;
+// clear text: the keyword, with the reading position after it. Unknown elements come back as -1.
+static int _RTI_ReadHeader(int32_t* element, int32_t* length, int32_t* more)
+{
+    CgmParseFile* f = RTIP_CurrentFile();
+    if (RTIP_Exhausted(f)) return _RTI_Fail(RTI_ERR_END_OF_DATA);
+    *length = 0;
+    *more = 0;
+    if (f->encoding == CGM_ENCODING_BINARY) {
+        if (RTIP_ReadBinaryHeader(1, element, length, more)) return 1;
+        if (*element == CGM_ELEM_ENDMF) {
+            *length = 0;
+            *more = 0;
+        }
+        return 0;
+    }
+    if (RTIP_EnsureBytes(RTIP_TEXT_AHEAD, nullptr)) return 1;
+    const char* text = reinterpret_cast<const char*>(f->buffer + f->position);
+    const int32_t available = static_cast<int32_t>(RTIP_Available(f));
+    int32_t position = 0;
+    int32_t end = 0;
+    if (!RTIP_ReadKeyword(text, &position, available, element, &end)) {
+        // Only separators and comments are left: the data ended before END METAFILE.
+        RTIP_SkipWhite(text, &position, available, &end);
+        if (position >= available && f->unread == 0) return _RTI_Fail(RTI_ERR_END_OF_DATA);
+        return _RTI_Fail(RTI_ERR_UNKNOWN_ELEMENT);
+    }
+    f->position += static_cast<size_t>(position);
+    return 0;
+}
+
+// The element loop over the current file.
+static int _RTI_ElementLoop(CgmParseFile* f, int32_t skipUnregistered, void* userData)
+{
+    int32_t last = -1;
+    for (;;) {
+        RTIP_DataReset();
+        int32_t element = -1, length = 0, more = 0;
+        if (_RTI_ReadHeader(&element, &length, &more)) return 1;
+        last = element;
+        const bool known = element >= 0;
+        const bool registered = known && f->callbacks[element].fn != nullptr;
+        int result = 0;
+        if (!known || (!registered && skipUnregistered && !_RTI_IsStateElement(element)))
+            result = _RTI_SkipElement(length, more);
+        else
+            result = RTIP_DispatchElement(element, length, more, userData);
+        if (result) return 1;
+        if (element == CGM_ELEM_ENDMF) return 0;
+        if (f->closePending) return _RTI_Fail(RTI_ERR_CALLBACK);
+        if (RTIP_Exhausted(f)) break;
+    }
+    if (last != CGM_ELEM_ENDMF) return _RTI_Fail(RTI_ERR_END_OF_DATA);
+    return 0;
+}
+
+int RTI_ParseFile(int32_t file, int32_t skipUnregistered, void* userData)
+{
+    RTIP_SetError(RTI_ERR_NONE);
+    if (file < 0 || file >= RTI_MAX_FILES) return _RTI_Fail(RTI_ERR_BAD_INDEX);
+    CgmParseFile* f = RTIP_State.slots[file];
+    if (!f) return _RTI_Fail(RTI_ERR_NOT_OPEN);
+    // A callback may parse another open file, but not the one it is called from.
+    if (f->busy) return _RTI_Fail(RTI_ERR_NOT_OPEN);
+    const int32_t saved = RTIP_State.current;
+    RTIP_State.current = file;
+    ++f->busy;
+    const int result = _RTI_ElementLoop(f, skipUnregistered, userData);
+    --f->busy;
+    RTIP_DataReset();
+    const int32_t code = RTI_GetError();
+    if (code != RTI_ERR_PAUSED || f->closePending) RTI_CloseFile(file);
+    RTIP_State.current = (saved >= 0 && saved < RTI_MAX_FILES && RTIP_State.slots[saved]) ? saved : -1;
+    RTIP_SetError(code);
+    return result;
+}
