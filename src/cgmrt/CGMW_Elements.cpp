@@ -423,7 +423,7 @@ static int _CGMW_WidthElementBody(int element, const CgmWidthParams* params) {
     case CGM_ELEM_LINEWIDTH: mode = out->state.lineWidthMode; break;
     case CGM_ELEM_MARKERSIZE: mode = out->state.markerSizeMode; break;
     case CGM_ELEM_EDGEWIDTH: mode = out->state.edgeWidthMode; break;
-    default: return 1;
+    default: return 1;  // no code, but CGMW_Checked still marks the file failed
     }
     if (params == nullptr) return _CGMW_Refuse();
     // The file's mode decides the form; the record's flag only says which member holds the value.
@@ -461,8 +461,9 @@ static int _CGMW_CharHeightBody(const CgmVdcValue& height) {
 // An element of n points.
 static int _CGMW_Points(int element, const CgmPoint* points, int n) {
     if (_CGMW_File() == nullptr) return 1;
-    if (points == nullptr) return _CGMW_Refuse();
+    if (points == nullptr && n > 0) return _CGMW_Refuse();
     CgmOutElement e;
+    e.valueSize = CGMW_VdcSize();
     if (_CGMW_Begin(e, element, n * PointSize()) != 0) return 1;
     for (int i = 0; i < n; ++i)
         if (CGMW_PutPoint(&e, points[i]) != 0) return 1;

@@ -113,7 +113,10 @@ int CGMW_EncodeHeader(CgmOutElement* element, unsigned char* out, int* size) {
     long partition = rest;
     int more = 0;
     if (rest >= 32768) {
+        // A full partition; when every value has one size, it ends on a value boundary, since
+        // no value may span two partitions (32,704 is no multiple of 3-byte values).
         partition = CGMW_PARTITION_MAX;
+        if (element->valueSize > 0) partition -= partition % element->valueSize;
         more = 1;
     }
     if (element->written == 0) {

@@ -81,6 +81,7 @@ struct CgmOutElement {
     int more = 0;                              // a further partition is announced
     int odd = 0;                               // the current partition's length is odd
     int column = 0;                            // clear-text column
+    long valueSize = 0;                        // size of every value when all are alike, else 0
 };
 
 // Writer state, files and buffers.
@@ -193,8 +194,10 @@ int CGMW_Checked(Body&& body) {
     if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
     out->dryRun = 1;
     out->dryCount = 0;
-    const int checked = body();
+    int result = body();
     out->dryRun = 0;
-    if (checked != 0) return 1;
-    return body();
+    if (result == 0) result = body();
+    // Whatever made the element fail, the file is no longer whole and must not be committed.
+    if (result != 0 && out->failCode == 0) out->failCode = CGMW_GetError() > 0 ? CGMW_GetError() : CGMW_ERR_PARAMETER;
+    return result;
 }

@@ -64,6 +64,23 @@ TEST_F(CgmwEncoding, FortyThousandBytesTakeTwoPartitions) {
     EXPECT_EQ(bytes[5 + 3 * 10900 + 2], colours[3 * 10900 + 2]);  // last value of partition one
 }
 
+TEST_F(CgmwEncoding, ThreeByteValuesEndEveryPartitionWhole) {
+    // 24-bit VDC: a full partition holds 32,703 bytes, a whole number of values.
+    std::vector<CgmPoint> points(6000);
+    for (size_t i = 0; i < points.size(); ++i) points[i].x.integer = static_cast<int32_t>(i);
+    const CgmPointList list{6000, 0, points.data()};
+    ASSERT_EQ(WriteWith(path, CGM_ENCODING_BINARY, [&] {
+                  if (CGMW_IntegerPrec(CGM_ELEM_VDCINTEGERPREC, 24, 0) != 0) return 1;
+                  return CGMW_PointList(CGM_ELEM_POLYGON, &list);
+              }),
+              0);
+    const Bytes bytes = ReadBytes(path);
+    const size_t start = 4;  // after VDCINTEGERPREC
+    ASSERT_EQ(bytes.size(), start + 4 + 32703 + 1 + 2 + 3297 + 1);
+    EXPECT_EQ(Slice(bytes, start, 4), (Bytes{0x40, 0xFF, 0xFF, 0xBF}));  // POLYGON 4/7, 32,703 bytes, more
+    EXPECT_EQ(Slice(bytes, start + 4 + 32703, 3), (Bytes{0x00, 0x0C, 0xE1}));  // pad, then 3,297 bytes
+}
+
 TEST_F(CgmwEncoding, IntegerAndRealWidths) {
     ASSERT_EQ(WriteWith(path, CGM_ENCODING_BINARY, [&] {
                   if (CGMW_IntegerPrec(CGM_ELEM_INTEGERPREC, 24, 0) != 0) return 1;
