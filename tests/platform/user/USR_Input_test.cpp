@@ -1,0 +1,185 @@
+// Keys, characters, the pointer and double clicks.
+#include "USR_UserTest.h"
+
+namespace {
+
+using InputTest = UserTest;
+
+struct KeyCase {
+    const char* name;
+    std::vector<int> held;  // keys held down before the key (VK_CAPITAL is pressed and released: a toggle)
+    int vk;
+    int expected;           // the WM_CHAR, or -1 for none
+};
+
+class TranslateTest : public UserTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(TranslateTest, MakesTheCharacterOfTheUsLayout)
+{
+    const KeyCase& c = GetParam();
+    HWND w = MakeWindow(WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50);
+    ValidateRect(w, nullptr);
+    SetFocus(w);
+    for (int vk : c.held) {
+        USR_InputKey(vk, true);
+        if (vk == VK_CAPITAL)
+            USR_InputKey(vk, false);
+    }
+    USR_InputKey(c.vk, true);
+    USR_InputKey(c.vk, false);
+    PostQuitMessage(0);
+    heard.clear();
+    RunLoop(true);
+    const auto chars = HeardOf(WM_CHAR);
+    if (c.expected < 0) {
+        EXPECT_TRUE(chars.empty());
+    } else {
+        ASSERT_EQ(chars.size(), 1u);
+        EXPECT_EQ(int(chars[0].wParam), c.expected);
+    }
+    // The character comes right after its key-down.
+    for (size_t i = 0; c.expected >= 0 && i + 1 < heard.size(); ++i) {
+        if (heard[i].message == WM_KEYDOWN && int(heard[i].wParam) == c.vk) {
+            EXPECT_EQ(heard[i + 1].message, WM_CHAR);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TranslateTest,
+    ::testing::Values(KeyCase{"plainLetter", {}, 'A', 'a'}, KeyCase{"shiftedLetter", {VK_SHIFT}, 'A', 'A'},
+                      KeyCase{"capsLetter", {VK_CAPITAL}, 'Q', 'Q'},
+                      KeyCase{"capsShiftLetter", {VK_CAPITAL, VK_SHIFT}, 'Q', 'q'},
+                      KeyCase{"digit", {}, '1', '1'}, KeyCase{"shiftedDigit", {VK_SHIFT}, '1', '!'},
+                      KeyCase{"capsDigit", {VK_CAPITAL}, '2', '2'},
+                      KeyCase{"semicolon", {}, 0xBA, ';'}, KeyCase{"colon", {VK_SHIFT}, 0xBA, ':'},
+                      KeyCase{"control", {VK_CONTROL}, 'C', 3}, KeyCase{"returnKey", {}, VK_RETURN, 13},
+                      KeyCase{"escape", {}, VK_ESCAPE, 27}, KeyCase{"arrow", {}, VK_LEFT, -1},
+                      KeyCase{"function", {}, VK_F1, -1}, KeyCase{"numpad", {}, VK_NUMPAD0 + 7, '7'}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST(VkKeyScan, FollowsTheUsLayout)
+{
+    struct Case {
+        int ch;
+        int expected;
+    };
+    const Case cases[] = {{'a', 0x41},   {'A', 0x141}, {'z', 0x5A},  {'0', 0x30},  {')', 0x130}, {'!', 0x131},
+                          {' ', 0x20},   {'\r', 0x0D}, {'\b', 0x08}, {'\t', 0x09}, {27, 0x1B},   {'\n', 0x20D},
+                          {1, 0x241},    {';', 0xBA},  {':', 0x1BA}, {'~', 0x1C0}, {'"', 0x1DE}, {'/', 0xBF},
+                          {'*', 0x138},  {0, -1},      {200, -1},    {255, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VkKeyScanA(char(c.ch)), SHORT(c.expected)) << "character " << c.ch;
+}
+
+TEST_F(InputTest, KeyStateFollowsTheMessagesTaken)
+{
+    HWND w = MakeWindow(WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50);
+    ValidateRect(w, nullptr);
+    SetFocus(w);
+    USR_InputKey(VK_SHIFT, true);
+    EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);  // at once
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);       // not before its message is taken
+    MSG msg{};
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_KEYDOWN);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    USR_InputKey(VK_CAPITAL, true);
+    USR_InputKey(VK_CAPITAL, false);
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);  // toggled on
+}
+
+TEST_F(InputTest, TypingAScriptTextGivesItsCharacters)
+{
+    HWND w = MakeWindow(WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50);
+    ValidateRect(w, nullptr);
+    SetFocus(w);
+    ASSERT_EQ(USR_LoadInputScript("type \"Hi, \\\"Bo\\\"!\"\nkey return\n", nullptr), 0);
+    RunLoop(true);
+    std::string typed;
+    for (const auto& h : HeardOf(WM_CHAR))
+        typed += char(h.wParam);
+    EXPECT_EQ(typed, "Hi, \"Bo\"!\r");
+}
+
+TEST_F(InputTest, ADoubleClickComesOnlyToDoubleClickClasses)
+{
+    WNDCLASSA plain{};
+    plain.lpfnWndProc = &DefWindowProcA;
+    plain.lpszClassName = "Plain";
+    ASSERT_NE(RegisterClassA(&plain), 0);
+    HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND p = CreateWindowExA(0, "Plain", "", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, nullptr, nullptr,
+                             nullptr);
+    ValidateRect(w, nullptr);
+    ValidateRect(p, nullptr);
+    ASSERT_EQ(USR_LoadInputScript("dblclick left 10 10\ndblclick left 210 10\n", nullptr), 0);
+    std::vector<UINT> onRecorder, onPlain;
+    for (const MSG& m : RunLoop()) {
+        if (m.message == WM_MOUSEMOVE || m.message < WM_MOUSEFIRST || m.message > WM_MOUSELAST)
+            continue;
+        (m.hwnd == w ? onRecorder : onPlain).push_back(m.message);
+    }
+    EXPECT_EQ(onRecorder, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+    EXPECT_EQ(onPlain, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
+TEST_F(InputTest, MouseMessagesCarryClientPositionsAndKeyFlags)
+{
+    HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 100, 50, 300, 200);
+    HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 20, 10, 100, 100, top, 7);
+    ValidateRect(top, nullptr);
+    ValidateRect(child, nullptr);
+    ASSERT_EQ(USR_LoadInputScript("keydown control\npress right 125 65\n", nullptr), 0);
+    MSG msg{};
+    do
+        ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    while (msg.message != WM_RBUTTONDOWN);
+    EXPECT_EQ(msg.hwnd, child);
+    EXPECT_EQ(msg.lParam, LPARAM(MAKELONG(5, 5)));
+    EXPECT_EQ(msg.wParam, MK_RBUTTON | MK_CONTROL);
+    EXPECT_EQ(GetMessagePos(), DWORD(MAKELONG(125, 65)));
+}
+
+TEST_F(InputTest, CaptureTakesTheMouseAndTheClipKeepsThePointer)
+{
+    HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND b = MakeWindow(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+    ValidateRect(a, nullptr);
+    ValidateRect(b, nullptr);
+    SetCapture(a);
+    SetCursorPos(250, 50);
+    MSG msg{};
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.hwnd, a);
+    EXPECT_EQ(msg.lParam, LPARAM(MAKELONG(250, 50)));
+    ReleaseCapture();
+    const RECT clip{0, 0, 50, 50};
+    ClipCursor(&clip);
+    SetCursorPos(250, 50);
+    POINT at{};
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, 49);
+    EXPECT_EQ(at.y, 49);
+    ClipCursor(nullptr);
+}
+
+TEST_F(InputTest, FocusChangesAreAnnounced)
+{
+    HWND a = MakeWindow(WS_OVERLAPPED, 0, 0, 50, 50);
+    HWND b = MakeWindow(WS_OVERLAPPED, 0, 0, 50, 50);
+    SetFocus(a);
+    heard.clear();
+    EXPECT_EQ(SetFocus(b), a);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].message, WM_KILLFOCUS);
+    EXPECT_EQ(heard[0].hwnd, a);
+    EXPECT_EQ(heard[1].message, WM_SETFOCUS);
+    EXPECT_EQ(GetFocus(), b);
+    DestroyWindow(b);
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+}  // namespace
