@@ -44,6 +44,16 @@ struct RowEdge {
 
 // The first pixel column whose centre is at or right of the edge on the row centred at yc.
 static int64_t _GDI_Crossing(const GdiEdge& e, int64_t yc) {
+    // Within 2^28 (about a million pixels) every product fits 64 bits: the common, fast case.
+    constexpr int64_t kSmall = int64_t(1) << 28;
+    auto small = [](int64_t v) { return v > -kSmall && v < kSmall; };
+    if (small(e.x0) && small(e.x1) && small(e.y0) && small(e.y1) && small(yc)) {
+        const int64_t dy = e.y1 - e.y0, dx = e.x1 - e.x0;
+        const int64_t num = e.x0 * dy + (yc - e.y0) * dx - (GDI_FIX_ONE / 2) * dy, den = GDI_FIX_ONE * dy;
+        int64_t q = num / den;
+        if (num % den != 0 && num > 0) ++q;
+        return q;
+    }
     const i128 dy = e.y1 - e.y0, dx = e.x1 - e.x0;
     const i128 num = i128(e.x0) * dy + i128(yc - e.y0) * dx - i128(GDI_FIX_ONE / 2) * dy;
     return int64_t(_GDI_CeilDiv(num, i128(GDI_FIX_ONE) * dy));

@@ -1,0 +1,95 @@
+// Speed of the raster core's span paths: polygon fill, wide polyline, pattern fill, 1-bpp DIB blit.
+#include "platform/gdi/GDI_Surface.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 2000;
+
+// A 2000 x 2000 surface with a DC, made once per benchmark.
+struct Canvas {
+    GDI_Surface surface;
+    HDC dc;
+    Canvas() {
+        GDI_InitSurface(surface, kSide, kSide, GDI_DEVICE_TRUECOLOUR, 0xFFFFFF);
+        dc = GDI_CreateSurfaceDC(&surface);
+    }
+    ~Canvas() { DeleteDC(dc); }
+};
+
+// A star of n points over the whole surface, self-crossing.
+std::vector<POINT> Star(int points) {
+    std::vector<POINT> pts;
+    for (int i = 0; i < points; ++i) {
+        const double a = 2 * M_PI * (i * (points / 2 - 1)) / points;
+        pts.push_back(POINT{LONG(kSide / 2 + 990 * std::cos(a)), LONG(kSide / 2 + 990 * std::sin(a))});
+    }
+    return pts;
+}
+
+void BM_FullSurfaceFill(benchmark::State& state) {
+    Canvas c;
+    HBRUSH brush = CreateSolidBrush(RGB(10, 20, 30));
+    const RECT all{0, 0, kSide, kSide};
+    for (auto _ : state) FillRect(c.dc, &all, brush);
+    DeleteObject(brush);
+}
+BENCHMARK(BM_FullSurfaceFill)->Unit(benchmark::kMillisecond);
+
+void BM_PolygonFill(benchmark::State& state) {
+    Canvas c;
+    const std::vector<POINT> star = Star(int(state.range(0)));
+    SelectObject(c.dc, GetStockObject(NULL_PEN));
+    SelectObject(c.dc, GetStockObject(GRAY_BRUSH));
+    SetPolyFillMode(c.dc, WINDING);
+    for (auto _ : state) Polygon(c.dc, star.data(), int(star.size()));
+}
+BENCHMARK(BM_PolygonFill)->Arg(5)->Arg(101)->Unit(benchmark::kMillisecond);
+
+void BM_WidePolyline(benchmark::State& state) {
+    Canvas c;
+    std::vector<POINT> zigzag;
+    for (int i = 0; i < 200; ++i) zigzag.push_back(POINT{10 + i * 10, (i % 2) ? 1900 : 100});
+    HPEN pen = CreatePen(PS_SOLID, int(state.range(0)), RGB(0, 0, 0));
+    SelectObject(c.dc, pen);
+    for (auto _ : state) Polyline(c.dc, zigzag.data(), int(zigzag.size()));
+    SelectObject(c.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+}
+BENCHMARK(BM_WidePolyline)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_PatternFill(benchmark::State& state) {
+    Canvas c;
+    const WORD rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+    HBITMAP bits = CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH brush = state.range(0) ? CreatePatternBrush(bits) : CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
+    SelectObject(c.dc, GetStockObject(NULL_PEN));
+    SelectObject(c.dc, brush);
+    SetBkMode(c.dc, TRANSPARENT);
+    for (auto _ : state) Rectangle(c.dc, 0, 0, kSide + 1, kSide + 1);
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+    DeleteObject(bits);
+}
+BENCHMARK(BM_PatternFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_MonoDibBlit(benchmark::State& state) {
+    Canvas c;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    } dib{{40, kSide, -kSide, 1, 1, BI_RGB, 0, 0, 0, 2, 0}, {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+    const size_t stride = ((kSide + 31) / 32) * 4;
+    std::vector<BYTE> bits(stride * kSide);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = BYTE(i * 37);
+    for (auto _ : state)
+        SetDIBitsToDevice(c.dc, 0, 0, kSide, kSide, 0, 0, 0, kSide, bits.data(), reinterpret_cast<BITMAPINFO*>(&dib),
+                          DIB_RGB_COLORS);
+}
+BENCHMARK(BM_MonoDibBlit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
