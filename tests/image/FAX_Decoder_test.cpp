@@ -267,3 +267,16 @@ TEST(G4Tile, TruncatedAndFlippedDataFailCleanly) {
     }
     EXPECT_GT(failures, 0);
 }
+
+TEST(G4Tile, FullPageDecodes) {
+    const std::vector<uint8_t> file = ReadFile("page_t6.bin");
+    ASSERT_GT(file.size(), 12u);
+    size_t at = 0;
+    const uint32_t width = Get32(file, at), height = Get32(file, at), length = Get32(file, at);
+    ASSERT_EQ(length, file.size() - 12);
+    RasterImage* image = nullptr;
+    ASSERT_EQ(IMG_DecodeG4Tile(file.data() + 12, length, width, height, 270, &image), 0);
+    EXPECT_EQ(IMG_GetWidth(image), 2339u);
+    EXPECT_EQ(IMG_GetHeight(image), 1728u);
+    IMG_Destroy(image);
+}

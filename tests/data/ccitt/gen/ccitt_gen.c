@@ -219,6 +219,29 @@ int main(int argc, char** argv) {
     writeCoding(folder, "t4_1d_fill.bin", COMPRESSION_CCITTFAX3, GROUP3OPT_FILLBITS);
     writeCoding(folder, "t4_2d.bin", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING);
     writeCoding(folder, "mh.bin", COMPRESSION_CCITTRLE, 0);
+    {
+        /* An A4 page at 200 dpi for the decoding benchmark: width, height, length, T.6 bytes. */
+        uint32_t length = 0, k;
+        Image* page = newImage(1728, 2339);
+        blocks(page, 0, 0);
+        for (k = 0; k < 2339; k += 40) { /* lines of text-like strokes */
+            uint32_t x, y;
+            for (x = 100; x < 1600; x += 9 + rnd() % 7) {
+                uint32_t h = 8 + rnd() % 16;
+                for (y = k; y < k + h && y < 2339; ++y) setBit(page, x, y, 1);
+            }
+        }
+        unsigned char* coded = codeImage(page, COMPRESSION_CCITTFAX4, 0, &length);
+        snprintf(path, sizeof path, "%s/page_t6.bin", folder);
+        f = fopen(path, "wb");
+        put32(f, page->width);
+        put32(f, page->height);
+        put32(f, length);
+        fwrite(coded, 1, length, f);
+        fclose(f);
+        free(coded);
+        --imageCount;
+    }
     printf("%d images\n", imageCount);
     return 0;
 }
