@@ -72,7 +72,8 @@ struct Binary {
         word(static_cast<uint32_t>((cls << 12) | (id << 5) | 31));
         size_t at = 0;
         do {
-            const size_t part = std::min<size_t>(n - at, 32767);
+            // Partitions of a multiple of 4 bytes, as writers cut them, so that no value spans two.
+            const size_t part = std::min<size_t>(n - at, 32764);
             const bool more = at + part < n;
             word(static_cast<uint32_t>((more ? 0x8000 : 0) | part));
             put(params.b, at, part);

@@ -18,6 +18,7 @@ struct Ctx {
     int32_t n;              // clear text: characters in the window
     int32_t e;              // clear text: end flag
     bool first;             // no parameter read yet
+    bool terminated;        // clear text: the terminator has been read
 };
 
 Ctx _RTIP_Begin(CgmElementInfo* info)
@@ -165,7 +166,7 @@ int _RTIP_More(Ctx& c, int32_t* left)
 int _RTIP_End(Ctx& c)
 {
     if (!c.text) return RTIP_SkipParameters(c.info, nullptr);
-    if (!RTIP_ReadTerminator(c.t, &c.p, c.n, &c.e)) return _RTIP_Syntax();
+    if (!c.terminated && !RTIP_ReadTerminator(c.t, &c.p, c.n, &c.e)) return _RTIP_Syntax();
     c.f->position += static_cast<size_t>(c.p);
     c.p = 0;
     return 0;
@@ -195,35 +196,40 @@ CgmCallbackHeader _RTIP_Header(const CgmElementInfo* info)
     return CgmCallbackHeader{info->element, info->userData};
 }
 
+// Answer of a dispatcher whose element failed its terminator: the callback was not called.
+constexpr int _RTIP_NOT_CALLED = -1000000;
+
+// Calls the element's callback through the type of its family. In clear text the terminator
+// is checked first, so that a callback never sees an element that turns out to be malformed.
 template <typename Fn, typename... Args>
-int _RTIP_Call(const CgmElementInfo* info, Args... args)
+int _RTIP_Call(Ctx& c, Args... args)
 {
-    const CgmCallback* cb = _RTIP_Slot(info);
+    if (c.text && !RTIP_ReadTerminator(c.t, &c.p, c.n, &c.e)) {
+        _RTIP_Syntax();
+        return _RTIP_NOT_CALLED;
+    }
+    c.terminated = true;
+    const CgmCallback* cb = _RTIP_Slot(c.info);
     if (!cb) return 1;
-    const CgmCallbackHeader header = _RTIP_Header(info);
+    const CgmCallbackHeader header = _RTIP_Header(c.info);
     return reinterpret_cast<Fn>(cb->fn)(&header, args...);
 }
 
-int _RTIP_CallNone(const CgmElementInfo* i) { return _RTIP_Call<CgmCbNone>(i); }
-int _RTIP_CallInt(const CgmElementInfo* i, int32_t v) { return _RTIP_Call<CgmCbInt>(i, v); }
-int _RTIP_CallIntInt(const CgmElementInfo* i, int32_t a, int32_t b) { return _RTIP_Call<CgmCbIntInt>(i, a, b); }
-int _RTIP_CallReal(const CgmElementInfo* i, double v) { return _RTIP_Call<CgmCbReal>(i, v); }
-int _RTIP_CallIntReal(const CgmElementInfo* i, int32_t a, double b) { return _RTIP_Call<CgmCbIntReal>(i, a, b); }
-int _RTIP_CallRealRealInt(const CgmElementInfo* i, double a, double b, int32_t c)
-{
-    return _RTIP_Call<CgmCbRealRealInt>(i, a, b, c);
-}
-int _RTIP_CallText(const CgmElementInfo* i, const char* s) { return _RTIP_Call<CgmCbText>(i, s); }
-int _RTIP_CallData(const CgmElementInfo* i, const void* d) { return _RTIP_Call<CgmCbData>(i, d); }
-int _RTIP_CallDataData(const CgmElementInfo* i, const void* a, const void* b)
-{
-    return _RTIP_Call<CgmCbDataData>(i, a, b);
-}
-int _RTIP_CallCells(const CgmElementInfo* i, const void* d, int32_t* own) { return _RTIP_Call<CgmCbCells>(i, d, own); }
+int _RTIP_CallNone(Ctx& c) { return _RTIP_Call<CgmCbNone>(c); }
+int _RTIP_CallInt(Ctx& c, int32_t v) { return _RTIP_Call<CgmCbInt>(c, v); }
+int _RTIP_CallIntInt(Ctx& c, int32_t a, int32_t b) { return _RTIP_Call<CgmCbIntInt>(c, a, b); }
+int _RTIP_CallReal(Ctx& c, double v) { return _RTIP_Call<CgmCbReal>(c, v); }
+int _RTIP_CallIntReal(Ctx& c, int32_t a, double b) { return _RTIP_Call<CgmCbIntReal>(c, a, b); }
+int _RTIP_CallRealRealInt(Ctx& c, double a, double b, int32_t d) { return _RTIP_Call<CgmCbRealRealInt>(c, a, b, d); }
+int _RTIP_CallText(Ctx& c, const char* s) { return _RTIP_Call<CgmCbText>(c, s); }
+int _RTIP_CallData(Ctx& c, const void* d) { return _RTIP_Call<CgmCbData>(c, d); }
+int _RTIP_CallDataData(Ctx& c, const void* a, const void* b) { return _RTIP_Call<CgmCbDataData>(c, a, b); }
+int _RTIP_CallCells(Ctx& c, const void* d, int32_t* own) { return _RTIP_Call<CgmCbCells>(c, d, own); }
 
 // The end of a decoder: move past the element, then turn the callback's answer into the result.
 int _RTIP_Finish(Ctx& c, int answer)
 {
+    if (answer == _RTIP_NOT_CALLED) return 1;
     if (_RTIP_End(c)) return 1;
     if (answer >= 1) return 0;
     const int32_t element = c.info->element;
@@ -272,7 +278,7 @@ int _RTIP_DecodeNone(CgmElementInfo* info)
     Ctx c = _RTIP_Begin(info);
     // An element without parameters that announces some is malformed.
     if (!c.text && (info->bytesLeft != 0 || info->more)) return _RTIP_Fail(RTI_ERR_PARAMETERS);
-    return _RTIP_Finish(c, _RTIP_CallNone(info));
+    return _RTIP_Finish(c, _RTIP_CallNone(c));
 }
 
 int _RTIP_DecodeText(CgmElementInfo* info)
@@ -287,7 +293,7 @@ int _RTIP_DecodeText(CgmElementInfo* info)
     } else if (_RTIP_String(c, &s)) {
         return 1;
     }
-    return _RTIP_Finish(c, _RTIP_CallText(info, s));
+    return _RTIP_Finish(c, _RTIP_CallText(c, s));
 }
 
 int _RTIP_DecodeInteger(CgmElementInfo* info)
@@ -301,7 +307,7 @@ int _RTIP_DecodeInteger(CgmElementInfo* info)
         dataType = CGM_DT_COLOUR_INDEX;
     int32_t v = 0;
     if (_RTIP_Int(c, dataType, &v)) return 1;
-    const int answer = _RTIP_CallInt(info, v);
+    const int answer = _RTIP_CallInt(c, v);
     if (_RTIP_Finish(c, answer)) return 1;
     if (element == CGM_ELEM_COLRPREC || element == CGM_ELEM_COLRINDEXPREC) {
         const int32_t code = c.text ? _RTIP_CodeFromLargest(v) : _RTIP_CodeFromBits(v);
@@ -332,7 +338,7 @@ int _RTIP_DecodeEnum(CgmElementInfo* info)
     const int32_t element = info->element;
     int32_t v = 0;
     if (_RTIP_Enum(c, _RTIP_EnumListOf(element), &v)) return 1;
-    if (_RTIP_Finish(c, _RTIP_CallInt(info, v))) return 1;
+    if (_RTIP_Finish(c, _RTIP_CallInt(c, v))) return 1;
     if (v == 0 || v == 1) {
         CgmDecodingState& s = c.f->state;
         if (element == CGM_ELEM_VDCTYPE) s.vdcType = v;
@@ -350,7 +356,7 @@ int _RTIP_DecodeColour(CgmElementInfo* info)
     const int32_t direct = info->element == CGM_ELEM_BACKCOLR ? 1 : c.f->state.colourMode;
     CgmColour col{};
     if (_RTIP_Colour(c, direct, &col)) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &col));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &col));
 }
 
 int _RTIP_DecodeWidth(CgmElementInfo* info)
@@ -367,7 +373,7 @@ int _RTIP_DecodeWidth(CgmElementInfo* info)
     } else if (_RTIP_VdcAs(c, w.isReal, &w.value)) {
         return 1;
     }
-    return _RTIP_Finish(c, _RTIP_CallData(info, &w));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &w));
 }
 
 int _RTIP_DecodeReal(CgmElementInfo* info)
@@ -375,7 +381,7 @@ int _RTIP_DecodeReal(CgmElementInfo* info)
     Ctx c = _RTIP_Begin(info);
     double v = 0.0;
     if (_RTIP_Real(c, &v)) return 1;
-    return _RTIP_Finish(c, _RTIP_CallReal(info, v));
+    return _RTIP_Finish(c, _RTIP_CallReal(c, v));
 }
 
 int _RTIP_DecodeVdc(CgmElementInfo* info)
@@ -383,7 +389,7 @@ int _RTIP_DecodeVdc(CgmElementInfo* info)
     Ctx c = _RTIP_Begin(info);
     CgmVdcValue v{};
     if (_RTIP_Vdc(c, &v)) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &v));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &v));
 }
 
 // Elements of a fixed number of points: FILLREFPT, the two-point elements, ELLIPSE, ELLIPARC.
@@ -398,7 +404,7 @@ int _RTIP_DecodeFixedPoints(CgmElementInfo* info)
     if (info->element == CGM_ELEM_ELLIPARC || info->element == CGM_ELEM_ELLIPARCCLOSE) count = 5;
     if (_RTIP_Points(c, pts, count)) return 1;
     if (info->element == CGM_ELEM_ELLIPARCCLOSE && _RTIP_Enum(c, CgmEnumCloseType, &a.closeType)) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 int _RTIP_DecodeTextAlign(CgmElementInfo* info)
@@ -408,7 +414,7 @@ int _RTIP_DecodeTextAlign(CgmElementInfo* info)
     if (_RTIP_Enum(c, CgmEnumTextAlignHoriz, &a.horizontal) || _RTIP_Enum(c, CgmEnumTextAlignVert, &a.vertical) ||
         _RTIP_Real(c, &a.contHorizontal) || _RTIP_Real(c, &a.contVertical))
         return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 int _RTIP_DecodeScaleMode(CgmElementInfo* info)
@@ -420,7 +426,7 @@ int _RTIP_DecodeScaleMode(CgmElementInfo* info)
     const int32_t rp = c.f->state.realPrecision;
     const int32_t precision = (rp == CGM_REAL_FIXED32 || rp == CGM_REAL_FLOAT32) ? CGM_REAL_FLOAT32 : CGM_REAL_FLOAT64;
     if (_RTIP_Enum(c, CgmEnumScaleMode, &mode) || _RTIP_Real(c, &factor, precision)) return 1;
-    return _RTIP_Finish(c, _RTIP_CallIntReal(info, mode, factor));
+    return _RTIP_Finish(c, _RTIP_CallIntReal(c, mode, factor));
 }
 
 int _RTIP_DecodeIntPrecision(CgmElementInfo* info)
@@ -430,7 +436,7 @@ int _RTIP_DecodeIntPrecision(CgmElementInfo* info)
     int32_t b = 0;
     if (_RTIP_Int(c, CGM_DT_INTEGER, &a)) return 1;
     if (c.text && _RTIP_Int(c, CGM_DT_INTEGER, &b)) return 1;
-    if (_RTIP_Finish(c, _RTIP_CallIntInt(info, a, b))) return 1;
+    if (_RTIP_Finish(c, _RTIP_CallIntInt(c, a, b))) return 1;
     const int32_t code = c.text ? _RTIP_CodeFromLargest(b) : _RTIP_CodeFromBits(a);
     if (code >= 0) *_RTIP_PrecisionField(c.f->state, info->element) = code;
     return 0;
@@ -444,14 +450,14 @@ int _RTIP_DecodeRealPrecision(CgmElementInfo* info)
     int32_t digits = 0;
     if (c.text) {
         if (_RTIP_Real(c, &a) || _RTIP_Real(c, &b) || _RTIP_Int(c, CGM_DT_INTEGER, &digits)) return 1;
-        return _RTIP_Finish(c, _RTIP_CallRealRealInt(info, a, b, digits));
+        return _RTIP_Finish(c, _RTIP_CallRealRealInt(c, a, b, digits));
     }
     int32_t form = 0;
     int32_t width = 0;
     if (_RTIP_Int(c, CGM_DT_ENUM, &form) || _RTIP_Int(c, CGM_DT_INTEGER, &width) ||
         _RTIP_Int(c, CGM_DT_INTEGER, &digits))
         return 1;
-    if (_RTIP_Finish(c, _RTIP_CallRealRealInt(info, form, width, digits))) return 1;
+    if (_RTIP_Finish(c, _RTIP_CallRealRealInt(c, form, width, digits))) return 1;
     int32_t code = -1;
     if (form == 0 && width == 9 && digits == 23) code = CGM_REAL_FLOAT32;
     if (form == 0 && width == 12 && digits == 52) code = CGM_REAL_FLOAT64;
@@ -474,7 +480,7 @@ int _RTIP_DecodeColourValueExtent(CgmElementInfo* info)
     if (_RTIP_Colour(c, 1, &lo) || _RTIP_Colour(c, 1, &hi)) return 1;
     const int32_t low[3] = {lo.red, lo.green, lo.blue};
     const int32_t high[3] = {hi.red, hi.green, hi.blue};
-    return _RTIP_Finish(c, _RTIP_CallDataData(info, low, high));
+    return _RTIP_Finish(c, _RTIP_CallDataData(c, low, high));
 }
 
 // MESSAGE, APNDTEXT: enumeration, string.
@@ -487,10 +493,10 @@ int _RTIP_DecodeFlagText(CgmElementInfo* info)
     if (_RTIP_Enum(c, message ? CgmEnumMessage : CgmEnumFinalFlag, &flag) || _RTIP_String(c, &s)) return 1;
     if (message) {
         const CgmMessageParams m{flag, s};
-        return _RTIP_Finish(c, _RTIP_CallData(info, &m));
+        return _RTIP_Finish(c, _RTIP_CallData(c, &m));
     }
     const CgmApndTextParams a{flag, s};
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 // ESCAPE, APPLDATA: integer, string.
@@ -499,7 +505,7 @@ int _RTIP_DecodeApplData(CgmElementInfo* info)
     Ctx c = _RTIP_Begin(info);
     CgmApplDataParams a{};
     if (_RTIP_Int(c, CGM_DT_INTEGER, &a.identifier) || _RTIP_String(c, &a.data)) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 int _RTIP_DecodeTextElement(CgmElementInfo* info)
@@ -508,7 +514,7 @@ int _RTIP_DecodeTextElement(CgmElementInfo* info)
     CgmTextParams a{};
     if (_RTIP_Point(c, &a.position) || _RTIP_Enum(c, CgmEnumFinalFlag, &a.finalFlag) || _RTIP_String(c, &a.text))
         return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 int _RTIP_DecodeRestrText(CgmElementInfo* info)
@@ -518,7 +524,7 @@ int _RTIP_DecodeRestrText(CgmElementInfo* info)
     if (_RTIP_Vdc(c, &a.width) || _RTIP_Vdc(c, &a.height) || _RTIP_Point(c, &a.position) ||
         _RTIP_Enum(c, CgmEnumFinalFlag, &a.finalFlag) || _RTIP_String(c, &a.text))
         return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 int _RTIP_DecodeCircle(CgmElementInfo* info)
@@ -526,7 +532,7 @@ int _RTIP_DecodeCircle(CgmElementInfo* info)
     Ctx c = _RTIP_Begin(info);
     CgmCircleParams a{};
     if (_RTIP_Point(c, &a.centre) || _RTIP_Vdc(c, &a.radius)) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 int _RTIP_DecodeArcCtr(CgmElementInfo* info)
@@ -536,7 +542,7 @@ int _RTIP_DecodeArcCtr(CgmElementInfo* info)
     if (_RTIP_Point(c, &a.centre) || _RTIP_Point(c, &a.start) || _RTIP_Point(c, &a.end) || _RTIP_Vdc(c, &a.radius))
         return 1;
     if (info->element == CGM_ELEM_ARCCTRCLOSE && _RTIP_Enum(c, CgmEnumCloseType, &a.closeType)) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 int _RTIP_DecodeArc3Pt(CgmElementInfo* info)
@@ -545,7 +551,7 @@ int _RTIP_DecodeArc3Pt(CgmElementInfo* info)
     CgmArc3PtParams a{};
     if (_RTIP_Point(c, &a.start) || _RTIP_Point(c, &a.middle) || _RTIP_Point(c, &a.end)) return 1;
     if (info->element == CGM_ELEM_ARC3PTCLOSE && _RTIP_Enum(c, CgmEnumCloseType, &a.closeType)) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 // Clear-text list reading: the items after the keyword, each found by read (which answers 1
@@ -601,7 +607,7 @@ int _RTIP_DecodePointList(CgmElementInfo* info)
                         e == CGM_ELEM_INCRPOLYGON) ? 1 : 0;
     list.points = _RTIP_Store(points);
     if (!list.points) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &list));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &list));
 }
 
 int _RTIP_DecodePolygonSet(CgmElementInfo* info)
@@ -632,7 +638,7 @@ int _RTIP_DecodePolygonSet(CgmElementInfo* info)
     list.incremental = info->element == CGM_ELEM_INCRPOLYGONSET ? 1 : 0;
     list.vertices = _RTIP_Store(vertices);
     if (!list.vertices) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &list));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &list));
 }
 
 int _RTIP_DecodeGdp(CgmElementInfo* info)
@@ -665,7 +671,7 @@ int _RTIP_DecodeGdp(CgmElementInfo* info)
     g.count = static_cast<int32_t>(points.size());
     g.points = _RTIP_Store(points);
     if (!g.points) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &g));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &g));
 }
 
 int _RTIP_DecodeColourTable(CgmElementInfo* info)
@@ -699,7 +705,7 @@ int _RTIP_DecodeColourTable(CgmElementInfo* info)
     table.count = static_cast<int32_t>(rgb.size() / 3);
     table.colours = _RTIP_Store(rgb);
     if (!table.colours) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &table));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &table));
 }
 
 int _RTIP_DecodeAsf(CgmElementInfo* info)
@@ -732,7 +738,7 @@ int _RTIP_DecodeAsf(CgmElementInfo* info)
     list.types = _RTIP_Store(types);
     list.values = _RTIP_Store(values);
     if (!list.types || !list.values) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &list));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &list));
 }
 
 // A clear-text string copied into element data.
@@ -773,7 +779,7 @@ int _RTIP_DecodeFontList(CgmElementInfo* info)
     list.count = static_cast<int32_t>(strings.size());
     list.strings = _RTIP_Store(strings);
     if (!list.strings) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &list));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &list));
 }
 
 int _RTIP_DecodeCharSetList(CgmElementInfo* info)
@@ -810,7 +816,7 @@ int _RTIP_DecodeCharSetList(CgmElementInfo* info)
     list.types = _RTIP_Store(types);
     list.designations = _RTIP_Store(names);
     if (!list.types || !list.designations) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &list));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &list));
 }
 
 int _RTIP_DecodeElementList(CgmElementInfo* info)
@@ -856,7 +862,7 @@ int _RTIP_DecodeElementList(CgmElementInfo* info)
     list.count = static_cast<int32_t>(elements.size());
     list.elements = _RTIP_Store(elements);
     if (!list.elements) return 1;
-    if (_RTIP_Finish(c, _RTIP_CallData(info, &list))) return 1;
+    if (_RTIP_Finish(c, _RTIP_CallData(c, &list))) return 1;
     if (unknownKeyword) RTIP_SetError(RTI_ERR_UNKNOWN_ELEMENT);
     return 0;
 }
@@ -871,7 +877,8 @@ int _RTIP_DecodeNoop(CgmElementInfo* info)
         return 1;
     }
     const int32_t count = passed > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(passed);
-    const int answer = _RTIP_CallInt(info, count);
+    c.text = false;  // the terminator is behind us
+    const int answer = _RTIP_CallInt(c, count);
     return answer >= 1 ? 0 : _RTIP_Fail(RTI_ERR_CALLBACK);
 }
 
@@ -881,7 +888,7 @@ int _RTIP_DecodeBegAps(CgmElementInfo* info)
     CgmBegApsParams a{};
     if (_RTIP_String(c, &a.identifier) || _RTIP_String(c, &a.type) || _RTIP_Enum(c, CgmEnumInheritance, &a.inheritance))
         return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 // The structured data record at the current parameters.
@@ -905,7 +912,7 @@ int _RTIP_DecodeApsAttr(CgmElementInfo* info)
     CgmApsAttrParams a{};
     if (_RTIP_String(c, &a.type) || _RTIP_Sdr(c, &a.sdr)) return 1;
     if (c.text) RTIP_ReadSoftSeparator(c.t, &c.p, c.n, &c.e);
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 int _RTIP_DecodeTileArray(CgmElementInfo* info)
@@ -921,7 +928,7 @@ int _RTIP_DecodeTileArray(CgmElementInfo* info)
         _RTIP_Int(c, CGM_DT_INTEGER, &a.offsetLine) || _RTIP_Int(c, CGM_DT_INTEGER, &a.cellsPath) ||
         _RTIP_Int(c, CGM_DT_INTEGER, &a.cellsLine))
         return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 int _RTIP_DecodeTranspCellColour(CgmElementInfo* info)
@@ -929,7 +936,7 @@ int _RTIP_DecodeTranspCellColour(CgmElementInfo* info)
     Ctx c = _RTIP_Begin(info);
     CgmTranspCellColourParams a{};
     if (_RTIP_Enum(c, CgmEnumOnOff, &a.flag) || _RTIP_Colour(c, c.f->state.colourMode, &a.colour)) return 1;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1055,7 +1062,7 @@ int _RTIP_DecodeCellArray(CgmElementInfo* info)
     if (_RTIP_CheckCells(c, a.nx, a.ny, a.precision, a.colourMode, a.representation == 1, a.dataLength)) return 1;
     a.data = cells.data;
     int32_t own = cells.own;
-    const int answer = _RTIP_CallCells(info, &a, &own);
+    const int answer = _RTIP_CallCells(c, &a, &own);
     // A callback that cleared the flag has taken the buffer over.
     if (cells.own && !own) cells.own = 0;
     return _RTIP_Finish(c, answer);
@@ -1082,7 +1089,7 @@ int _RTIP_DecodePatTable(CgmElementInfo* info)
     }
     if (_RTIP_CheckCells(c, a.nx, a.ny, a.precision, a.colourMode, 1, a.dataLength)) return 1;
     a.data = cells.data;
-    return _RTIP_Finish(c, _RTIP_CallData(info, &a));
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
 // Clear text: the hexadecimal cell data of a tile up to the terminator, decoded into bytes.
@@ -1131,7 +1138,7 @@ int _RTIP_DecodeTile(CgmElementInfo* info)
         b.sdr = sdr;
         b.dataLength = length;
         b.data = cells.data;
-        answer = _RTIP_CallCells(info, &b, &own);
+        answer = _RTIP_CallCells(c, &b, &own);
     } else {
         t.compression = compression;
         t.rowPadding = padding;
@@ -1139,7 +1146,7 @@ int _RTIP_DecodeTile(CgmElementInfo* info)
         t.dataLength = length;
         t.data = cells.data;
         t.ownBuffer = cells.own;
-        answer = _RTIP_CallCells(info, &t, &own);
+        answer = _RTIP_CallCells(c, &t, &own);
     }
     if (cells.own && !own) cells.own = 0;
     return _RTIP_Finish(c, answer);
@@ -1151,8 +1158,8 @@ int _RTIP_DecodeTile(CgmElementInfo* info)
 int _RTIP_DecodeDefaults(CgmElementInfo* info)
 {
     Ctx c = _RTIP_Begin(info);
-    if (c.text) return _RTIP_Finish(c, _RTIP_CallNone(info));
-    if (_RTIP_CallNone(info) < 1) return _RTIP_Fail(RTI_ERR_CALLBACK);
+    if (c.text) return _RTIP_Finish(c, _RTIP_CallNone(c));
+    if (_RTIP_CallNone(c) < 1) return _RTIP_Fail(RTI_ERR_CALLBACK);
     for (;;) {
         int32_t left = 0;
         if (RTIP_ParametersLeft(info, &left)) return 1;
@@ -1173,7 +1180,9 @@ int _RTIP_DecodeDefaults(CgmElementInfo* info)
     if (RTIP_SkipParameters(info, nullptr)) return 1;
     CgmElementInfo end = *info;
     end.element = CGM_ELEM_ENDMFDEFAULTS;
-    if (_RTIP_CallNone(&end) < 1) return _RTIP_Fail(RTI_ERR_CALLBACK);
+    Ctx closing = c;
+    closing.info = &end;
+    if (_RTIP_CallNone(closing) < 1) return _RTIP_Fail(RTI_ERR_CALLBACK);
     return 0;
 }
 

@@ -440,7 +440,8 @@ int RTIP_ReadExponent(const char* t, int32_t* p, int32_t n, int32_t* value, int3
     return 1;
 }
 
-int RTIP_ReadExponentReal(const char* t, int32_t* p, int32_t n, double* value, int32_t* e)
+// The exponent form: 1 read, 0 not of that form, -1 of that form but beyond the double range.
+static int _RTIP_ExponentReal(const char* t, int32_t* p, int32_t n, double* value, int32_t* e)
 {
     int32_t q = *p;
     double mantissa = 0.0;
@@ -450,17 +451,24 @@ int RTIP_ReadExponentReal(const char* t, int32_t* p, int32_t n, double* value, i
         return 0;
     }
     const double v = exponent >= 1 ? mantissa * std::pow(10.0, exponent) : mantissa / std::pow(10.0, -static_cast<double>(exponent));
-    if (!std::isfinite(v)) return 0;
+    if (!std::isfinite(v)) return -1;
     *value = v;
     *p = q;
     return 1;
 }
 
+int RTIP_ReadExponentReal(const char* t, int32_t* p, int32_t n, double* value, int32_t* e)
+{
+    return _RTIP_ExponentReal(t, p, n, value, e) == 1;
+}
+
 int RTIP_ReadTextReal(const char* t, int32_t* p, int32_t n, double* value, int32_t* e)
 {
     // The exponent form, else the decimal form, else an integer (whose digits may exceed the
-    // 32-bit range where a real is expected).
-    return RTIP_ReadExponentReal(t, p, n, value, e) || RTIP_ReadMantissa(t, p, n, value, e);
+    // 32-bit range where a real is expected). A number beyond the double range is refused whole.
+    const int exponential = _RTIP_ExponentReal(t, p, n, value, e);
+    if (exponential != 0) return exponential == 1;
+    return RTIP_ReadMantissa(t, p, n, value, e);
 }
 
 int RTIP_ReadTextVdc(const char* t, int32_t* p, int32_t n, int32_t vdcIsReal, CgmVdcValue* v, int32_t* e)
