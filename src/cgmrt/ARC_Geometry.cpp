@@ -80,15 +80,12 @@ static double _ARC_ParametricAngle(DidPair v, double rotation, double r1, double
     if (std::fabs(theta) < 0.0001) theta = 0.0;
     double phi = theta - rotation;
     if (phi < 0.0) phi += _ARC_TwoPi;
-    double q;
-    if (phi < M_PI / 2.0)
-        q = phi < 0.0 ? _ARC_TwoPi : 0.0;
-    else if (phi < 3.0 * M_PI / 2.0)
-        q = M_PI;
-    else
-        q = _ARC_TwoPi;
-    if (r2 == 0.0) return phi;
-    return std::atan(std::tan(phi) * r1 / r2) + q;
+    // atan(tan(phi) r1 / r2) on the quadrant of phi, with atan2 so that a quarter turn and a
+    // flat ellipse keep their branch.
+    if (r1 == r2) return phi;
+    double t = std::atan2(std::sin(phi) * r1, std::cos(phi) * r2);
+    if (t < 0.0) t += _ARC_TwoPi;
+    return t;
 }
 
 void ARC_EndPointsFromAngles(ArcGeometry* arc)

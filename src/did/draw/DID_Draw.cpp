@@ -203,16 +203,13 @@ void DID_ArcAngles(DidPair startVector, DidPair endVector, float rotation, float
         if (std::fabs(theta) < 0.0001) theta = 0.0;
         double phi = theta - rotation;
         if (phi < 0.0) phi += _DID_TwoPi;
-        double q;
-        if (phi < M_PI / 2.0)
-            q = phi < 0.0 ? _DID_TwoPi : 0.0;
-        else if (phi < 3.0 * M_PI / 2.0)
-            q = M_PI;
-        else
-            q = _DID_TwoPi;
-        // A flat ellipse (second radius 0) keeps the vector's own angle.
-        if (secondRadius == 0.0f) return static_cast<float>(phi);
-        return static_cast<float>(std::atan(std::tan(phi) * firstRadius / secondRadius) + q);
+        // atan(tan(phi) r1 / r2) on the quadrant of phi, written with atan2 so that phi at a
+        // quarter turn (where the tangent has no value) and a flat ellipse stay on their branch.
+        // A circle (also one of no size) keeps the polar angle as it is.
+        if (firstRadius == secondRadius) return static_cast<float>(phi);
+        double t = std::atan2(std::sin(phi) * firstRadius, std::cos(phi) * secondRadius);
+        if (t < 0.0) t += _DID_TwoPi;
+        return static_cast<float>(t);
     };
     if (startAngleOut) *startAngleOut = parametric(startVector);
     if (endAngleOut) *endAngleOut = parametric(endVector);
