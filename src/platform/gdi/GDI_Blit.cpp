@@ -165,16 +165,22 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     }
     const bool monoDest = t.surface->bitsPixel == 1;
     const BYTE* data = static_cast<const BYTE*>(bits);
-    int rowsSet = 0;
-    for (int64_t j = 0; j < int64_t(height); ++j) {
-        // Source row counted from the top of the DIB; a bottom-up DIB's origin is its lower left.
-        const int64_t fromTop = topDown ? int64_t(ySrc) + j : dibH - int64_t(ySrc) - int64_t(height) + j;
-        if (fromTop < 0 || fromTop >= dibH) continue;
+    // Destination row j shows the DIB row fromTop = base + j (counted from the top; a bottom-up
+    // DIB's origin is its lower left). Rows present are those inside the DIB and inside the band
+    // of stored rows [startScan, startScan + scanLines); all of it is worked out as index ranges,
+    // so a huge height costs nothing beyond the visible rows.
+    const int64_t base = topDown ? int64_t(ySrc) : dibH - int64_t(ySrc) - int64_t(height);
+    const int64_t bandLo = topDown ? int64_t(startScan) : dibH - int64_t(startScan) - int64_t(scanLines);
+    const int64_t bandHi = topDown ? int64_t(startScan) + int64_t(scanLines) : dibH - int64_t(startScan);
+    const int64_t jLo = std::max({int64_t(0), -base, bandLo - base});
+    const int64_t jHi = std::min({int64_t(height), dibH - base, bandHi - base});
+    const int rowsSet = jHi > jLo ? int(std::min<int64_t>(jHi - jLo, INT32_MAX)) : 0;
+    const int64_t firstRow = std::max<int64_t>(jLo, int64_t(t.box.y1) - yDest);
+    const int64_t lastRow = std::min<int64_t>(jHi, int64_t(t.box.y2) - yDest);
+    for (int64_t j = firstRow; j < lastRow; ++j) {
+        const int64_t fromTop = base + j;
         const int64_t stored = topDown ? fromTop : dibH - 1 - fromTop;
-        if (stored < int64_t(startScan) || stored >= int64_t(startScan) + int64_t(scanLines)) continue;
-        ++rowsSet;
         const int64_t yy = int64_t(yDest) + j;
-        if (yy < t.box.y1 || yy >= t.box.y2) continue;
         const BYTE* row = data + size_t(stored - startScan) * stride;
         // Destination columns whose source column exists.
         const int64_t x0 = std::max<int64_t>(xDest, int64_t(xDest) - xSrc);
@@ -196,6 +202,63 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
         });
     }
     return rowsSet;
+}
+
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, BITMAPINFO* info, UINT colourUse) {
+    GdiBitmap* object = GDIX_Bitmap(bitmap);
+    if (!GDIX_Dc(hdc) || !object || !info || colourUse != DIB_RGB_COLORS) return 0;
+    BITMAPINFOHEADER& hdr = info->bmiHeader;
+    if (hdr.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+    const GDI_Surface& surface = object->surface;
+    if (!bits && hdr.biBitCount == 0) {
+        // Asked for the bitmap's own format.
+        hdr.biWidth = surface.width;
+        hdr.biHeight = surface.height;
+        hdr.biPlanes = 1;
+        hdr.biBitCount = WORD(surface.bitsPixel);
+        hdr.biCompression = BI_RGB;
+        hdr.biSizeImage = DWORD(((size_t(surface.width) * surface.bitsPixel + 31) / 32) * 4 * size_t(surface.height));
+        hdr.biClrUsed = 0;
+        return 1;
+    }
+    const unsigned bpp = hdr.biBitCount;
+    if (bpp != 1 && bpp != 24 && bpp != 32) return 0;
+    const bool topDown = hdr.biHeight < 0;
+    hdr.biWidth = surface.width;
+    hdr.biHeight = topDown ? -surface.height : surface.height;
+    hdr.biPlanes = 1;
+    hdr.biCompression = BI_RGB;
+    const size_t stride = ((size_t(surface.width) * bpp + 31) / 32) * 4;
+    hdr.biSizeImage = DWORD(stride * size_t(surface.height));
+    if (bpp == 1) {
+        RGBQUAD* table = reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(info) + hdr.biSize);
+        table[0] = RGBQUAD{0, 0, 0, 0};
+        table[1] = RGBQUAD{255, 255, 255, 0};
+        hdr.biClrUsed = 2;
+    }
+    if (!bits) return int(surface.height);
+    const int64_t height = surface.height;
+    const int64_t first = std::min<int64_t>(startScan, height);
+    const int64_t last = std::min<int64_t>(int64_t(startScan) + scanLines, height);
+    BYTE* out = static_cast<BYTE*>(bits);
+    for (int64_t stored = first; stored < last; ++stored) {
+        const int64_t y = topDown ? stored : height - 1 - stored;
+        const uint32_t* in = surface.pixels.data() + size_t(y) * size_t(surface.width);
+        BYTE* row = out + size_t(stored - first) * stride;
+        std::memset(row, 0, stride);
+        for (int x = 0; x < surface.width; ++x) {
+            const uint32_t v = in[x];
+            if (bpp == 1) {
+                if (GDIX_ToMono(v)) row[x >> 3] |= BYTE(0x80 >> (x & 7));
+            } else {
+                BYTE* p = row + size_t(x) * (bpp / 8);
+                p[0] = BYTE(v);
+                p[1] = BYTE(v >> 8);
+                p[2] = BYTE(v >> 16);
+            }
+        }
+    }
+    return int(last - first);
 }
 
 // ---- pixels ------------------------------------------------------------------------------------

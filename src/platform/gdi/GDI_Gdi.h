@@ -253,7 +253,7 @@ HGDIOBJ GetStockObject(int index);
 DWORD GetObjectType(HGDIOBJ obj);
 // The object of type OBJ_PEN, OBJ_BRUSH, OBJ_BITMAP or OBJ_PAL selected in the DC.
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
-// Fills a BITMAP for a bitmap handle; answers the bytes written, 0 on failure.
+// Fills a BITMAP for a bitmap, or a WORD entry count for a palette; answers the bytes written.
 int GetObjectA(HGDIOBJ obj, int size, LPVOID out);
 
 // ---- DC state --------------------------------------------------------------------------------
@@ -307,12 +307,17 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 // ---- bitmaps and pixels ----------------------------------------------------------------------
 // A 32-bit colour bitmap, black; a 1x1 monochrome bitmap for a zero size.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
-// A bitmap of 1 or 32 bits per pixel; bits (optional) has 2-byte aligned rows, top row first.
+// A bitmap of 1, 24 or 32 bits per pixel (24 is kept as 32); bits (optional) holds rows padded
+// to 2 bytes, top row first: an 8 x 8 one-bit bitmap reads 16 bytes (8 WORDs, low byte first).
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 // Copies DIB rows to the DC (SRCCOPY, clipped); answers the scan lines set, 0 on failure.
 int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
                       UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
                       UINT colourUse);
+// Copies bitmap rows out as a DIB of 1 (black and white table), 24 or 32 bits per pixel, rows
+// 4-byte aligned, bottom-up unless biHeight is negative; with bits NULL only fills in the header.
+// Answers the scan lines copied, 0 on failure.
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, BITMAPINFO* info, UINT colourUse);
 // Combines source, pattern (the destination's brush) and destination by a ternary code.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
 // Combines the destination's brush and the destination by a ternary code.

@@ -180,6 +180,12 @@ DWORD GetObjectType(HGDIOBJ obj) {
 }
 
 int GetObjectA(HGDIOBJ obj, int size, LPVOID out) {
+    if (GdiPalette* palette = GDIX_Palette(obj)) {
+        if (!out) return int(sizeof(WORD));
+        if (size < int(sizeof(WORD))) return 0;
+        *static_cast<WORD*>(out) = WORD(palette->entries.size());
+        return int(sizeof(WORD));
+    }
     GdiBitmap* bitmap = GDIX_Bitmap(obj);
     if (!bitmap) return 0;
     if (!out) return int(sizeof(BITMAP));

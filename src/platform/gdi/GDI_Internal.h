@@ -176,7 +176,34 @@ void GDIX_PaintRun(GdiTarget& t, const GdiPaint& paint, int y, int x0, int x1);
 // Paints [x0, x1) of row y through the clip.
 void GDIX_PaintSpan(GdiTarget& t, const GdiPaint& paint, int64_t y, int64_t x0, int64_t x1);
 // Calls fn(x0, x1) for each visible piece of [x0, x1) on row y (y inside the box).
-void GDIX_ClipRow(const GdiTarget& t, int y, int64_t x0, int64_t x1, const std::function<void(int, int)>& fn);
+template <class Fn>
+void GDIX_ClipRow(const GdiTarget& t, int y, int64_t x0, int64_t x1, Fn&& fn) {
+    x0 = x0 > t.box.x1 ? x0 : t.box.x1;
+    x1 = x1 < t.box.x2 ? x1 : t.box.x2;
+    if (x0 >= x1) return;
+    if (!t.rects) {
+        fn(int(x0), int(x1));
+        return;
+    }
+    // Rectangles come in bands sorted top to bottom: find the first band ending below row y.
+    const pixman_box32_t* r = t.rects;
+    size_t count = size_t(t.rectCount);
+    while (count > 0) {
+        const size_t half = count / 2;
+        if (r[half].y2 <= y) {
+            r += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    const pixman_box32_t* end = t.rects + t.rectCount;
+    for (; r != end && r->y1 <= y; ++r) {
+        if (r->x2 <= x0) continue;
+        if (r->x1 >= x1) break;
+        fn(int(x0 > r->x1 ? x0 : r->x1), int(x1 < r->x2 ? x1 : r->x2));
+    }
+}
 
 // ---- scan conversion ---------------------------------------------------------------------------
 // Fixed-point coordinates carry 8 fractional bits; a pixel's centre is at (x * 256 + 128).
@@ -209,6 +236,10 @@ struct GdiFigure {
 void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase);
 
 // ---- regions -----------------------------------------------------------------------------------
+// Rows polygon and ellipse regions are built over (pixman coordinates are 32-bit, and a region
+// beyond this has no use on any surface), and the columns they are cut to.
+constexpr int64_t GDI_REGION_ROW_LIMIT = int64_t(1) << 21;
+constexpr int64_t GDI_REGION_COLUMN_LIMIT = int64_t(1) << 30;
 // The complexity of a region (NULLREGION, SIMPLEREGION, COMPLEXREGION).
 int GDIX_Complexity(const pixman_region32_t* rgn);
 // Builds a region from polygons (counts[i] points each) by the fill mode.

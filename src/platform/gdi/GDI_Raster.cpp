@@ -125,24 +125,6 @@ void GDIX_PaintRun(GdiTarget& t, const GdiPaint& paint, int y, int x0, int x1) {
     }
 }
 
-void GDIX_ClipRow(const GdiTarget& t, int y, int64_t x0, int64_t x1, const std::function<void(int, int)>& fn) {
-    x0 = std::max<int64_t>(x0, t.box.x1);
-    x1 = std::min<int64_t>(x1, t.box.x2);
-    if (x0 >= x1) return;
-    if (!t.rects) {
-        fn(int(x0), int(x1));
-        return;
-    }
-    // Rectangles come in bands sorted top to bottom: find the band holding row y.
-    const pixman_box32_t* end = t.rects + t.rectCount;
-    const pixman_box32_t* r = std::upper_bound(t.rects, end, y, [](int row, const pixman_box32_t& b) { return row < b.y2; });
-    for (; r != end && r->y1 <= y; ++r) {
-        if (r->x2 <= x0) continue;
-        if (r->x1 >= x1) break;
-        fn(int(std::max<int64_t>(x0, r->x1)), int(std::min<int64_t>(x1, r->x2)));
-    }
-}
-
 void GDIX_PaintSpan(GdiTarget& t, const GdiPaint& paint, int64_t y, int64_t x0, int64_t x1) {
     if (y < t.box.y1 || y >= t.box.y2) return;
     if (!t.rects) {

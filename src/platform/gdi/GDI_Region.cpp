@@ -53,9 +53,12 @@ HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
     auto region = std::make_unique<GdiRegion>();
     std::vector<pixman_box32_t> boxes;
-    GDIX_ScanEllipse(left, top, right, bottom, INT32_MIN, INT32_MAX, [&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
-        boxes.push_back(pixman_box32_t{int32_t(x0), int32_t(y), int32_t(x1), int32_t(y + h)});
-    });
+    GDIX_ScanEllipse(left, top, right, bottom, -GDI_REGION_ROW_LIMIT, GDI_REGION_ROW_LIMIT,
+                     [&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
+                         x0 = std::clamp(x0, -GDI_REGION_COLUMN_LIMIT, GDI_REGION_COLUMN_LIMIT);
+                         x1 = std::clamp(x1, -GDI_REGION_COLUMN_LIMIT, GDI_REGION_COLUMN_LIMIT);
+                         if (x0 < x1) boxes.push_back(pixman_box32_t{int32_t(x0), int32_t(y), int32_t(x1), int32_t(y + h)});
+                     });
     if (!boxes.empty()) {
         pixman_region32_fini(&region->rgn);
         if (!pixman_region32_init_rects(&region->rgn, boxes.data(), int(boxes.size()))) return nullptr;

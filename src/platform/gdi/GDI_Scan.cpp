@@ -139,10 +139,6 @@ void GDIX_ScanEllipse(int64_t l, int64_t t, int64_t r, int64_t b, int64_t rowMin
 
 // ---- regions from polygons ---------------------------------------------------------------------
 
-// Rows a polygon region is built over; pixman coordinates are 32-bit and a region beyond this
-// has no use on any surface.
-static constexpr int64_t kRegionRowLimit = int64_t(1) << 21;
-static constexpr int64_t kRegionColumnLimit = int64_t(1) << 30;
 
 bool GDIX_PolygonRegion(pixman_region32_t* out, const POINT* pts, const INT* counts, int polygons, int fillMode) {
     std::vector<GdiEdge> edges;
@@ -159,9 +155,9 @@ bool GDIX_PolygonRegion(pixman_region32_t* out, const POINT* pts, const INT* cou
         if (counts[i] >= 2) GDIX_AddPolygonEdges(edges, xy.data(), size_t(counts[i]));
     }
     std::vector<pixman_box32_t> boxes;
-    GDIX_ScanEdges(edges, fillMode, -kRegionRowLimit, kRegionRowLimit, [&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
-        x0 = std::clamp(x0, -kRegionColumnLimit, kRegionColumnLimit);
-        x1 = std::clamp(x1, -kRegionColumnLimit, kRegionColumnLimit);
+    GDIX_ScanEdges(edges, fillMode, -GDI_REGION_ROW_LIMIT, GDI_REGION_ROW_LIMIT, [&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
+        x0 = std::clamp(x0, -GDI_REGION_COLUMN_LIMIT, GDI_REGION_COLUMN_LIMIT);
+        x1 = std::clamp(x1, -GDI_REGION_COLUMN_LIMIT, GDI_REGION_COLUMN_LIMIT);
         if (x0 < x1) boxes.push_back(pixman_box32_t{int32_t(x0), int32_t(y), int32_t(x1), int32_t(y + h)});
     });
     pixman_region32_fini(out);

@@ -575,6 +575,54 @@ TEST_F(Gdi, BadDibHeadersAreRefused) {
     EXPECT_EQ(Count(kWhite), kSize * kSize);
 }
 
+TEST_F(Gdi, DibBandsAndHugeSizesStayInside) {
+    Dib dib;
+    // A bottom-up 1 x 4 DIB given in two bands: stored rows 0-1 (the bottom two), then 2-3.
+    dib.header = BITMAPINFOHEADER{40, 1, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const uint32_t low[2] = {0x0000FF00, 0x000000FF};   // bottom row green, next blue
+    const uint32_t high[2] = {0x00FF0000, 0x00000000};  // then red, top row black
+    EXPECT_EQ(SetDIBitsToDevice(dc, 3, 0, 1, 4, 0, 0, 0, 2, low, reinterpret_cast<BITMAPINFO*>(&dib), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(At(3, 3), kGreen);
+    EXPECT_EQ(At(3, 2), kBlue);
+    EXPECT_EQ(At(3, 1), kWhite) << "not in this band";
+    EXPECT_EQ(SetDIBitsToDevice(dc, 3, 0, 1, 4, 0, 0, 2, 2, high, reinterpret_cast<BITMAPINFO*>(&dib), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(At(3, 1), kRed);
+    EXPECT_EQ(At(3, 0), kBlack);
+    // A destination far larger than the DIB reads only the DIB's rows: a bottom-up DIB sits at
+    // the bottom of the source rectangle, here far below the surface.
+    const int before = Count(kWhite);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 10, -1000, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, 0, 2, low, reinterpret_cast<BITMAPINFO*>(&dib),
+                                DIB_RGB_COLORS),
+              2);
+    EXPECT_EQ(Count(kWhite), before);
+}
+
+TEST_F(Gdi, GetDIBitsReadsWhatSetDIBitsWrote) {
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 3, 2);
+    SelectObject(memory, bitmap);
+    SetPixel(memory, 0, 0, kRed);
+    SetPixel(memory, 2, 1, kBlue);
+        Dib dib;
+    dib.header.biSize = 40;
+    dib.header.biBitCount = 0;
+    ASSERT_EQ(GetDIBits(dc, bitmap, 0, 2, nullptr, reinterpret_cast<BITMAPINFO*>(&dib), DIB_RGB_COLORS), 1);
+    EXPECT_EQ(dib.header.biWidth, 3);
+    EXPECT_EQ(dib.header.biBitCount, 32);
+    dib.header.biBitCount = 24;
+    dib.header.biHeight = -2;
+    BYTE bits[2 * 12];
+    ASSERT_EQ(GetDIBits(dc, bitmap, 0, 2, bits, reinterpret_cast<BITMAPINFO*>(&dib), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(bits[2], 255) << "top row first, blue green red";
+    EXPECT_EQ(bits[12 + 6], 255);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 3, 2, 0, 0, 0, 2, bits, reinterpret_cast<BITMAPINFO*>(&dib), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(At(0, 0), kRed);
+    EXPECT_EQ(At(2, 1), kBlue);
+    EXPECT_EQ(At(1, 1), kBlack);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+}
+
 // ---- regions and clipping --------------------------------------------------------------------
 
 TEST_F(Gdi, RegionAlgebra) {
@@ -680,6 +728,46 @@ TEST_F(Gdi, LinesAreClippedToTheRegion) {
     EXPECT_EQ(Count(kBlack), 10);
     SelectClipRgn(dc, nullptr);
     DeleteObject(left);
+}
+
+TEST_F(Gdi, WidePenClippedToAComplexRegion) {
+    HRGN clip = CreateEllipticRgn(5, 5, 60, 60);
+    SelectClipRgn(dc, clip);
+    HPEN wide = CreatePen(PS_SOLID, 11, kBlack);
+    SelectObject(dc, wide);
+    const POINT cross[] = {{0, 0}, {64, 64}, {64, 0}, {0, 64}};
+    Polyline(dc, cross, 4);
+    int inside = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            if (At(x, y) == kBlack) {
+                ASSERT_TRUE(PtInRegion(clip, x, y)) << x << "," << y;
+                ++inside;
+            }
+        }
+    EXPECT_GT(inside, 500);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(wide);
+    DeleteObject(clip);
+}
+
+TEST_F(Gdi, HugeRegionsAreBuiltBoundedAndQuickly) {
+    HRGN ellipse = CreateEllipticRgn(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    ASSERT_NE(ellipse, nullptr);
+    EXPECT_TRUE(PtInRegion(ellipse, 0, 0));
+    const POINT band[] = {{INT32_MIN, -5}, {INT32_MAX, -5}, {INT32_MAX, 5}, {INT32_MIN, 5}};
+    HRGN poly = CreatePolygonRgn(band, 4, ALTERNATE);
+    EXPECT_TRUE(PtInRegion(poly, 1000000, 4));
+    EXPECT_FALSE(PtInRegion(poly, 0, 5));
+    DeleteObject(ellipse);
+    DeleteObject(poly);
+}
+
+TEST_F(Gdi, UnknownHatchStyleMakesNoBrush) {
+    EXPECT_EQ(CreateHatchBrush(7, kRed), nullptr);
+    EXPECT_EQ(SelectObject(dc, nullptr), nullptr);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
 }
 
 // ---- handles ---------------------------------------------------------------------------------
