@@ -30,7 +30,7 @@ struct ScriptStep {
     LPARAM lParam = 0;
 };
 
-enum ReplyKind { REPLY_MENU, REPLY_BOX, REPLY_OPEN };
+enum ReplyKind { REPLY_MENU, REPLY_BOX, REPLY_OPEN, REPLY_SAVE };
 
 struct Reply {
     ReplyKind kind = REPLY_MENU;
@@ -58,7 +58,7 @@ ScriptState& _USR_Script()
 
 // ---- the scanner --------------------------------------------------------------------------------
 
-// Splits a line into words; a quoted word keeps its blanks ("\"" and "\\" escape inside it).
+// Splits a line into words; a quoted word keeps its blanks (\" and \\ are its only escapes).
 static bool _USR_Words(const std::string& line, std::vector<std::string>& words)
 {
     size_t i = 0;
@@ -77,7 +77,8 @@ static bool _USR_Words(const std::string& line, std::vector<std::string>& words)
                     closed = true;
                     break;
                 }
-                if (c == '\\' && i < line.size())
+                // Only a quote or a backslash is escaped, so Windows paths need no doubling.
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\'))
                     c = line[i++];
                 word += c;
             }
@@ -467,8 +468,8 @@ static bool _USR_ParseReply(const std::vector<std::string>& words, Reply& reply)
         return words.size() == 4 && _USR_Quoted(words[1], reply.caption) && _USR_Quoted(words[2], reply.text) &&
                _USR_AnswerName(words[3], reply.answer);
     }
-    if (verb == "openfile") {
-        reply.kind = REPLY_OPEN;
+    if (verb == "openfile" || verb == "savefile") {
+        reply.kind = verb == "openfile" ? REPLY_OPEN : REPLY_SAVE;
         if (words.size() == 2 && _USR_Lower(words[1]) == "cancel")
             return true;
         return words.size() == 2 && _USR_Quoted(words[1], reply.path) && !reply.path.empty();
@@ -521,11 +522,11 @@ bool USR_TakeMessageBoxReply(const char* caption, const char* text, int* answer)
     return false;
 }
 
-bool USR_TakeOpenFileReply(std::string* path)
+static bool _USR_TakeFileReply(ReplyKind kind, std::string* path)
 {
     auto& replies = _USR_Script().replies;
     for (auto it = replies.begin(); it != replies.end(); ++it)
-        if (it->kind == REPLY_OPEN) {
+        if (it->kind == kind) {
             if (path)
                 *path = it->path;
             replies.erase(it);
@@ -533,6 +534,10 @@ bool USR_TakeOpenFileReply(std::string* path)
         }
     return false;
 }
+
+bool USR_TakeOpenFileReply(std::string* path) { return _USR_TakeFileReply(REPLY_OPEN, path); }
+
+bool USR_TakeSaveFileReply(std::string* path) { return _USR_TakeFileReply(REPLY_SAVE, path); }
 
 int USR_RepliesLeft() { return int(_USR_Script().replies.size()); }
 

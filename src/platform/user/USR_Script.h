@@ -1,7 +1,8 @@
 // Driving the user layer without a person: the input script, the reply script, the virtual
 // clock and the log of what the layer was asked.
 //
-// Input script, one step a line ("#" starts a comment; coordinates are screen pixels):
+// Input script, one step a line ("#" starts a comment; coordinates are screen pixels; inside
+// quotes \" is a quote and \\ a backslash, any other backslash stays as it is):
 //   move X Y                      the pointer moves (WM_MOUSEMOVE)
 //   press BUTTON [X Y]            a button goes down (left, middle, right), after moving when X Y are given
 //   release BUTTON [X Y]          it comes up
@@ -23,6 +24,7 @@
 //                                 number) of the first message box whose caption and text match the
 //                                 patterns ("*" and "?" as in file names, ignoring case)
 //   openfile "PATH" | openfile cancel     what the next open-file dialog returns
+//   savefile "PATH" | savefile cancel     what the next save-file dialog returns
 // A request with no reply takes the safe default (cancel, "no") and is logged as "unanswered".
 #pragma once
 
@@ -56,6 +58,7 @@ struct USR_MenuReply {
 bool USR_TakeMenuReply(USR_MenuReply* out);                           // the next menu reply; false when none
 bool USR_TakeMessageBoxReply(const char* caption, const char* text, int* answer);  // the first matching box reply
 bool USR_TakeOpenFileReply(std::string* path);                        // the next open-file reply (empty path: cancel)
+bool USR_TakeSaveFileReply(std::string* path);                        // the next save-file reply (empty path: cancel)
 int USR_RepliesLeft();                                                // replies not used yet
 
 // ---- the virtual clock --------------------------------------------------------------------------

@@ -128,6 +128,7 @@ std::string USR_HandleText(HWND hwnd)
 
 // ---- a fresh desktop for each test ------------------------------------------------------------
 
+#include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
 
@@ -165,6 +166,7 @@ void USR_ResetForTests()
     USR_ReleaseSysBrushes();
     USR_ClearInputScript();
     USR_ClearReplyScript();
+    USR_ResetMenus();
     USR_ClearRequestLog();
     USR_UseVirtualClock(false, 0);
 }

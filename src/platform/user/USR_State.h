@@ -71,6 +71,20 @@ struct UsrWatch {
     void* data = nullptr;
 };
 
+struct UsrMenuItem {
+    UINT flags = 0;             // MF_ bits (MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED ...)
+    UINT_PTR id = 0;            // command identifier (0 for a sub-menu)
+    HMENU popup = nullptr;      // sub-menu of an MF_POPUP item
+    std::string text;
+};
+
+struct UsrMenu {
+    uint32_t generation = 0;
+    bool alive = false;
+    bool isBar = false;
+    std::vector<UsrMenuItem> items;
+};
+
 struct UsrState {
     bool initialised = false;
     std::vector<UsrClass> classes;
@@ -94,6 +108,8 @@ struct UsrState {
     bool clipped = false;
     BYTE keys[256] = {};             // as of the message last retrieved: 0x80 down, 0x01 toggled
     BYTE asyncKeys[256] = {};        // as of the input generated last
+    std::vector<UsrMenu> menus;
+    DWORD dialogError = 0;           // CommDlgExtendedError
     HCURSOR cursorShape = nullptr;
     int cursorShow = 0;
     // Double clicks: the last button press, to recognise a second one close by in time and place.
