@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -319,6 +320,45 @@ TEST_F(Gdi, HollowBrushPenIsRefusedSoCallersFallBack) {
     HPEN fallBack = CreatePen(PS_DASH, 0, 0);
     ASSERT_NE(fallBack, nullptr);
     DeleteObject(fallBack);
+}
+
+TEST_F(Gdi, EllipseOutlineSpansTheBoxLikeARectangle) {
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Ellipse(dc, 10, 12, 31, 25);
+    int minX = kSize, maxX = -1, minY = kSize, maxY = -1;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (At(x, y) == kBlack) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    EXPECT_EQ(minX, 10);
+    EXPECT_EQ(maxX, 30);
+    EXPECT_EQ(minY, 12);
+    EXPECT_EQ(maxY, 24);
+    EXPECT_EQ(At(20, 18), kWhite) << "hollow brush";
+}
+
+TEST_F(Gdi, ArcRunsCounterClockwiseFromStartToEnd) {
+    // From the east radial to the north radial: only the upper right quarter.
+    Arc(dc, 0, 0, 41, 41, 40, 20, 20, 0);
+    int upperRight = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (At(x, y) == kBlack) {
+                ASSERT_GE(x, 20) << x << "," << y;
+                ASSERT_LE(y, 20) << x << "," << y;
+                ++upperRight;
+            }
+    EXPECT_GT(upperRight, 25);
+    Clear(kWhite);
+    // The same radials the other way round: the remaining three quarters.
+    Arc(dc, 0, 0, 41, 41, 20, 0, 40, 20);
+    EXPECT_EQ(At(0, 20), kBlack);
+    EXPECT_EQ(At(20, 40), kBlack);
+    EXPECT_EQ(At(34, 6), kWhite);
 }
 
 TEST_F(Gdi, PolyDrawFiguresAndRefusedBeziers) {
@@ -659,6 +699,19 @@ TEST_F(Gdi, RegionAlgebra) {
     DeleteObject(a);
     DeleteObject(b);
     DeleteObject(r);
+}
+
+TEST_F(Gdi, OverlappingClipRectanglesUnderAlternateLeaveTheOverlapOut) {
+    const POINT rects[] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {10, 10}, {30, 10}, {30, 30}, {10, 30}};
+    const INT counts[] = {4, 4};
+    HRGN alternate = CreatePolyPolygonRgn(rects, counts, 2, ALTERNATE);
+    HRGN winding = CreatePolyPolygonRgn(rects, counts, 2, WINDING);
+    EXPECT_FALSE(PtInRegion(alternate, 15, 15));
+    EXPECT_TRUE(PtInRegion(alternate, 5, 5));
+    EXPECT_TRUE(PtInRegion(alternate, 25, 25));
+    EXPECT_TRUE(PtInRegion(winding, 15, 15));
+    DeleteObject(alternate);
+    DeleteObject(winding);
 }
 
 TEST_F(Gdi, PolygonRegionHoldsExactlyThePolygonFillPixels) {
