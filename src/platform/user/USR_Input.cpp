@@ -355,9 +355,13 @@ static HWND _USR_MouseTarget()
 
 static void _USR_QueueMouse(HWND target, UINT message)
 {
-    if (!target)
-        return;  // over no window: nobody hears it
     UsrState& state = USR_State();
+    if (!target) {
+        // Over no window nobody hears it; the log tells a test that its input went nowhere.
+        USR_Log("dropped mouse message " + std::to_string(message) + " at " + std::to_string(state.cursor.x) + "," +
+                std::to_string(state.cursor.y));
+        return;
+    }
     POINT client = state.cursor;
     ScreenToClient(target, &client);
     MSG msg{};
@@ -475,8 +479,10 @@ void USR_InputKey(int vk, bool down)
     if (vk == VK_LMENU || vk == VK_RMENU)
         _USR_SetKey(VK_MENU, down);
     const HWND target = _USR_KeyTarget();
-    if (!target)
+    if (!target) {
+        USR_Log("dropped key " + std::to_string(vk) + (down ? " down" : " up") + ": no window has the focus");
         return;
+    }
     const bool alt = (state.asyncKeys[VK_MENU] & 0x80) != 0 || vk == VK_MENU;
     const bool system = alt && !(state.asyncKeys[VK_CONTROL] & 0x80);
     MSG msg{};

@@ -550,12 +550,13 @@ static void _USR_ClockSleep(void* data, uint32_t millis) { *static_cast<int64_t*
 void USR_UseVirtualClock(bool on, int64_t startMicros)
 {
     ScriptState& state = _USR_Script();
+    const bool wasOn = state.clockOn;
     state.clockOn = on;
     if (on) {
         state.clockMicros = startMicros;
         KRN_SetClockHook(&_USR_ClockNow, &_USR_ClockSleep, &state.clockMicros);
-    } else {
-        KRN_SetClockHook(nullptr, nullptr, nullptr);
+    } else if (wasOn) {
+        KRN_SetClockHook(nullptr, nullptr, nullptr);  // only our own hook is taken out
     }
 }
 
