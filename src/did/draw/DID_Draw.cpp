@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "did/draw/DID_Geometry.h"
+#include "did/draw/DID_ImagePrimitive.h"
 #include "did/draw/DID_PatternCache.h"
 #include "did/draw/DID_Transform.h"
 
@@ -168,6 +169,48 @@ int DID_DrawTileArray(DidDevice* device, TileArrayData* record, int /*extra*/, i
                                                  &tile.image, tile.foreground, drawingMode, displayMode, flag);
         }
     }
+    return _DID_Finish(device, answer, showExtents, record->extent);
+}
+
+int DID_DrawCellArray(DidDevice* device, CellArrayData* record)
+{
+    if (!_DID_CheckDevice(device)) return DID_FAIL;
+    if (!record) return DID_FAIL;
+    if (record->nx < 1 || record->ny < 1) return DID_FAIL;
+    if (!_DID_Visible(device, record->extent)) return DID_OK;
+    const bool showExtents = device->showExtents != 0;
+    const DidPoint& P = record->p;
+    const DidPoint& Q = record->q;
+    const DidPoint& R = record->r;
+
+    if (std::fabs(P.y - R.y) < 1e-6f && std::fabs(Q.x - R.x) < 1e-6f && device->slots.DrawTileArray) {
+        const int answer = DID_RenderImage(device, record);
+        return _DID_Finish(device, answer, showExtents, record->extent);
+    }
+    if (!device->slots.FillCells) return DID_OK;
+    const double area = (static_cast<double>(R.y) - P.y) * (static_cast<double>(Q.x) - P.x) -
+                        (static_cast<double>(R.x) - P.x) * (static_cast<double>(Q.y) - P.y);
+    if (std::fabs(area) < 1e-7) return DID_FAIL;
+    if (record->nx > DID_MAX_CELLS || record->ny > DID_MAX_CELLS) return DID_FAIL;
+
+    const DidMatrix& m = DID_CurrentMatrix(device);
+    auto toDevice = [&m](const DidPoint& p) {
+        const DidPair d = DID_MatrixApply(m, p.x, p.y);
+        return DidPair{DID_RoundDevice(d.x), DID_RoundDevice(d.y)};
+    };
+    const DidPair dp = toDevice(P), dq = toDevice(Q), dr = toDevice(R);
+    std::vector<float> xs1(DID_MAX_CELLS), ys1(DID_MAX_CELLS), xs2(DID_MAX_CELLS), ys2(DID_MAX_CELLS);
+    if (!DID_GridSteps(dp, dr, dq, record->nx, record->ny, xs1.data(), ys1.data(), xs2.data(), ys2.data()))
+        return DID_FAIL;
+    int red = 0, green = 0, blue = 0, colourGiven = 0;
+    if (device->colorOverride) {
+        red = device->overrideColor[0];
+        green = device->overrideColor[1];
+        blue = device->overrideColor[2];
+        colourGiven = 1;
+    }
+    const int answer = device->slots.FillCells(device, record->image, dp.x, dp.y, xs1.data(), ys1.data(), xs2.data(),
+                                               ys2.data(), red, green, blue, colourGiven);
     return _DID_Finish(device, answer, showExtents, record->extent);
 }
 

@@ -8,6 +8,7 @@
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_Draw.h"
 #include "did/draw/DID_ImageTypes.h"
+#include "did/draw/DID_TextLayout.h"
 
 #define _DID_ALLOC(size) DID_Alloc((size), __FILE__, __LINE__)
 #define _DID_FREE(memory) DID_Free((memory), __FILE__, __LINE__)
@@ -554,6 +555,26 @@ int DID_FreeCallout(CalloutData* record, int freeRecord)
     DID_FreeCalloutText(record, 0x7);
     DID_FreeTextAttributes(&record->text, 0x1, 0);
     if (freeRecord) _DID_FREE(record);
+    return DID_OK;
+}
+
+int DID_CalloutExtent(CalloutData* record)
+{
+    if (!record) return DID_FAIL;
+    DidRect leader = _DID_BoxOf(record->count, record->points);
+    if (record->text.characterHeight != 0.0f) _DID_Widen(&leader, record->text.characterHeight / 4.0f);
+
+    // The callout's text laid out as a text record of its own; it borrows the callout's fields.
+    TextData text{};
+    text.string = record->string;
+    text.position = record->textPosition;
+    text.attributes = record->text;
+    if (!DID_TextExtent(&text)) return DID_FAIL;
+
+    DidRect box{std::min(leader.x1, text.extent.x1), std::min(leader.y1, text.extent.y1),
+                std::max(leader.x2, text.extent.x2), std::max(leader.y2, text.extent.y2)};
+    _DID_Widen(&box, record->line.lineWidth / 2.0f);
+    record->extent = box;
     return DID_OK;
 }
 

@@ -364,3 +364,85 @@ TEST(DidArcOutline, ExtentOfAQuarterAndOfAPie)
 }
 
 }  // namespace
+
+namespace {
+
+// A cell array of 4 x 2 cells with an RGB image, corners P, Q and R in world units.
+struct CellFixture {
+    CellArrayData cells{};
+    CellFixture(DidPoint p, DidPoint q, DidPoint r, int nx = 4, int ny = 2)
+    {
+        cells.p = p;
+        cells.q = q;
+        cells.r = r;
+        cells.s = DidPoint{p.x + q.x - r.x, p.y + q.y - r.y, 0};
+        cells.nx = nx;
+        cells.ny = ny;
+        const AttrPair pairs[1] = {{IMG_ATTR_ALLOCATE, 1}};
+        IMG_Create(&cells.image, &IMG_FormatRgb, 4, 2, pairs, 1);
+        DID_CellArrayExtent(&cells);
+    }
+    ~CellFixture() { DID_FreeCellArray(&cells, 0); }
+};
+
+TEST_F(DidDraw, AxisAlignedCellArrayGoesToTheImagePath)
+{
+    CellFixture f(P(0, 0), P(10, 5), P(10, 0));
+    DID_DrawCellArray(device, &f.cells);
+    EXPECT_TRUE(driver->callsOf("FillCells").empty());
+    EXPECT_FALSE(driver->callsOf("DeviceColorMap").empty());
+}
+
+TEST_F(DidDraw, SkewedCellArrayIsDrawnCellByCell)
+{
+    CellFixture f(P(0, 0), P(10, 5), P(10, 1));
+    EXPECT_EQ(DID_DrawCellArray(device, &f.cells), 1);
+    ASSERT_EQ(driver->callsOf("FillCells").size(), 1u);
+    EXPECT_EQ(driver->callsOf("FillCells")[0], "FillCells image origin=0,100 rgb=0,0,0 given=0");
+    const int32_t green[3] = {0, 255, 0};
+    DID_SetColorOverride(device, 1, green);
+    driver->clear();
+    EXPECT_EQ(DID_DrawCellArray(device, &f.cells), 1);
+    EXPECT_EQ(driver->callsOf("FillCells")[0], "FillCells image origin=0,100 rgb=0,255,0 given=1");
+}
+
+TEST_F(DidDraw, CellArraysThatCannotBeDrawnAnswerZero)
+{
+    CellFixture wide(P(0, 0), P(10, 5), P(10, 1), 2049, 1);
+    EXPECT_EQ(DID_DrawCellArray(device, &wide.cells), 0);
+    CellFixture flat(P(0, 0), P(10, 1), P(20, 2));
+    EXPECT_EQ(DID_DrawCellArray(device, &flat.cells), 0);
+    CellFixture none(P(0, 0), P(10, 5), P(10, 1), 0, 2);
+    EXPECT_EQ(DID_DrawCellArray(device, &none.cells), 0);
+    EXPECT_TRUE(driver->callsOf("FillCells").empty());
+    EXPECT_EQ(DID_DrawCellArray(device, nullptr), 0);
+    CellFixture away(P(500, 500), P(510, 505), P(510, 501));
+    EXPECT_EQ(DID_DrawCellArray(device, &away.cells), 1);
+    EXPECT_TRUE(driver->calls().empty());
+}
+
+TEST(DidCallout, ExtentJoinsLeaderAndText)
+{
+    DidPoint leader[2] = {DidPoint{0, 0, 0}, DidPoint{10, 10, 0}};
+    char text[] = "AB";
+    CalloutData callout{};
+    callout.count = 2;
+    callout.points = leader;
+    callout.string = text;
+    callout.textPosition = DidPoint{10, 10, 0};
+    callout.text.characterHeight = 2;
+    callout.text.upY = 1;
+    callout.text.baseX = 1;
+    callout.text.expansionFactor = 1;
+    callout.text.horizontalAlignment = 1;
+    callout.text.verticalAlignment = 5;
+    callout.line.lineWidth = 1;
+    ASSERT_EQ(DID_CalloutExtent(&callout), 1);
+    // The leader box widened by a quarter of the text height, then by half the line width.
+    EXPECT_FLOAT_EQ(callout.extent.x1, -1.0f);
+    EXPECT_FLOAT_EQ(callout.extent.y1, -1.0f);
+    EXPECT_GT(callout.extent.x2, 11.0f);  // the text runs to the right of its position
+    EXPECT_EQ(DID_CalloutExtent(nullptr), 0);
+}
+
+}  // namespace
