@@ -2,6 +2,7 @@
 #include "platform/gdi/GDI_Surface.h"
 
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,6 +88,38 @@ TEST_F(Gdi, CentreOnAnEdgeBelongsToTheLeftOrTopSide) {
     EXPECT_EQ(At(1, 1), kBlack);
     EXPECT_EQ(At(1, 2), kWhite);
     EXPECT_EQ(At(0, 3), kWhite);
+}
+
+TEST_F(Gdi, TriangleFillsMatchPixmanOneSampleRasteriser) {
+    // pixman's one-bit rasteriser samples each pixel once at its centre with the same edge
+    // convention: an independent oracle for the fill rule, ties included.
+    NullPenBlackBrush();
+    uint32_t seed = 7;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(range));
+    };
+    for (int iteration = 0; iteration < 300; ++iteration) {
+        POINT p[3];
+        for (POINT& q : p) q = POINT{next(80) - 8, next(80) - 8};
+        pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a1, kSize, kSize, nullptr, 0);
+        const pixman_triangle_t triangle{{pixman_int_to_fixed(p[0].x), pixman_int_to_fixed(p[0].y)},
+                                         {pixman_int_to_fixed(p[1].x), pixman_int_to_fixed(p[1].y)},
+                                         {pixman_int_to_fixed(p[2].x), pixman_int_to_fixed(p[2].y)}};
+        pixman_add_triangles(mask, 0, 0, 1, &triangle);
+        const uint32_t* bits = pixman_image_get_data(mask);
+        const int stride = pixman_image_get_stride(mask) / 4;
+        Clear(kWhite);
+        Polygon(dc, p, 3);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const bool covered = (bits[y * stride + (x >> 5)] >> (x & 31)) & 1;
+                ASSERT_EQ(At(x, y) == kBlack, covered) << "pixel " << x << "," << y << " of triangle (" << p[0].x << ","
+                                                       << p[0].y << ") (" << p[1].x << "," << p[1].y << ") (" << p[2].x
+                                                       << "," << p[2].y << ")";
+            }
+        pixman_image_unref(mask);
+    }
 }
 
 TEST_F(Gdi, SelfCrossingStarByFillMode) {
@@ -273,6 +306,24 @@ TEST_F(Gdi, WidePenWidthAndCaps) {
     SelectObject(dc, GetStockObject(BLACK_PEN));
     DeleteObject(round);
     DeleteObject(flat);
+}
+
+TEST_F(Gdi, FlatWideLinesAreExactlyTheirWidth) {
+    const LOGBRUSH solid{BS_SOLID, kBlack, 0};
+    for (DWORD width = 2; width <= 20; ++width) {
+        HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, width, &solid, 0, nullptr);
+        SelectObject(dc, pen);
+        Clear(kWhite);
+        MoveToEx(dc, 10, 30, nullptr);
+        LineTo(dc, 50, 30);
+        EXPECT_EQ(Count(kBlack), int(40 * width)) << "horizontal, width " << width;
+        Clear(kWhite);
+        MoveToEx(dc, 30, 50, nullptr);
+        LineTo(dc, 30, 10);
+        EXPECT_EQ(Count(kBlack), int(40 * width)) << "vertical, width " << width;
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    }
 }
 
 TEST_F(Gdi, UserDashPhaseRunsOnAlongThePolyline) {
