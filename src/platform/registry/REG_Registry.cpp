@@ -294,6 +294,11 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
     }
     if (!(held & KEY_CREATE_SUB_KEY))
         return LONG(ERROR_ACCESS_DENIED);
+    size_t level = names.size() - depth;
+    for (const RegNode* up = node; up->parent; up = up->parent)
+        ++level;
+    if (level > REG_MAX_DEPTH)
+        return ERROR_BADKEY;
     if (_REG_State().damaged)
         return ERROR_BADDB;
     RegNode* const firstParent = node;

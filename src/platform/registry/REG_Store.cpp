@@ -199,7 +199,7 @@ static bool _REG_SplitSection(const std::string& path, std::vector<std::string>&
 static RegNode* _REG_OpenSection(const std::string& path, std::vector<std::shared_ptr<RegNode>>& roots)
 {
     std::vector<std::string> names;
-    if (!_REG_SplitSection(path, names))
+    if (!_REG_SplitSection(path, names) || names.size() > REG_MAX_DEPTH + 1)
         return nullptr;
     RegNode* node = nullptr;
     for (const auto& root : roots)

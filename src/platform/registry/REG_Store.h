@@ -31,6 +31,10 @@ struct RegNode {
     bool isVolatile = false;                         // never written to the store
 };
 
+// Deepest key below a root (as on the platform): deeper keys are refused, which also keeps every
+// walk over the tree well inside the stack.
+constexpr size_t REG_MAX_DEPTH = 512;
+
 bool REG_NameEquals(const std::string& a, const std::string& b);            // ASCII case-insensitive
 RegNode* REG_FindChild(const RegNode& node, const std::string& name);       // child by name or null
 RegValue* REG_FindValue(RegNode& node, const std::string& name);            // value by name or null

@@ -314,6 +314,20 @@ TEST_F(RegistryTest, VolatileKeysAreNotSaved)
     RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, KeysDeeperThanTheLimitAreRefused)
+{
+    std::string deep;
+    for (int i = 0; i < 600; ++i)
+        deep += "k\\";
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, deep.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_BADKEY);
+    // A store file with such a section is read as damaged, without walking that deep.
+    WriteStore("[HKEY_CURRENT_USER\\" + deep + "x]\n");
+    REG_Reload();
+    EXPECT_TRUE(REG_StoreDamaged());
+}
+
 TEST(RegistryPath, DefaultsUnderTheConfigFolder)
 {
     unsetenv("KARVELIN_REGISTRY");
