@@ -187,6 +187,50 @@ TEST_F(QueueTest, TheVirtualClockDrivesMessageTimeAndSleep)
     EXPECT_EQ(GetTickCount() - start, 300u);
 }
 
+TEST_F(QueueTest, GetMessageEndsWhenNothingCanArrive)
+{
+    HWND w = MakeWindow(WS_OVERLAPPED, 0, 0, 50, 50);
+    MSG msg{};
+    // No script, no descriptor: rather than wait for ever, the loop is ended.
+    EXPECT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, USR_MSG_ABORT_WAIT);
+    EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0));
+    // A filter that excludes both still gets the quit.
+    EXPECT_FALSE(GetMessageA(&msg, w, WM_USER, WM_USER));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(GetMessageA(nullptr, nullptr, 0, 0), -1);
+}
+
+TEST_F(QueueTest, InputStateSeesKeysAndButtonsButNotMoves)
+{
+    HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    ValidateRect(w, nullptr);
+    SetFocus(w);
+    USR_InputMove(5, 5);
+    EXPECT_FALSE(GetInputState());
+    USR_InputButton(USR_BUTTON_LEFT, true);
+    EXPECT_TRUE(GetInputState());
+    USR_FlushQueue();
+    USR_InputKey('X', true);
+    EXPECT_TRUE(GetInputState());
+}
+
+TEST_F(QueueTest, AScriptFileIsReadThroughTheKernel)
+{
+    char path[] = "/tmp/karvelin-script-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const char text[] = "# a comment line\nwait 5\npost user+1 2 3\n";
+    ASSERT_EQ(write(fd, text, sizeof text - 1), ssize_t(sizeof text - 1));
+    close(fd);
+    int line = -1;
+    ASSERT_EQ(USR_LoadInputScriptFile(path, &line), 0);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(USR_ScriptRemaining(), 2);
+    unlink(path);
+    EXPECT_EQ(USR_LoadInputScriptFile("/no/such/script", &line), 1);
+}
+
 TEST_F(QueueTest, PendingMessagesCanBeInspected)
 {
     HWND w = MakeWindow(WS_OVERLAPPED, 0, 0, 50, 50);

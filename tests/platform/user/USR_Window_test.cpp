@@ -279,6 +279,21 @@ TEST_F(WindowTest, TheLogRecordsWhatWasAsked)
     EXPECT_EQ(LoadCursorA(nullptr, IDC_CROSS), LoadCursorA(nullptr, IDC_CROSS));
 }
 
+TEST_F(WindowTest, VisibilityFollowsTheParentChainAndPaintsWhenShown)
+{
+    HWND top = MakeWindow(WS_POPUP, 0, 0, 50, 50);
+    HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, 1);
+    EXPECT_FALSE(IsWindowVisible(child));  // its parent is hidden
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));  // hidden windows are not painted
+    EXPECT_FALSE(ShowWindow(top, SW_SHOW));
+    EXPECT_TRUE(IsWindowVisible(child));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_EQ(msg.hwnd, top);  // parents before children
+    EXPECT_TRUE(ShowWindow(top, SW_HIDE));
+    EXPECT_FALSE(IsWindowVisible(top));
+}
+
 TEST_F(WindowTest, WindowWordsAndScrollBars)
 {
     HWND w = MakeWindow(WS_OVERLAPPED, 0, 0, 10, 10);
