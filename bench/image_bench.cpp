@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "image/IMG_Convert.h"
+#include "image/IMG_Filter.h"
 #include "image/IMG_G4Tile.h"
 #include "image/IMG_Image.h"
+#include "image/IMG_Morph.h"
 #include "image/IMG_Scale.h"
+#include "image/IMG_Simplify.h"
 
 namespace {
 
@@ -88,5 +91,61 @@ void BM_ScaleBitonal(benchmark::State& state) {
     IMG_Destroy(source);
 }
 BENCHMARK(BM_ScaleBitonal)->Arg(37)->Arg(250)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+RasterImage* MakeDrawing(const ImageFormat& format, uint32_t w, uint32_t h) {
+    RasterImage* image = nullptr;
+    IMG_Create(&image, &format, w, h, nullptr, 0);
+    const uint32_t bytes = IMG_GetBitsPerPixel(image) / 8;
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* row = IMG_GetData(image) + static_cast<size_t>(y) * IMG_GetStride(image);
+        for (uint32_t x = 0; x < w; ++x) {
+            // Blocks of flat colour with thin lines, like a scanned drawing.
+            const uint8_t v = ((x / 50 + y / 70) % 3) * 100 + ((x % 97) < 2 ? 55 : 0);
+            for (uint32_t c = 0; c < bytes; ++c) row[x * bytes + c] = static_cast<uint8_t>(v + 20 * c);
+        }
+    }
+    return image;
+}
+
+void BM_BoxBlur(benchmark::State& state) {
+    RasterImage* source = MakeDrawing(IMG_FormatRgb, 2000, 2000);
+    const ConvertOptions options = {};
+    for (auto _ : state) {
+        RasterImage* out = nullptr;
+        IMG_Filter(source, &options, &IMG_FilterSpecBox3x3, &out);
+        IMG_Destroy(out);
+    }
+    IMG_Destroy(source);
+}
+BENCHMARK(BM_BoxBlur)->Unit(benchmark::kMillisecond);
+
+void BM_Open5(benchmark::State& state) {
+    RasterImage* source = MakeDrawing(IMG_FormatGrey, 2000, 2000);
+    ConvertOptions options = {};
+    options.flags = IMG_CONV_COMPLEMENT;
+    for (auto _ : state) {
+        RasterImage* out = nullptr;
+        IMG_Open(source, 5, &options, &out);
+        IMG_Destroy(out);
+    }
+    IMG_Destroy(source);
+}
+BENCHMARK(BM_Open5)->Unit(benchmark::kMillisecond);
+
+void BM_SimplifyColors(benchmark::State& state) {
+    RasterImage* source = MakeDrawing(IMG_FormatRgb, 2000, 2000);
+    const ConvertOptions options = {};
+    for (auto _ : state) {
+        RasterImage* out = nullptr;
+        IMG_SimplifyColors(source, &options, 3, &out);
+        IMG_Destroy(out);
+    }
+    IMG_Destroy(source);
+}
+BENCHMARK(BM_SimplifyColors)->Unit(benchmark::kMillisecond);
 
 }  // namespace
