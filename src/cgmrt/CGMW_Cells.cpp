@@ -18,8 +18,12 @@ struct CellForm {
 
 // The form of cells of local precision p (0: the file's default code). Answers 0, or 1 with 3018
 // in clear text for a precision that has no clear-text form.
+//
+// 32-bit cells are announced by the largest signed word, 2,147,483,647, not by 4,294,967,295:
+// readers take a clear-text integer as a signed 32-bit word and refuse the larger number, while
+// any largest value above 16,777,215 already means 32-bit cells.
 int CellFormOf(const CgmOutFile* out, int32_t p, int defaultCode, CellForm* form) {
-    static const int64_t kLargest[4] = {255, 65535, 16777215, 4294967295LL};
+    static const int64_t kLargest[4] = {255, 65535, 16777215, 2147483647};
     if (p == 0) {
         const int code = (defaultCode >= 0 && defaultCode <= 3) ? defaultCode : 0;
         *form = {code + 1, kLargest[code]};

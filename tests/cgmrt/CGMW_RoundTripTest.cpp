@@ -746,6 +746,25 @@ std::vector<Case> Cases() {
         p.rowAlignment = align;
         return Expect(c, want, CGM_ELEM_CELLARRAY, p, [&] { return CGMW_CellArray(&p); });
     });
+    add("CellArrayThirtyTwoBitCells", CGM_ELEM_CELLARRAY, kBoth, [](const Config& c, auto& want) {
+        // The clear-text precision is the largest value, 4,294,967,295, beyond a signed word.
+        const int comps = c.colourMode ? 3 : 1;
+        std::vector<uint8_t> data(static_cast<size_t>(2 * comps * 4));
+        for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 4 == 0 ? 0x7F : 0xF0 + i);
+        CgmCellArrayParams p{};
+        p.colourMode = c.colourMode;
+        p.p = Pt(c, 0);
+        p.q = Pt(c, 1);
+        p.r = Pt(c, 2);
+        p.nx = 2;
+        p.ny = 1;
+        p.precision = 32;
+        p.representation = 1;
+        p.dataLength = static_cast<int32_t>(data.size());
+        p.data = data.data();
+        p.rowAlignment = 3;
+        return Expect(c, want, CGM_ELEM_CELLARRAY, p, [&] { return CGMW_CellArray(&p); });
+    });
     add("DefaultsReplacement", CGM_ELEM_FILLCOLR, kBoth, [](const Config& c, auto& want) {
         const CgmColour colour = Colour(c, 4);
         if (CGMW_BegMfDefaults() != 0) return 1;
