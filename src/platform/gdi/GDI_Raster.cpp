@@ -116,6 +116,16 @@ void GDIX_PaintRun(GdiTarget& t, const GdiPaint& paint, int y, int x0, int x1) {
     if (px < 0) px += paint.pw;
     const uint32_t* patRow = paint.pat + size_t(py) * size_t(paint.pw);
     const uint8_t* maskRow = paint.mask.empty() ? nullptr : paint.mask.data() + size_t(py) * size_t(paint.pw);
+    if (paint.rop2 == R2_COPYPEN && !maskRow && !mono) {
+        // A plain pattern copy: whole pieces of the pattern row at a time.
+        for (int x = x0; x < x1;) {
+            const int n = int(std::min<int64_t>(paint.pw - px, x1 - x));
+            std::copy_n(patRow + px, n, row + x);
+            x += n;
+            px = 0;
+        }
+        return;
+    }
     for (int x = x0; x < x1; ++x) {
         if (!maskRow || maskRow[px]) {
             const uint32_t p = mono ? GDIX_ToMono(patRow[px]) : patRow[px];

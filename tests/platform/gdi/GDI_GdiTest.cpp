@@ -1002,6 +1002,44 @@ TEST_F(Gdi, PaletteDeviceResolvesToTheNearestEntry) {
     DeleteObject(palette);
 }
 
+TEST_F(Gdi, ScreenAndTwoColourDevices) {
+    ASSERT_EQ(GDI_SetScreen(320, 200, GDI_DEVICE_MONO), 0);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, NUMCOLORS), 2);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 1);
+    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 320);
+    HDC memory = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(memory, NUMCOLORS), 2) << "a memory DC of no DC is one of the screen";
+    EXPECT_EQ(GetDeviceCaps(memory, VERTRES), 200);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(GDI_SetScreen(-1, 5, GDI_DEVICE_TRUECOLOUR), 1);
+    ASSERT_EQ(GDI_SetScreen(1024, 768, GDI_DEVICE_TRUECOLOUR), 0);
+}
+
+TEST_F(Gdi, DrawingOnAMonochromeBitmapGivesBlackOrWhite) {
+    HBITMAP mono = CreateBitmap(8, 8, 1, 1, nullptr);
+    HDC memory = CreateCompatibleDC(dc);
+    SelectObject(memory, mono);
+    HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+    HBRUSH navy = CreateSolidBrush(RGB(0, 0, 128));
+    const RECT left{0, 0, 4, 8}, right{4, 0, 8, 8};
+    FillRect(memory, &left, yellow);
+    FillRect(memory, &right, navy);
+    EXPECT_EQ(GetPixel(memory, 1, 1), kWhite);
+    EXPECT_EQ(GetPixel(memory, 6, 1), kBlack);
+    // Colour to monochrome: the source's background colour becomes white.
+    SetPixel(dc, 0, 0, kRed);
+    SetBkColor(dc, kRed);
+    BitBlt(memory, 0, 0, 2, 1, dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(memory, 0, 0), kWhite);
+    EXPECT_EQ(GetPixel(memory, 1, 0), kBlack);
+    DeleteDC(memory);
+    DeleteObject(mono);
+    DeleteObject(yellow);
+    DeleteObject(navy);
+}
+
 // ---- window DCs and PNG ----------------------------------------------------------------------
 
 GDI_Surface* g_windowSurface = nullptr;
