@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "DID_FakeDriver.h"
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_Draw.h"
 #include "did/draw/DID_TextLayout.h"
+#include "did/draw/DID_Transform.h"
 #include "foundation/ERR_Error.h"
 
 namespace {
@@ -256,6 +258,92 @@ TEST(TextLayout, TheBuiltinFontServesATextWithoutFontEntry) {
     ASSERT_EQ(DID_TextExtent(&t), DID_OK);
     EXPECT_NEAR(t.extent.y2, 21.0f, 0.1f);        // the cap height is one unit
     EXPECT_NEAR(t.extent.x2 - t.extent.x1, w, 0.2f);
+}
+
+// Drawing through the recording driver, on world (0, 0)-(100, 50) shown on 200 x 100 pixels.
+class TextDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(DID_CreateDevice(&device), 1);
+        driver = new DidFakeDriver(device);
+        ASSERT_EQ(DID_SetWorldWindow(device, 100.0f, DidPair{50, 25}, 200.0f, 100.0f, nullptr, 1), 1);
+        driver->clear();
+        text = MakeText("AB", &f.entry, 2.0f);
+        ASSERT_EQ(DID_TextExtent(&text), DID_OK);
+    }
+    void TearDown() override {
+        DID_DestroyDevice(device);
+        delete driver;
+    }
+    using Calls = std::vector<std::string>;
+    DidDevice* device = nullptr;
+    DidFakeDriver* driver = nullptr;
+    TestFont f;
+    TextData text{};
+};
+
+TEST_F(TextDraw, StrokeGlyphsAreDrawnAsEdgesThroughTheStrokeTextSlot) {
+    f.font.outline = 0;
+    EXPECT_EQ(DID_DrawText(device, &text, -1, 3, 0, 5), DID_OK);
+    EXPECT_EQ(driver->calls(), (Calls{"SetFillAttributes line=1 style=0 mode=3 pixmap=0", "DrawStrokeText flag=5"}));
+}
+
+TEST_F(TextDraw, OutlineGlyphsAreFilled) {
+    f.font.outline = 1;
+    EXPECT_EQ(DID_DrawText(device, &text, -1, 3, 0, 5), DID_OK);
+    EXPECT_EQ(driver->calls(), (Calls{"SetFillAttributes line=1 style=2 mode=3 pixmap=0", "DrawStrokeText flag=5"}));
+}
+
+TEST_F(TextDraw, BackgroundBoxComesFirstAndOffscreenDrawingClearsTheFlag) {
+    text.attributes.backgroundBox = 1;
+    device->targetKind = DID_TARGET_OFFSCREEN;
+    EXPECT_EQ(DID_DrawText(device, &text, -1, 3, 0, 5), DID_OK);
+    EXPECT_EQ(driver->calls(), (Calls{"SetFillAttributes line=1 style=7 mode=3 pixmap=0",
+                                      "FillPolygon count=5 kind=2 style=7 edge=0 flag=0",
+                                      "SetFillAttributes line=1 style=0 mode=3 pixmap=0", "DrawStrokeText flag=0"}));
+    // A refused selection of the box's bundles is answered at once.
+    driver->clear();
+    driver->answer("SetFillAttributes", 0);
+    EXPECT_EQ(DID_DrawText(device, &text, -1, 3, 0, 5), DID_FAIL);
+    EXPECT_EQ(driver->calls().size(), 1u);
+    driver->answer("SetFillAttributes", 1);
+    driver->answer("FillPolygon", 0);
+    EXPECT_EQ(DID_DrawText(device, &text, -1, 3, 0, 5), DID_FAIL);
+    EXPECT_TRUE(driver->callsOf("DrawStrokeText").empty());
+}
+
+TEST_F(TextDraw, ShownExtentFollowsADrawnText) {
+    DID_SetShowExtents(device, 1);
+    driver->clear();
+    EXPECT_EQ(DID_DrawText(device, &text, -1, 3, 0, 5), DID_OK);
+    ASSERT_EQ(driver->callsOf("DrawExtentBox").size(), 1u);
+    driver->clear();
+    driver->answer("DrawStrokeText", 0);
+    EXPECT_EQ(DID_DrawText(device, &text, -1, 3, 0, 5), DID_FAIL);
+    EXPECT_TRUE(driver->callsOf("DrawExtentBox").empty());
+}
+
+TEST_F(TextDraw, NothingToDrawAnswersWithoutSlotCalls) {
+    TextData spaces = MakeText("   ", &f.entry, 2.0f);
+    DID_TextExtent(&spaces);
+    EXPECT_EQ(DID_DrawText(device, &spaces, -1, 3, 0, 5), DID_OK);
+    TextData empty = MakeText("", &f.entry, 2.0f);
+    EXPECT_EQ(DID_DrawText(device, &empty, -1, 3, 0, 5), DID_OK);
+    TextData outside = MakeText("AB", &f.entry, 2.0f);
+    outside.position.x = 500.0f;
+    DID_TextExtent(&outside);
+    EXPECT_EQ(DID_DrawText(device, &outside, -1, 3, 0, 5), DID_OK);
+    EXPECT_EQ(DID_DrawText(device, nullptr, -1, 3, 0, 5), DID_FAIL);
+    EXPECT_TRUE(driver->calls().empty());
+
+    LastErrorCode = 0;
+    EXPECT_EQ(DID_DrawText(nullptr, &text, -1, 3, 0, 5), DID_FAIL);
+    EXPECT_EQ(LastErrorCode, DID_ERR_NO_DEVICE);
+    device->slots.SetFillAttributes = nullptr;
+    EXPECT_EQ(DID_DrawText(device, &text, -1, 3, 0, 5), DID_OK);   // no bundles, no drawing
+    device->slots.DrawStrokeText = nullptr;
+    EXPECT_EQ(DID_DrawText(device, nullptr, -1, 3, 0, 5), DID_OK);  // no text slot: nothing to do
+    EXPECT_TRUE(driver->calls().empty());
 }
 
 }  // namespace
