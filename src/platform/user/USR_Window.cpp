@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/kernel/KRN_Error.h"
+#include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_State.h"
 
@@ -100,6 +101,63 @@ int GetClassNameA(HWND hwnd, LPSTR out, int size)
         return _USR_CopyText("#32769", out, size);
     return _USR_CopyText(USR_State().classes[size_t(window->classIndex)].name, out, size);
 }
+
+static UsrClass* _USR_ClassOf(HWND hwnd)
+{
+    UsrWindow* w = USR_WindowOf(hwnd);
+    if (!w || USR_IsDesktop(hwnd))
+        return nullptr;
+    return &USR_State().classes[size_t(w->classIndex)];
+}
+
+uintptr_t GetClassLongPtrA(HWND hwnd, int index)
+{
+    UsrClass* cls = _USR_ClassOf(hwnd);
+    if (!cls)
+        return 0;
+    switch (index) {
+    case GCL_HBRBACKGROUND: return reinterpret_cast<uintptr_t>(cls->info.hbrBackground);
+    case GCL_HCURSOR: return reinterpret_cast<uintptr_t>(cls->info.hCursor);
+    case GCL_HICON: return reinterpret_cast<uintptr_t>(cls->info.hIcon);
+    case GCLP_WNDPROC: return reinterpret_cast<uintptr_t>(cls->info.lpfnWndProc);
+    case GCL_STYLE: return cls->info.style;
+    default: return 0;
+    }
+}
+
+uintptr_t SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value)
+{
+    UsrClass* cls = _USR_ClassOf(hwnd);
+    if (!cls)
+        return 0;
+    const uintptr_t old = GetClassLongPtrA(hwnd, index);
+    switch (index) {
+    case GCL_HBRBACKGROUND: cls->info.hbrBackground = reinterpret_cast<HBRUSH>(value); break;
+    case GCL_HCURSOR:
+        cls->info.hCursor = reinterpret_cast<HCURSOR>(value);
+        USR_Log("SetClassLongA " + USR_HandleText(hwnd) + " GCL_HCURSOR " + USR_CursorName(cls->info.hCursor));
+        break;
+    case GCL_HICON: cls->info.hIcon = reinterpret_cast<HICON>(value); break;
+    case GCLP_WNDPROC:
+        if (value)
+            cls->info.lpfnWndProc = reinterpret_cast<WNDPROC>(value);
+        break;
+    case GCL_STYLE: cls->info.style = UINT(value); break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    }
+    return old;
+}
+
+// Our handles are wider than 32 bits: the 32-bit forms carry the whole value through LONG_PTR
+// inside and answer the low word, which callers of these forms only compare against 0.
+DWORD SetClassLongA(HWND hwnd, int index, LONG value)
+{
+    if (index == GCL_HCURSOR || index == GCL_HBRBACKGROUND || index == GCL_HICON)
+        return DWORD(SetClassLongPtrA(hwnd, index, LONG_PTR(uint32_t(value))));
+    return DWORD(SetClassLongPtrA(hwnd, index, value));
+}
+
+DWORD GetClassLongA(HWND hwnd, int index) { return DWORD(GetClassLongPtrA(hwnd, index)); }
 
 // ---- frames and coordinates -------------------------------------------------------------------
 
@@ -541,6 +599,30 @@ HWND GetTopWindow(HWND parent)
     if (slot == UINT32_MAX || USR_State().windows[slot].children.empty())
         return nullptr;
     return USR_HandleOf(USR_State().windows[slot].children.front());
+}
+
+HWND GetWindow(HWND hwnd, UINT relation)
+{
+    const uint32_t slot = USR_SlotOf(hwnd);
+    if (slot == UINT32_MAX)
+        return nullptr;
+    UsrState& state = USR_State();
+    const UsrWindow& w = state.windows[slot];
+    if (relation == GW_CHILD)
+        return w.children.empty() ? nullptr : USR_HandleOf(w.children.front());
+    if (relation == GW_OWNER)
+        return (w.parent == 0 && w.owner) ? USR_HandleOf(w.owner) : nullptr;
+    if (slot == 0)
+        return nullptr;
+    const auto& siblings = state.windows[w.parent].children;
+    const auto at = std::find(siblings.begin(), siblings.end(), slot);
+    switch (relation) {
+    case GW_HWNDFIRST: return USR_HandleOf(siblings.front());
+    case GW_HWNDLAST: return USR_HandleOf(siblings.back());
+    case GW_HWNDNEXT: return (at + 1 < siblings.end()) ? USR_HandleOf(*(at + 1)) : nullptr;
+    case GW_HWNDPREV: return (at != siblings.begin()) ? USR_HandleOf(*(at - 1)) : nullptr;
+    default: return nullptr;
+    }
 }
 
 // ---- text, styles, window words -----------------------------------------------------------------

@@ -19,6 +19,16 @@ ATOM RegisterClassA(const WNDCLASSA* wc);                       // registers a c
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);    // removes a class that no window uses
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* out);  // a class's record
 int GetClassNameA(HWND hwnd, LPSTR out, int size);              // the class name; its length, 0 on failure
+constexpr int GCL_HBRBACKGROUND = -10;  // class word: erase brush
+constexpr int GCL_HCURSOR = -12;        // class word: cursor
+constexpr int GCL_HICON = -14;          // class word: icon
+constexpr int GCLP_WNDPROC = -24;       // class word: window procedure
+constexpr int GCL_STYLE = -26;          // class word: CS_ bits
+// Changes a word of the window's class (for every window of the class); answers the old value.
+uintptr_t SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value);
+uintptr_t GetClassLongPtrA(HWND hwnd, int index);              // a word of the window's class, 0 on failure
+DWORD SetClassLongA(HWND hwnd, int index, LONG value);          // the 32-bit form (handles are kept whole inside)
+DWORD GetClassLongA(HWND hwnd, int index);                      // the 32-bit form
 
 // ---- windows ----------------------------------------------------------------------------------
 // Makes a window: WM_NCCREATE (FALSE refuses), WM_CREATE (-1 refuses), then WM_SIZE and WM_MOVE.
@@ -42,6 +52,13 @@ HWND GetDlgItem(HWND parent, int id);                           // the direct ch
 int GetDlgCtrlID(HWND hwnd);                                    // a child's identifier, 0 for others
 HWND FindWindowA(LPCSTR className, LPCSTR title);               // a top-level window by class and/or title (ignoring case)
 HWND GetTopWindow(HWND parent);                                 // the topmost child (NULL: the topmost top-level window)
+constexpr UINT GW_HWNDFIRST = 0;  // GetWindow: the topmost sibling
+constexpr UINT GW_HWNDLAST = 1;   // the bottom sibling
+constexpr UINT GW_HWNDNEXT = 2;   // the sibling below
+constexpr UINT GW_HWNDPREV = 3;   // the sibling above
+constexpr UINT GW_OWNER = 4;      // the owner of a top-level window
+constexpr UINT GW_CHILD = 5;      // the topmost child
+HWND GetWindow(HWND hwnd, UINT relation);                       // a related window, NULL for none
 
 // ---- text, styles, window words -----------------------------------------------------------------
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);                    // sets the title (logged)

@@ -294,6 +294,25 @@ TEST_F(WindowTest, VisibilityFollowsTheParentChainAndPaintsWhenShown)
     EXPECT_FALSE(IsWindowVisible(top));
 }
 
+TEST_F(WindowTest, TheClassCursorIsSetWhenThePointerMovesOverTheWindow)
+{
+    HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    ValidateRect(w, nullptr);
+    HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
+    // The runtime's form: the cursor handle passed as a 32-bit class word.
+    SetClassLongA(w, GCL_HCURSOR, LONG(reinterpret_cast<uintptr_t>(cross)));
+    EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrA(w, GCL_HCURSOR)), cross);
+    ASSERT_EQ(USR_LoadInputScript("move 10 10\n", nullptr), 0);
+    RunLoop();
+    EXPECT_EQ(GetCursor(), cross);
+    EXPECT_STREQ(USR_CursorName(GetCursor()), "cross");
+    EXPECT_EQ(USR_LogCount("SetClassLongA"), 1);
+    EXPECT_EQ(GetWindow(w, GW_CHILD), nullptr);
+    HWND child = MakeWindow(WS_CHILD, 0, 0, 5, 5, w, 1);
+    EXPECT_EQ(GetWindow(w, GW_CHILD), child);
+    EXPECT_EQ(GetWindow(child, GW_HWNDNEXT), nullptr);
+}
+
 TEST_F(WindowTest, WindowWordsAndScrollBars)
 {
     HWND w = MakeWindow(WS_OVERLAPPED, 0, 0, 10, 10);
