@@ -99,6 +99,8 @@ int CGMW_BegMfDefaults() {
     if (out == nullptr) return 1;
     if (Binary(out)) {
         // The defaults are one element whose parameters are the default elements: collect them.
+        // A second start while collecting would drop what was collected.
+        if (out->defaultsFlag != 0) return _CGMW_Refuse();
         out->defaultsFlag = 1;
         out->defaultsPos = out->defaultsStart;
         return 0;

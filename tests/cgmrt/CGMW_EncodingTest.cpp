@@ -200,6 +200,10 @@ TEST_F(CgmwEncoding, DefaultsReplacementIsOneElementOfAtMost512Bytes) {
         EXPECT_EQ(CGMW_PutBytes(two, 2), 0);     // bytes 511 and 512
         EXPECT_EQ(CGMW_PutBytes(two, 1), 1);     // the 513th
         EXPECT_EQ(CGMW_GetError(), 3014);
+        EXPECT_EQ(CGMW_RealElement(CGM_ELEM_CHAREXPAN, 1.0), 1);  // a whole element that no longer fits
+        EXPECT_EQ(CGMW_GetError(), 3014);
+        EXPECT_EQ(CGMW_BegMfDefaults(), 1);      // nested: the collected defaults would be lost
+        EXPECT_EQ(CGMW_GetError(), 3013);
         return 1;
     });
 }
