@@ -7,6 +7,9 @@
 
 #include "did/draw/DID_PatternCache.h"
 
+// The other layers number the driver operations 0 to 43; the table must hold exactly those.
+static_assert(sizeof(DidDriverSlots) == 44 * sizeof(void (*)()), "the driver table has 44 slots");
+
 DidCosSin DidCosSinTable[360];
 
 // The embedding's allocation hooks; the system installs none.

@@ -217,6 +217,22 @@ TEST_F(DidPatterns, OneBitPatternIsDrawnInTheFillColour)
     EXPECT_EQ(fills[0], "FillCells image origin=0,0 rgb=255,0,0 given=1");
 }
 
+TEST_F(DidPatterns, OverrideColourRendersTwoValuedPatterns)
+{
+    const int32_t override[3] = {0, 128, 255};
+    DID_SetColorOverride(device, 1, override);
+    PatternEntry* two = Keep(NewPattern(8, 8, TwoValues));
+    Render(two, 8, 8, &red, 1);
+    EXPECT_EQ(driver->callsOf("FillCells")[0], "FillCells image origin=0,0 rgb=0,128,255 given=1");
+    EXPECT_EQ(device->patternCache->entries[0].coloured, 1);
+    EXPECT_EQ(device->patternCache->entries[0].green, 128);
+    // A multi-valued pattern rendered directly is drawn in the override colour too.
+    PatternEntry* multi = Keep(NewPattern(8, 8, ThreeValues));
+    driver->clear();
+    Render(multi, 8, 8, &red, 0);
+    EXPECT_EQ(driver->callsOf("FillCells")[0], "FillCells image origin=0,16 rgb=0,128,255 given=1");
+}
+
 TEST_F(DidPatterns, RenderingRestoresTheClipOfASheetWithOffset)
 {
     const DidMatrix segment{2, 0, 0, 2, 10, 0};
