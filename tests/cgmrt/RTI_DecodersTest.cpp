@@ -388,3 +388,35 @@ TEST_F(ReaderTest, EnumerationsAndState)
     EXPECT_EQ(RTI_GetError(), RTI_ERR_SYNTAX);
     EXPECT_EQ(Parse("BEGMF 'x'; TEXTALIGN RIGHT BASE 0.0 0.0; ENDMF;", setup), 0);
 }
+
+TEST_F(ReaderTest, CellDataMeasuredAcrossRefills)
+{
+    // 300 x 400 8-bit cells (120,000 bytes over four partitions) in a streamed file, after
+    // 20,000 bytes of NOOPs so that the cell data start well inside the first buffer.
+    static std::vector<uint8_t> cells;
+    static int32_t own = -1;
+    Bytes p;
+    p.u16(0).u16(0).u16(300).u16(400).u16(300).u16(0).u16(300).u16(400).u16(8).u16(1);
+    for (int i = 0; i < 120000; ++i) p.u8(static_cast<uint32_t>(i * 7));
+    Binary b;
+    b.begin();
+    for (int i = 0; i < 20; ++i) b.el(0, 0, Bytes().raw(std::vector<uint8_t>(998, 0)));
+    b.el(4, 9, p).el(4, 1, Bytes().u16(1).u16(2).u16(3).u16(4)).end();
+    ASSERT_GT(b.b.size(), 65536u * 2);
+    ASSERT_EQ(Parse(AsText(b), [](int32_t f) {
+                  RTI_SetElementCallback(f, CGM_ELEM_CELLARRAY, +[](const CgmCallbackHeader*, const void* d, int32_t* o) {
+                      const CgmCellArrayParams* a = static_cast<const CgmCellArrayParams*>(d);
+                      cells.assign(a->data, a->data + a->dataLength);
+                      own = *o;
+                      return 1;
+                  });
+                  RTI_SetElementCallback(f, CGM_ELEM_LINE, CapturePoints);
+              }),
+              0)
+        << RTI_GetError();
+    ASSERT_EQ(cells.size(), 120000u);
+    EXPECT_EQ(own, 1);
+    for (int i = 0; i < 120000; i += 997) ASSERT_EQ(cells[i], static_cast<uint8_t>(i * 7)) << i;
+    ASSERT_EQ(g_points.size(), 2u);
+    EXPECT_EQ(g_points[1].y.integer, 4);
+}
