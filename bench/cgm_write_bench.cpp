@@ -1,9 +1,8 @@
-// Writing a 100,000-element metafile through the CGM writer, in the binary and the clear-text
-// encoding: the same mix of attributes and primitives a saved drawing holds (colours, widths,
-// polylines, polygons, rectangles, circles and texts). Reports bytes written per second.
+// Writing the 100,000-element metafile of the reader's benchmark (bench/cgm_read_bench.cpp)
+// through the CGM writer, in the binary and the clear-text encoding. Reports bytes written per
+// second and the file size.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,63 +20,55 @@ CgmPoint Point(int32_t x, int32_t y) {
     return p;
 }
 
-// Writes the whole metafile; answers the number of elements written, or -1.
+// Writes the reader benchmark's drawing: element i is a line of 8 points, a polygon of 6, a
+// text, a line colour or a line width, with the same coordinates. The writer has no TEXT
+// element, so the texts are RESTRTEXT of the same string. Answers the elements written, or -1.
 int WriteDrawing(const std::string& path, int encoding) {
     CGMW_Init(nullptr, nullptr);
     const int slot = CGMW_Open(path.c_str(), encoding);
     if (slot < 0 || CGMW_Select(slot) != 0) return -1;
-    const bool binary = encoding == CGM_ENCODING_BINARY;
     int written = 0;
     auto ok = [&](int result) {
         if (result == 0) ++written;
         return result == 0;
     };
-    const CgmPoint extent[2] = {Point(0, 0), Point(32000, 32000)};
-    bool good = ok(CGMW_StringElement(CGM_ELEM_BEGMF, "bench")) && ok(CGMW_IntegerElement(CGM_ELEM_MFVERSION, 1)) &&
-                ok(binary ? CGMW_IntegerPrec(CGM_ELEM_VDCINTEGERPREC, 16, 0)
-                          : CGMW_IntegerPrec(CGM_ELEM_VDCINTEGERPREC, -32767, 32767)) &&
-                ok(CGMW_VdcRectangle(CGM_ELEM_VDCEXT, extent)) && ok(CGMW_StringElement(CGM_ELEM_BEGPIC, "Pelmorth-Picture")) &&
+    bool good = ok(CGMW_StringElement(CGM_ELEM_BEGMF, "bench")) && ok(CGMW_StringElement(CGM_ELEM_BEGPIC, "p")) &&
                 ok(CGMW_NoParamElement(CGM_ELEM_BEGPICBODY));
-    CgmPoint line[8];
-    CgmPoint polygon[6];
-    for (int i = 0; good && written < kElements - 2; ++i) {
-        const int32_t x = (i * 37) % 30000;
-        const int32_t y = (i * 91) % 30000;
-        switch (i % 6) {
+    CgmPoint points[8];
+    auto fill = [&](int n, int i) {
+        for (int k = 0; k < n; ++k) points[k] = Point((i * 7 + k * 13) & 0x7FFF, (i * 11 + k * 5) & 0x7FFF);
+    };
+    for (int i = 0; good && i < kElements - 5; ++i) {
+        switch (i % 5) {
         case 0: {
-            const CgmColour colour{0, {i % 200}, 0, 0};
-            good = ok(CGMW_ColourElement(CGM_ELEM_LINECOLR, &colour));
-            break;
-        }
-        case 1: {
-            for (int k = 0; k < 8; ++k) line[k] = Point(x + 10 * k, y + (k % 2) * 25);
-            const CgmPointList list{8, 0, line};
+            fill(8, i);
+            const CgmPointList list{8, 0, points};
             good = ok(CGMW_PointList(CGM_ELEM_LINE, &list));
             break;
         }
-        case 2: {
-            for (int k = 0; k < 6; ++k) polygon[k] = Point(x + 40 * (k % 3), y + 40 * (k / 3));
-            const CgmPointList list{6, 0, polygon};
+        case 1: {
+            fill(6, i);
+            const CgmPointList list{6, 0, points};
             good = ok(CGMW_PointList(CGM_ELEM_POLYGON, &list));
             break;
         }
-        case 3: {
-            const CgmPoint corners[2] = {Point(x, y), Point(x + 500, y + 300)};
-            good = ok(CGMW_VdcRectangle(CGM_ELEM_RECT, corners));
+        case 2: {
+            fill(1, i);
+            CgmRestrTextParams text{{}, {}, points[0], 1, "label text "};
+            text.width.integer = 800;
+            text.height.integer = 90;
+            good = ok(CGMW_RestrText(&text));
             break;
         }
-        case 4: {
-            CgmCircleParams circle{Point(x, y), {}};
-            circle.radius.integer = 120;
-            good = ok(CGMW_Circle(&circle));
+        case 3: {
+            const CgmColour colour{0, {i & 0xFF}, 0, 0};
+            good = ok(CGMW_ColourElement(CGM_ELEM_LINECOLR, &colour));
             break;
         }
         default: {
-            const std::string text = "label " + std::to_string(i);
-            CgmRestrTextParams params{{}, {}, Point(x, y), 1, text.c_str()};
-            params.width.integer = 800;
-            params.height.integer = 90;
-            good = ok(CGMW_RestrText(&params));
+            CgmWidthParams width{1, 1, {}};
+            width.value.real = 1.5;
+            good = ok(CGMW_WidthElement(CGM_ELEM_LINEWIDTH, &width));
             break;
         }
         }
