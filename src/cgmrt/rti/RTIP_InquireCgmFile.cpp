@@ -5,6 +5,7 @@
 
 #include "cgmrt/rti/RTIP_Inquire.h"
 #include "cgmrt/rti/RTIP_Reader.h"
+#include "foundation/UTIL_File.h"
 #include "platform/kernel/KRN_File.h"
 
 static const char* const _RTIP_SOURCE = "RTIP_InquireCgmFile";
@@ -66,14 +67,13 @@ int RTIP_InquireCgmFile(const char* path, int32_t* encoding, int32_t* hasHeader,
     *hasHeader = 0;
     *headerSize = 0;
     *fileSize = 0;
-    KrnFileInfo info;
-    const bool exists = path && *path && KRN_Stat(path, &info) == 0;
-    if (exists && info.isFolder) {
+    if (UTIL_FileTest(path, UTIL_TEST_FOLDER)) {
         RTIP_SetError(RTI_ERR_NO_FILE);
         RTIP_Message(_RTIP_SOURCE, __LINE__, "Unable to open '%s', it is a directory.", path ? path : "");
         return 1;
     }
-    if (!exists || !info.readable) {
+    if (!UTIL_FileTest(path, UTIL_TEST_READABLE | UTIL_TEST_EXISTS)) {
+        const bool exists = UTIL_FileTest(path, UTIL_TEST_EXISTS) != 0;
         RTIP_SetError(exists ? RTI_ERR_NO_READ_RIGHTS : RTI_ERR_NO_FILE);
         RTIP_Message(_RTIP_SOURCE, __LINE__,
                      exists ? "Unable to open CGM file '%s'.\nThe user has no read rights."
@@ -102,6 +102,7 @@ int RTIP_InquireCgmFile(const char* path, int32_t* encoding, int32_t* hasHeader,
         return 1;
     }
     std::fclose(file);
+    KrnFileInfo info;
     if (KRN_Stat(path, &info) == 0) *fileSize = info.size;
 
     int32_t found = 0;
