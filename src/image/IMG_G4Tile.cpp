@@ -34,6 +34,9 @@ int32_t IMG_DecodeG4Tile(const uint8_t* data, uint32_t length, uint32_t width, u
     if (angle < 0) angle += 360;
     if (angle != 0 && angle != 90 && angle != 180 && angle != 270) return IMG_ERR_UNSUPPORTED;
     if (width == 0 || height == 0 || (data == nullptr && length != 0)) return IMG_ERR_UNSUPPORTED;
+    // Every coded row takes at least one bit, so data this short cannot hold the tile; refusing
+    // it here spares the allocation of an image that could never be filled.
+    if (static_cast<uint64_t>(height) > static_cast<uint64_t>(length) * 8) return IMG_ERR_MEMORY;
     const bool swap = angle == 90 || angle == 270;
     RasterImage* image = nullptr;
     const AttrPair attrs[] = {{IMG_ATTR_ALLOCATE, 1}};

@@ -11,7 +11,7 @@
 namespace {
 
 // Output axes above this size are refused as out of memory before anything is made.
-constexpr double IMG_MAX_SCALED_AXIS = 1 << 28;
+constexpr double IMG_MAX_SCALED_AXIS = 1 << 24;
 
 // One axis of a scaling call.
 struct ScaleAxis {

@@ -155,6 +155,9 @@ TEST(G4Tile, RefusedArguments) {
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(IMG_DecodeG4Tile(data, 4, 0, 1, 0, &image), IMG_ERR_UNSUPPORTED);
     EXPECT_EQ(IMG_DecodeG4Tile(data, 4, 8, 1, 360, &image), IMG_ERR_UNSUPPORTED);
+    // Four bytes cannot code 100000 rows: refused before the image is made.
+    EXPECT_EQ(IMG_DecodeG4Tile(data, 4, 100000, 100000, 0, &image), IMG_ERR_MEMORY);
+    EXPECT_EQ(image, nullptr);
 }
 
 TEST(G4Tile, ThreeOpenDecodersLeaveNoSlot) {
