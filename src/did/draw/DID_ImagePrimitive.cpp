@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "did/draw/DID_Transform.h"
 #include "image/IMG_Convert.h"
+#include "image/IMG_Morph.h"
 #include "image/IMG_Scale.h"
+#include "image/IMG_Simplify.h"
 
 constexpr int kMatrixWords = 6;
 
@@ -88,8 +91,8 @@ static bool _DID_ConvertForDevice(DidDevice* device, CellArrayData* record, Colo
 
 // Scales the device-form image for matrix m, keeping only the part between the two clamped
 // device corners; false when the matrix is unusable or the scaling fails.
-static bool _DID_ScaleForView(CellArrayData* record, const DidMatrix& m, DidPair cornerP, DidPair cornerQ) {
-    RasterImage* source = record->deviceImage;
+static bool _DID_ScaleForView(CellArrayData* record, RasterImage* source, const DidMatrix& m, DidPair cornerP,
+                              DidPair cornerQ) {
     const uint32_t width = IMG_GetWidth(source), height = IMG_GetHeight(source);
     if (width == 0 || height == 0) return false;
     // World size of one image pixel; a single column or row spans the whole side.
@@ -130,6 +133,37 @@ static bool _DID_ScaleForView(CellArrayData* record, const DidMatrix& m, DidPair
     return true;
 }
 
+// The enhanced form of the device-form image, for one drawing: thin one-bit drawings are
+// thickened (a grey opening of the complement), colour images reduced to a few flat levels.
+// Null when the image engine cannot make it.
+static RasterImage* _DID_Enhance(DidDevice* device, RasterImage* source, ColorMap* colorMap) {
+    RasterImage* result = nullptr;
+    if (IMG_GetBitsPerPixel(source) <= 1) {
+        ConvertOptions invert{};
+        invert.flags = IMG_CONV_COMPLEMENT;
+        RasterImage* grey = nullptr;
+        if (IMG_Convert(source, &invert, &IMG_FormatGrey, &grey) != 0 || !grey) return nullptr;
+        const int32_t opened = IMG_Open(grey, 5, &invert, &result);
+        IMG_Destroy(grey);
+        if (opened != 0 || !result) return nullptr;
+        if (DID_GetDepth(device) == 8 && colorMap) {
+            // An 8-bit device shows indexes into its colour map: each grey becomes the index of
+            // the nearest grey the map holds.
+            uint8_t index[256];
+            for (int v = 0; v < 256; ++v) index[v] = uint8_t(CMAP_NearestIndex(colorMap, uint8_t(v), uint8_t(v), uint8_t(v)));
+            const uint32_t width = IMG_GetWidth(result), height = IMG_GetHeight(result);
+            for (uint32_t y = 0; y < height; ++y) {
+                uint8_t* row = IMG_GetPixelAddress(result, 0, int32_t(y), nullptr, nullptr, nullptr);
+                for (uint32_t x = 0; row && x < width; ++x) row[x] = index[row[x]];
+            }
+        }
+        return result;
+    }
+    ConvertOptions none{};
+    if (IMG_SimplifyColors(source, &none, 3, &result) != 0) return nullptr;
+    return result;
+}
+
 static DidPair _DID_ClampToDevice(const DidDevice* device, DidPair point) {
     point.x = std::clamp(point.x, 0.0f, std::max(device->deviceWidth, 0.0f));
     point.y = std::clamp(point.y, 0.0f, std::max(device->deviceHeight, 0.0f));
@@ -161,12 +195,21 @@ int DID_RenderImage(DidDevice* device, CellArrayData* record) {
         scale = true;
         if (!_DID_ConvertForDevice(device, record, colorMap)) return DID_FAIL;
     }
+    RasterImage* toScale = record->deviceImage;
+    std::unique_ptr<RasterImage, void (*)(RasterImage*)> enhanced(nullptr, IMG_Destroy);
+    if (device->imageFlags & 1u) {
+        enhanced.reset(_DID_Enhance(device, record->deviceImage, colorMap));
+        if (!enhanced) return DID_FAIL;
+        toScale = enhanced.get();
+        scale = true;
+    }
 
     const DidPair deviceP = _DID_ClampToDevice(device, DID_MatrixApply(m, record->p.x, record->p.y));
     const DidPair deviceQ = _DID_ClampToDevice(device, DID_MatrixApply(m, record->q.x, record->q.y));
     if (scale) {
         std::memcpy(cached, current, sizeof current);
-        if (!_DID_ScaleForView(record, m, deviceP, deviceQ)) return DID_FAIL;
+        if (!_DID_ScaleForView(record, toScale, m, deviceP, deviceQ)) return DID_FAIL;
+        if (record->scaledImage == enhanced.get()) enhanced.release();   // kept as the scaled image
     }
 
     DidImageOptions options{};

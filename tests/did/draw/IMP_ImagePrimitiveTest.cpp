@@ -164,4 +164,23 @@ TEST_F(ImagePrimitive, ColorMapAndImageSlot) {
     EXPECT_EQ(DID_CanDrawImageClass(device, 1), 0);
 }
 
+TEST_F(ImagePrimitive, EnhancementScalesAnEnhancedFormEveryTime) {
+    MakeCells(&IMG_FormatBitonal, 16, 16, DidPoint{10, 40, 0}, DidPoint{25, 25, 0});
+    device->imageFlags = 1;
+    ASSERT_EQ(DID_RenderImage(device, &cells), DID_OK);
+    EXPECT_EQ(cells.deviceImage, cells.image);   // the kept device form is not the enhanced one
+    ASSERT_NE(cells.scaledImage, nullptr);
+    EXPECT_EQ(IMG_GetFormatType(cells.scaledImage), uint32_t(IMG_TYPE_GREY));
+    ASSERT_EQ(DID_RenderImage(device, &cells), DID_OK);
+    EXPECT_EQ(g_drawn.calls, 2);
+
+    // A colour image: its mapped device form simplified to a few levels, drawn as RGB.
+    DID_FreeCellArray(&cells, 0);
+    cells = CellArrayData{};
+    MakeCells(&IMG_FormatRgb, 16, 16, DidPoint{10, 40, 0}, DidPoint{25, 25, 0});
+    ASSERT_EQ(DID_RenderImage(device, &cells), DID_OK);
+    EXPECT_EQ(IMG_GetFormatType(cells.deviceImage), uint32_t(IMG_TYPE_MAPPED));
+    EXPECT_EQ(IMG_GetFormatType(cells.scaledImage), uint32_t(IMG_TYPE_RGB));
+}
+
 }  // namespace
