@@ -238,7 +238,7 @@ void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
 // ---- regions -----------------------------------------------------------------------------------
 // Rows polygon and ellipse regions are built over (pixman coordinates are 32-bit, and a region
 // beyond this has no use on any surface), and the columns they are cut to.
-constexpr int64_t GDI_REGION_ROW_LIMIT = int64_t(1) << 21;
+constexpr int64_t GDI_REGION_ROW_LIMIT = int64_t(1) << 17;
 constexpr int64_t GDI_REGION_COLUMN_LIMIT = int64_t(1) << 30;
 // The complexity of a region (NULLREGION, SIMPLEREGION, COMPLEXREGION).
 int GDIX_Complexity(const pixman_region32_t* rgn);

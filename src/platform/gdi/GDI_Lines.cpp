@@ -182,8 +182,17 @@ Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
 struct Outline {
     std::vector<GdiEdge> edges;
     std::vector<int64_t> xy;
+    double cullX1 = 0, cullY1 = 0, cullX2 = 0, cullY2 = 0;  // pieces wholly outside are dropped
 
     void polygon(const std::vector<Vec>& pts) {
+        double minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
+        for (const Vec& p : pts) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        if (maxX < cullX1 || minX > cullX2 || maxY < cullY1 || minY > cullY2) return;
         double area = 0;
         for (size_t i = 0; i < pts.size(); ++i) {
             const Vec& p = pts[i];
@@ -200,6 +209,7 @@ struct Outline {
         GDIX_AddPolygonEdges(edges, xy.data(), pts.size());
     }
     void circle(Vec c, double r) {
+        if (c.x + r < cullX1 || c.x - r > cullX2 || c.y + r < cullY1 || c.y - r > cullY2) return;
         const int n = std::clamp(int(std::ceil(r * 8)), 8, 256);
         std::vector<Vec> pts(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
@@ -327,6 +337,11 @@ void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
     }
     Outline outline;
     const double hw = pen->width / 2.0;
+    // Only pieces that can reach the drawable box matter (one pixel of slack for rounding).
+    outline.cullX1 = t.box.x1 - 1.0;
+    outline.cullY1 = t.box.y1 - 1.0;
+    outline.cullX2 = t.box.x2 + 1.0;
+    outline.cullY2 = t.box.y2 + 1.0;
     for (const GdiFigure& f : figures) {
         if (f.pts.empty()) continue;
         std::vector<Vec> pts;

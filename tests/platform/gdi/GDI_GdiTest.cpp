@@ -1040,6 +1040,54 @@ TEST_F(Gdi, DrawingOnAMonochromeBitmapGivesBlackOrWhite) {
     DeleteObject(navy);
 }
 
+TEST_F(Gdi, HostileArgumentsNeverCrashOrHang) {
+    // Random calls with extreme coordinates, sizes and handles, some stale: every call must
+    // come back (the sanitizer build checks every access).
+    uint32_t seed = 99;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 4;
+    };
+    const int extremes[] = {INT32_MIN, INT32_MIN + 1, -(1 << 30), -70000, -1, 0, 1, 7, 33, 63, 64, 70000, 1 << 30, INT32_MAX};
+    auto coord = [&]() { return (next() % 3) ? int(next() % 90) - 13 : extremes[next() % 14]; };
+    std::vector<HGDIOBJ> objects;
+    for (int i = 0; i < 400; ++i) {
+        switch (next() % 12) {
+        case 0: objects.push_back(CreatePen(int(next() % 8), int(next() % 24), next())); break;
+        case 1: objects.push_back(CreateHatchBrush(int(next() % 7), next())); break;
+        case 2: objects.push_back(CreateEllipticRgn(coord(), coord(), coord(), coord())); break;
+        case 3: {
+            const POINT pts[] = {{coord(), coord()}, {coord(), coord()}, {coord(), coord()}, {coord(), coord()}};
+            objects.push_back(CreatePolygonRgn(pts, 4, int(next() % 3)));
+            break;
+        }
+        case 4:
+            if (!objects.empty()) SelectObject(dc, objects[next() % objects.size()]);
+            break;
+        case 5:
+            if (!objects.empty()) DeleteObject(objects[next() % objects.size()]);
+            break;
+        case 6: SetROP2(dc, int(next() % 18)); break;
+        case 7: {
+            const POINT pts[] = {{coord(), coord()}, {coord(), coord()}, {coord(), coord()}};
+            (next() % 2) ? Polygon(dc, pts, 3) : Polyline(dc, pts, 3);
+            break;
+        }
+        case 8: Ellipse(dc, coord(), coord(), coord(), coord()); break;
+        case 9: Pie(dc, coord(), coord(), coord(), coord(), coord(), coord(), coord(), coord()); break;
+        case 10: BitBlt(dc, coord(), coord(), coord(), coord(), dc, coord(), coord(), next() << 16); break;
+        default:
+            if (!objects.empty()) SelectClipRgn(dc, static_cast<HRGN>(objects[next() % objects.size()]));
+            Rectangle(dc, coord(), coord(), coord(), coord());
+            break;
+        }
+    }
+    SelectClipRgn(dc, nullptr);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    for (HGDIOBJ obj : objects) DeleteObject(obj);
+}
+
 // ---- window DCs and PNG ----------------------------------------------------------------------
 
 GDI_Surface* g_windowSurface = nullptr;
