@@ -43,7 +43,8 @@ bool _IMG_ReadAxis(ScaleAxis& axis, uint32_t size, float factor, bool region, fl
     const double span = region ? axis.regionSize : static_cast<double>(size);
     const double d = std::trunc(span * axis.factor + 0.5);
     const double full = std::trunc(static_cast<double>(size) * axis.factor + 0.5);
-    if (!(d <= IMG_MAX_SCALED_AXIS) || !(full <= IMG_MAX_SCALED_AXIS * 16)) return false;
+    // The whole scaled axis only enters the index arithmetic, which holds it in 64 bits.
+    if (!(d <= IMG_MAX_SCALED_AXIS) || !(full <= 2147483647.0)) return false;
     axis.output = d < 1 ? 1 : static_cast<uint32_t>(d);
     return true;
 }

@@ -212,3 +212,17 @@ TEST(Scale, UnknownFormatStillGetsAnImage) {
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(IMG_GetWidth(out.get()), 8u);
 }
+
+TEST(Scale, DeepZoomOfASmallRegion) {
+    ImagePtr image = Ramp(10, 10);
+    ScaleOptions region = {};
+    region.flags = IMG_SCALE_REGION;
+    region.regionX = 5.25f;
+    region.regionY = 2.5f;
+    region.regionWidth = 0.001f;
+    region.regionHeight = 0.001f;
+    ImagePtr out = Scale(image.get(), 1e6f, 1e6f, region);
+    ASSERT_EQ(IMG_GetWidth(out.get()), 1000u);
+    EXPECT_EQ(At(out.get(), 0, 0), 5 + 16 * 2);
+    EXPECT_EQ(At(out.get(), 999, 999), 5 + 16 * 2);
+}
