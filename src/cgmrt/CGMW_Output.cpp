@@ -63,11 +63,16 @@ void CGMW_Free(void* pointer) {
         std::free(pointer);
 }
 
+static int _CGMW_Finish(int slot, bool commit);
+
 int CGMW_Init(CgmwAllocFunc alloc, CgmwReleaseFunc release) {
+    // Files still open from an earlier use are abandoned (closed, their temporary files removed)
+    // rather than leaked.
+    for (int slot = 0; slot < CGMW_MAX_FILES; ++slot)
+        if (g_writer.slots[slot] != nullptr) _CGMW_Finish(slot, false);
     LastErrorCode = -1;
     g_writer.allocHook = alloc;
     g_writer.releaseHook = release;
-    for (CgmOutFile*& slot : g_writer.slots) slot = nullptr;
     g_writer.openCount = 0;
     g_writer.currentSlot = -1;
     g_writer.option = 0;

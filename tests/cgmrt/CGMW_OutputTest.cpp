@@ -95,6 +95,15 @@ TEST_F(CgmwOutput, NoRoomOnTheDiskKeepsTheOldFile) {
     EXPECT_EQ(folder.Files(), std::vector<std::string>{"drawing.cgm"});
 }
 
+TEST_F(CgmwOutput, InitialisingAgainAbandonsOpenFiles) {
+    OpenSelected();
+    ASSERT_EQ(CGMW_StringElement(CGM_ELEM_BEGMF, "new"), 0);
+    CGMW_Init(nullptr, nullptr);
+    EXPECT_EQ(CGMW_CurrentSlot(), -1);
+    EXPECT_EQ(ReadText(target), "OLD DRAWING");
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"drawing.cgm"});
+}
+
 TEST_F(CgmwOutput, DefaultsLeftOpenAreNoWholeMetafile) {
     const int slot = OpenSelected();
     ASSERT_EQ(CGMW_BegMfDefaults(), 0);
