@@ -359,3 +359,18 @@ TEST_F(ReaderTest, AllocationHooksAreUsed)
     EXPECT_EQ(allocations, releases);
     ASSERT_EQ(RTI_Initialize(nullptr, nullptr), 0);
 }
+
+TEST_F(ReaderTest, CallbackTerminatingTheReader)
+{
+    TempFile a(std::string("BEGMF 'x'; BEGPIC 'p'; BEGPICBODY; ENDMF;"));
+    int32_t encoding = 0, hasHeader = 0;
+    const int32_t file = RTI_OpenCgmFile(a.path(), &encoding, &hasHeader);
+    RTI_SetElementCallback(file, CGM_ELEM_BEGPIC, +[](const CgmCallbackHeader*, const char*) {
+        EXPECT_EQ(RTI_Terminate(), 0);
+        EXPECT_EQ(RTI_Initialize(nullptr, nullptr), 1);
+        return 1;
+    });
+    EXPECT_EQ(RTI_ParseFile(file, 1, nullptr), 1);
+    EXPECT_EQ(RTIP_State.openCount, 0);
+    ASSERT_EQ(RTI_Initialize(nullptr, nullptr), 0);
+}

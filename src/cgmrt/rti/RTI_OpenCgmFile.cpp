@@ -16,6 +16,8 @@ int RTI_Initialize(RtiAllocFn allocate, RtiFreeFn release)
     // A second initialisation without a termination in between starts from a clean state
     // rather than leaking the first one's buffers and files.
     if (RTIP_State.initialized) RTI_Terminate();
+    // A parse still in progress (a callback initialising the reader again) keeps its file.
+    if (RTIP_State.openCount > 0) return 1;
     RTIP_State.allocate = allocate;
     RTIP_State.release = release;
     RTIP_State.header = static_cast<CgmFileHeader*>(RTIP_Alloc(sizeof(CgmFileHeader)));
@@ -184,17 +186,26 @@ int RTI_CloseFile(int32_t file)
 
 int RTI_Terminate()
 {
-    for (int32_t i = 0; i < RTI_MAX_FILES; ++i)
-        if (RTIP_State.slots[i]) _RTI_ReleaseFile(i);
+    // A file whose parse is in progress (a callback terminating the reader) is closed when
+    // that parse returns.
+    for (int32_t i = 0; i < RTI_MAX_FILES; ++i) {
+        CgmParseFile* f = RTIP_State.slots[i];
+        if (f && f->busy)
+            f->closePending = 1;
+        else if (f)
+            _RTI_ReleaseFile(i);
+    }
     RTIP_Free(RTIP_State.header);
     RTIP_Free(RTIP_State.dataBuffer);
     RTIP_State.header = nullptr;
     RTIP_State.dataBuffer = nullptr;
     RTIP_DataReset();
     RTIP_State.option = 0;
-    RTIP_State.openCount = 0;
-    RTIP_State.allocate = nullptr;
-    RTIP_State.release = nullptr;
+    // The hooks stay while a pending file still has to be released through them.
+    if (RTIP_State.openCount == 0) {
+        RTIP_State.allocate = nullptr;
+        RTIP_State.release = nullptr;
+    }
     RTIP_State.current = -1;
     RTIP_State.initialized = 0;
     return 0;
