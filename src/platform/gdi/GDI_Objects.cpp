@@ -136,7 +136,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
     if (!dc || width < 0 || height < 0) return nullptr;
     if (width == 0 || height == 0) return _GDI_AddBitmap(1, 1, 1, GDI_DEVICE_TRUECOLOUR);
     // Always colour, even for a fresh memory DC that still holds its monochrome bitmap.
-    return _GDI_AddBitmap(width, height, 32, dc->devKind);
+    return _GDI_AddBitmap(width, height, 32, dc->devKind == GDI_DEVICE_MONO ? GDI_DEVICE_TRUECOLOUR : dc->devKind);
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {

@@ -29,9 +29,10 @@ int GDI_InitSurface(GDI_Surface& surface, int width, int height, GDI_DeviceKind 
     if (!_GDI_SizeOk(width, height)) return 1;
     surface.width = width;
     surface.height = height;
-    surface.bitsPixel = 32;
+    // A two-colour device holds only black and white, like a monochrome bitmap.
+    surface.bitsPixel = kind == GDI_DEVICE_MONO ? 1 : 32;
     surface.kind = kind;
-    surface.pixels.assign(size_t(width) * size_t(height), xrgb & 0x00FFFFFFu);
+    surface.pixels.assign(size_t(width) * size_t(height), kind == GDI_DEVICE_MONO ? GDIX_ToMono(xrgb) : xrgb & 0x00FFFFFFu);
     return 0;
 }
 

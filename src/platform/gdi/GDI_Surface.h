@@ -14,7 +14,7 @@
 enum GDI_DeviceKind {
     GDI_DEVICE_TRUECOLOUR = 0,  // 32 bits per pixel, no RC_PALETTE, NUMCOLORS -1 (the default)
     GDI_DEVICE_PALETTE = 1,     // 256-entry palette device: RC_PALETTE, PALETTERGB goes to the nearest entry
-    GDI_DEVICE_MONO = 2,        // two-colour device: NUMCOLORS 2, BITSPIXEL 1
+    GDI_DEVICE_MONO = 2,        // two-colour device: NUMCOLORS 2, BITSPIXEL 1, pixels black or white
 };
 
 // A pixel surface.
@@ -30,6 +30,7 @@ struct GDI_Surface {
 constexpr int64_t GDI_MAX_SURFACE_PIXELS = int64_t(1) << 26;
 
 // Sizes a surface and fills it with one XRGB value; 0 on success, 1 for a bad or too large size.
+// A GDI_DEVICE_MONO surface gets bitsPixel 1.
 int GDI_InitSurface(GDI_Surface& surface, int width, int height, GDI_DeviceKind kind, uint32_t xrgb);
 // Changes a surface's size keeping the top-left pixels (new pixels take xrgb); 0 ok, 1 failure.
 int GDI_ResizeSurface(GDI_Surface& surface, int width, int height, uint32_t xrgb);
