@@ -389,7 +389,7 @@ int ARC_FromBegTileArray(TileArrayData* tiles, const CgmTileArrayParams* params,
     if (!tiles || !params || !_ARC_ValidVdcType(vdcType)) return ARC_FAILED;
     // Tile counts come from the file: refuse counts that are not positive or do not fit.
     const int64_t count = static_cast<int64_t>(params->tilesPath) * params->tilesLine;
-    if (params->tilesPath <= 0 || params->tilesLine <= 0 || count > INT32_MAX) return ARC_FAILED;
+    if (params->tilesPath <= 0 || params->tilesLine <= 0 || count > DID_MAX_TILES) return ARC_FAILED;
     // Freed with the drawing layer's release, which is the standard one in this system.
     TileRecord* records = static_cast<TileRecord*>(std::calloc(static_cast<size_t>(count), sizeof(TileRecord)));
     if (!records) return ARC_FAILED;

@@ -299,7 +299,7 @@ TEST(ArcTileArray, BadCountsAndTypesFail)
     TileArrayData tiles{};
     EXPECT_EQ(ARC_FromBegTileArray(&tiles, &params, CGM_VDC_REAL, 0, 1, &kIdentity), ARC_FAILED);
     params.tilesPath = 65536;
-    params.tilesLine = 65536;  // more tiles than a 32-bit count holds
+    params.tilesLine = 65536;  // more tiles than any file can hold
     EXPECT_EQ(ARC_FromBegTileArray(&tiles, &params, CGM_VDC_REAL, 0, 1, &kIdentity), ARC_FAILED);
     params.tilesPath = 1;
     params.tilesLine = 1;

@@ -155,6 +155,7 @@ int DID_DrawTileArray(DidDevice* device, TileArrayData* record, int /*extra*/, i
     const double x0 = record->originX, y0 = record->originY;
     const int nx = record->tilesPath, ny = record->tilesLine;
     if (ny < 1) return DID_FAIL;
+    if (static_cast<int64_t>(nx) * ny > DID_MAX_TILES) return DID_FAIL;
     const DidMatrix& m = DID_CurrentMatrix(device);
     int answer = DID_FAIL;
     for (int r = 0; r < ny; ++r) {

@@ -726,7 +726,8 @@ static void _DID_FreeTiles(TileRecord* tiles, int count)
 static int _DID_TileCount(const TileArrayData* record)
 {
     if (record->tilesPath <= 0 || record->tilesLine <= 0) return 0;
-    return record->tilesPath * record->tilesLine;
+    const int64_t count = static_cast<int64_t>(record->tilesPath) * record->tilesLine;
+    return count > DID_MAX_TILES ? 0 : static_cast<int>(count);
 }
 
 // Copies the tiles: a fresh image, colours, the data; the driver's words stay 0.

@@ -210,6 +210,10 @@ struct TileRecord {
     int32_t flags;             // bit 0: bitonal tile
 };
 
+// Most tiles one tile array may hold: every tile is an element of its own in a file, so a
+// larger count only comes from broken or hostile data.
+constexpr int32_t DID_MAX_TILES = 1 << 20;
+
 // Tile flag: a bitonal tile.
 constexpr int32_t DID_TILE_BITONAL = 0x1;
 

@@ -392,6 +392,10 @@ int DID_Flush(DidDevice* device)
 
 int DID_AttachDC(DidDevice* device, void* dc, int mode)
 {
+    // Checked like the other slot operations, so that a window without a device or driver
+    // does not bring the program down.
+    if (!_DID_CheckDevice(device)) return DID_FAIL;
+    if (!device->slots.AttachDC) return DID_OK;
     return device->slots.AttachDC(device, dc, mode);
 }
 
@@ -405,7 +409,7 @@ int DID_SetWindow(DidDevice* device, void* window, void* dc, int makeCurrent)
 
 int DID_GetPalette(DidDevice* device, void** paletteOut)
 {
-    if (device->slots.GetPalette) device->slots.GetPalette(device, paletteOut);
+    if (device && device->slots.GetPalette) device->slots.GetPalette(device, paletteOut);
     return DID_OK;
 }
 
@@ -427,7 +431,8 @@ int DID_SetBackground(DidDevice* device, int red, int green, int blue, int flag)
 
 void DID_GetBackground(DidDevice* device, int32_t colourOut[3])
 {
-    for (int i = 0; i < 3; ++i) colourOut[i] = device->backgroundColor[i];
+    if (!colourOut) return;
+    for (int i = 0; i < 3; ++i) colourOut[i] = device ? device->backgroundColor[i] : 0;
 }
 
 int DID_SetColorOverride(DidDevice* device, int flag, const int32_t* colour)
@@ -441,6 +446,7 @@ int DID_SetColorOverride(DidDevice* device, int flag, const int32_t* colour)
 
 void DID_GetColorOverride(DidDevice* device, int* flagOut, int32_t colourOut[3])
 {
+    if (!device) return;
     if (flagOut) *flagOut = device->colorOverride;
     if (colourOut)
         for (int i = 0; i < 3; ++i) colourOut[i] = device->overrideColor[i];
@@ -455,10 +461,10 @@ int DID_SetShowExtents(DidDevice* device, int flag)
 
 int DID_GetDepth(DidDevice* device)
 {
-    return device->depth;
+    return device ? device->depth : 0;
 }
 
 int DID_GetBitonalFlag(DidDevice* device)
 {
-    return device->bitonalOption;
+    return device ? device->bitonalOption : 0;
 }

@@ -63,7 +63,7 @@ int DID_ClearRect(DidDevice* device, DidPair corner1, DidPair corner2);
 int DID_Erase(DidDevice* device);
 // Slot 15.
 int DID_Flush(DidDevice* device);
-// Slot 29, unchecked: needs a device with the slot filled.
+// Slot 29 (no device: 4002 and 0; empty slot: 1).
 int DID_AttachDC(DidDevice* device, void* dc, int mode);
 // Slot 31; 1 after calling it, 0 when the slot is empty.
 int DID_SetWindow(DidDevice* device, void* window, void* dc, int makeCurrent);

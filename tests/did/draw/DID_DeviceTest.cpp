@@ -153,6 +153,8 @@ TEST(DidDevice, MissingDeviceGives4002)
         {"SetBackground", [] { return DID_SetBackground(nullptr, 1, 2, 3, 0); }},
         {"SetShowExtents", [] { return DID_SetShowExtents(nullptr, 1); }},
         {"SetPenColor", [] { return DID_SetPenColor(nullptr, nullptr); }},
+        {"AttachDC", [] { return DID_AttachDC(nullptr, nullptr, 0); }},
+        {"CopyOffscreen", [] { return DID_CopyOffscreen(nullptr, nullptr, DidPair{}, 1, 1); }},
         {"SetFillAttributes", [] { return DID_SetFillAttributes(nullptr, nullptr, nullptr, 3, 0); }},
     };
     (void)p;
