@@ -206,6 +206,42 @@ TEST_F(FontLoad, MissingFileMessageNamesTheFont) {
     EXPECT_EQ(FNT_Load("none.pdt", nullptr, nullptr, 1), FNT_FAILED);
 }
 
+// Damaged files: flipped bytes in the header, the cells, the index table and the vectors, and
+// every truncation length around the table, either load or are refused; never a read past the
+// file or the loader's buffers (the sanitizer build checks).
+TEST_F(FontLoad, DamagedFilesLoadOrAreRefusedCleanly) {
+    PdtFile pdt;
+    pdt.glyph(65, {{0, 0}, {1, 1}, {-1, -3}, {2, 0}});
+    pdt.glyph(66, {{0.5f, 0.5f}, {0.25f, 0.75f}});
+    pdt.glyph(120, {{0, 0}, {3, 3}});
+    const std::vector<unsigned char> good = pdt.bytes();
+    uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<unsigned char> bad = good;
+        const int flips = 1 + int(next() % 4);
+        for (int k = 0; k < flips; ++k) {
+            // Aim at the parts that size the reading: header counts, index table, vectors.
+            static const size_t areas[][2] = {{96, 122}, {6272, 6272 + 258}, {6530, 0}};
+            const auto& area = areas[next() % 3];
+            const size_t end = area[1] ? area[1] : bad.size();
+            bad[area[0] + next() % (end - area[0])] = static_cast<unsigned char>(next());
+        }
+        if (round % 3 == 0) bad.resize(6200 + next() % (bad.size() - 6200));
+        FILE* f = std::fopen((dir / "bad.pdt").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bad.data(), 1, bad.size(), f);
+        std::fclose(f);
+        FontRecord* font = new FontRecord{};
+        const int answer = FNT_Load("bad.pdt", nullptr, font, 0);
+        EXPECT_TRUE(answer == FNT_OK || answer == FNT_FAILED);
+        if (answer == FNT_FAILED) {
+            for (const FontCell& cell : font->cells) ASSERT_TRUE(cell.polylines.empty());
+        }
+        FNT_FreeFont(font, 1);
+    }
+}
+
 TEST(BuiltinFont, HasTheScreenFontsMetrics) {
     const FontRecord* font = FNT_BuiltinFont();
     ASSERT_NE(font, nullptr);
