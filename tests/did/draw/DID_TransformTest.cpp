@@ -198,6 +198,27 @@ TEST_F(DidTransform, OffscreenDrawingAndBack)
     EXPECT_EQ(LastErrorCode, 4010);
 }
 
+TEST_F(DidTransform, CopyAndReleaseGoBackToTheWindowFirst)
+{
+    SetExampleWindow();
+    DidDevice* magnifier = nullptr;
+    ASSERT_EQ(DID_CreateDevice(&magnifier), 1);
+    ASSERT_EQ(DID_BeginOffscreen(device, DidPair{25, 25}, DidPair{75, 75}, 1.0f), 1);
+    driver->clear();
+    EXPECT_EQ(DID_CopyOffscreen(device, magnifier, DidPair{30, 30}, 10, 5), 1);
+    EXPECT_EQ(driver->calls().back(), "CopyOffscreen 30 30 10 5");
+    EXPECT_EQ(device->targetKind, 0);
+    EXPECT_EQ(device->currentMatrix, DID_MATRIX_WINDOW);
+    LastErrorCode = 0;
+    EXPECT_EQ(DID_CopyOffscreen(device, nullptr, DidPair{}, 1, 1), 0);
+    EXPECT_EQ(LastErrorCode, 4002);
+    ASSERT_EQ(DID_BeginOffscreen(device, DidPair{25, 25}, DidPair{75, 75}, 1.0f), 1);
+    EXPECT_EQ(DID_ReleaseDCs(device), 1);
+    EXPECT_EQ(driver->calls().back(), "ReleaseDCs");
+    EXPECT_EQ(device->activeClips, DID_CLIPS_WINDOW_WORLD);
+    DID_DestroyDevice(magnifier);
+}
+
 TEST_F(DidTransform, FailedOffscreenGoesBackToTheWindow)
 {
     SetExampleWindow();
