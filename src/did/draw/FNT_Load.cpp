@@ -90,21 +90,32 @@ int FNT_FontNumber(const char* sfont) {
     return static_cast<int>(number);
 }
 
+// Room for one more polyline in a cell's polyline list; false (and the message) when memory fails.
+static bool reallocate_point_list(FontCell* cell) {
+    try {
+        cell->polylines.reserve(cell->polylines.size() + 1);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::fputs("[reallocate_point_list] allocation failure on Object...\n", stderr);
+        return false;
+    }
+}
+
+// Room for one more count in a cell's point-count list.
+static bool reallocate_count_list(FontCell* cell) {
+    try {
+        cell->pointCounts.reserve(cell->pointCounts.size() + 1);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::fputs("[reallocate_count_list] allocation failure on Object...\n", stderr);
+        return false;
+    }
+}
+
 // Appends one finished polyline to a cell. Runs out of memory only when the system does; then
 // the polyline is dropped with the message of the step that failed.
 static void update_point_list(FontCell* cell, const std::vector<FontPoint>& points) {
-    try {
-        cell->polylines.reserve(cell->polylines.size() + 1);
-    } catch (const std::bad_alloc&) {
-        std::fputs("[update_point_list] can't allocate list\n", stderr);
-        return;
-    }
-    try {
-        cell->pointCounts.reserve(cell->pointCounts.size() + 1);
-    } catch (const std::bad_alloc&) {
-        std::fputs("[update_point_list] can't allocate pcount\n", stderr);
-        return;
-    }
+    if (!reallocate_point_list(cell) || !reallocate_count_list(cell)) return;
     try {
         cell->polylines.emplace_back(points.begin(), points.end());
     } catch (const std::bad_alloc&) {
@@ -112,6 +123,17 @@ static void update_point_list(FontCell* cell, const std::vector<FontPoint>& poin
         return;
     }
     cell->pointCounts.push_back(static_cast<int>(points.size()));
+}
+
+// Adds a point to the polyline being built; false (and the message) when memory fails.
+static bool _FNT_AddPoint(std::vector<FontPoint>& polyline, FontPoint point) {
+    try {
+        polyline.push_back(point);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::fputs("[update_point_list] can't realloc points\n", stderr);
+        return false;
+    }
 }
 
 // Decodes a stored coordinate: a negative value v stands for -v - 1 (the sign marks a pen lift).
@@ -122,16 +144,18 @@ static float _FNT_Decode(float v) {
 void FNT_BuildStrokes(FontCell* cell, const FontPoint* vectors, int count) {
     if (!cell || !vectors || count <= 0) return;
     std::vector<FontPoint> current;
+    bool dropped = false;   // the polyline being built lost a point to memory: it is not kept
     for (int k = 0; k < count; ++k) {
-        if (vectors[k].x < 0 && !current.empty()) {
-            update_point_list(cell, current);
+        if (vectors[k].x < 0 && (!current.empty() || dropped)) {
+            if (!dropped) update_point_list(cell, current);
             current.clear();
+            dropped = false;
         }
         const FontPoint point{_FNT_Decode(vectors[k].x), _FNT_Decode(vectors[k].y)};
         if (!current.empty() && current.back().x == point.x && current.back().y == point.y) continue;
-        current.push_back(point);
+        if (!dropped && !_FNT_AddPoint(current, point)) dropped = true;
     }
-    if (!current.empty()) update_point_list(cell, current);
+    if (!current.empty() && !dropped) update_point_list(cell, current);
 }
 
 static void _FNT_ClearRecord(FontRecord* record) {
