@@ -135,4 +135,54 @@ constexpr UINT HELP_INDEX = 0x0003;
 constexpr UINT HELP_KEY = 0x0101;
 BOOL WinHelpA(HWND owner, LPCSTR helpFile, UINT command, UINT_PTR data);  // logged; answers TRUE
 
+// ---- dialogs from built-in templates ------------------------------------------------------------
+// A dialog procedure: answers TRUE for a message it handled (the result then is DWLP_MSGRESULT).
+typedef INT_PTR (*DLGPROC)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr int DWLP_MSGRESULT = 0;   // window word of a dialog: the result of a handled message
+constexpr int DWLP_DLGPROC = 8;     // window word of a dialog: its dialog procedure
+constexpr int DWLP_USER = 16;       // window word of a dialog: free for its owner
+constexpr DWORD DS_MODALFRAME = 0x80;  // dialog style: modal frame (a dialog frame)
+constexpr DWORD SS_BLACKFRAME = 0x07;  // static control: a black frame
+constexpr DWORD BS_PUSHBUTTON = 0x00;  // button control: a push button
+constexpr DWORD BS_DEFPUSHBUTTON = 0x01;  // button control: the default push button
+constexpr WORD BN_CLICKED = 0;      // WM_COMMAND notification of a clicked button
+constexpr UINT BM_CLICK = 0x00F5;   // a button message: click it
+constexpr DWORD WS_GROUP = 0x00020000;    // control style: starts a group
+constexpr DWORD WS_TABSTOP = 0x00010000;  // control style: Tab stops on it
+#define MAKEINTRESOURCEA(id) (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(WORD(id))))  // a numbered resource
+
+// One control of a dialog template, in dialog units.
+struct USR_DialogItem {
+    const char* className;   // "Button", "Static" or any registered class
+    const char* text;        // the control's text
+    int id;                  // its identifier
+    DWORD style;             // WS_ and control styles (WS_CHILD is added)
+    int x, y, cx, cy;        // position and size in dialog units
+};
+// A dialog template built into the program (the system's dialogs are not read from resources).
+struct USR_DialogTemplate {
+    int id;                        // the resource number CreateDialogParamA names
+    const char* caption;           // the title
+    DWORD style;                   // WS_ and DS_ styles of the dialog
+    int x, y, cx, cy;              // position and client size in dialog units
+    const char* font;              // font name ("MS Sans Serif"), null for the system font
+    int pointSize;                 // its size in points
+    const USR_DialogItem* items;   // the controls
+    int itemCount;
+};
+// Makes a template known under its id (replacing an earlier one); the record must stay alive.
+void USR_RegisterDialogTemplate(const USR_DialogTemplate* dialog);
+// Dialog-unit sizes of the dialogs: "MS Sans Serif" 8 gives 6 by 13 pixels per 4 by 8 units, as
+// on the platform's standard display; the system font gives 8 by 16.
+LONG GetDialogBaseUnits();
+BOOL MapDialogRect(HWND dialog, RECT* rect);  // dialog units of that dialog to pixels
+// A modeless dialog from a built-in template (MAKEINTRESOURCEA(id)): the window (class "#32770")
+// and its controls, then WM_INITDIALOG with param; shown when the template has WS_VISIBLE.
+HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
+BOOL EndDialog(HWND dialog, INT_PTR result);  // ends a dialog: hides a modeless one and keeps the result
+BOOL IsDialogMessageA(HWND dialog, MSG* msg);        // dispatches a message of the dialog or its controls; TRUE when it did
+LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // what a dialog does by default
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);  // the next visible, enabled control
+
 void USR_ResetMenus();  // destroys every menu (tests)
+void USR_ResetDialogs();  // forgets the dialog templates and control classes (tests)

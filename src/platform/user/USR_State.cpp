@@ -167,6 +167,7 @@ void USR_ResetForTests()
     USR_ClearInputScript();
     USR_ClearReplyScript();
     USR_ResetMenus();
+    USR_ResetDialogs();
     USR_ClearRequestLog();
     USR_UseVirtualClock(false, 0);
 }

@@ -85,6 +85,8 @@ struct UsrMenu {
     std::vector<UsrMenuItem> items;
 };
 
+struct USR_DialogTemplate;
+
 struct UsrState {
     bool initialised = false;
     std::vector<UsrClass> classes;
@@ -110,6 +112,7 @@ struct UsrState {
     BYTE asyncKeys[256] = {};        // as of the input generated last
     std::vector<UsrMenu> menus;
     DWORD dialogError = 0;           // CommDlgExtendedError
+    std::vector<const USR_DialogTemplate*> dialogTemplates;
     HCURSOR cursorShape = nullptr;
     int cursorShow = 0;
     // Double clicks: the last button press, to recognise a second one close by in time and place.

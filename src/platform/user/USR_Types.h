@@ -13,6 +13,7 @@ typedef short SHORT;                // 16-bit signed
 typedef WORD ATOM;                  // a registered class number
 typedef intptr_t LONG_PTR;          // pointer-sized signed
 typedef uintptr_t UINT_PTR;         // pointer-sized unsigned
+typedef intptr_t INT_PTR;           // pointer-sized signed
 struct PLT_InstanceTag {};          // tag of module instance handles
 struct PLT_MenuTag {};              // tag of menu handles
 struct PLT_CursorTag {};            // tag of cursor handles (icons share it)

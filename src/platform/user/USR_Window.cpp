@@ -162,37 +162,54 @@ DWORD GetClassLongA(HWND hwnd, int index) { return DWORD(GetClassLongPtrA(hwnd, 
 // ---- frames and coordinates -------------------------------------------------------------------
 
 // Widths of the frame around the client area, from the style and the metrics table.
-static RECT _USR_Insets(const UsrWindow& w)
+static RECT _USR_StyleInsets(DWORD style, DWORD exStyle, bool menu)
 {
     const int* m = USR_State().metrics;
     RECT in{0, 0, 0, 0};
     int bx = 0, by = 0;
-    if (w.style & WS_THICKFRAME) {
+    if (style & WS_THICKFRAME) {
         bx = m[SM_CXFRAME];
         by = m[SM_CYFRAME];
-    } else if (w.style & WS_DLGFRAME) {
+    } else if (style & WS_DLGFRAME) {
         bx = m[SM_CXDLGFRAME];
         by = m[SM_CYDLGFRAME];
-    } else if (w.style & WS_BORDER) {
+    } else if (style & WS_BORDER) {
         bx = m[SM_CXBORDER];
         by = m[SM_CYBORDER];
     }
-    if (w.exStyle & WS_EX_CLIENTEDGE) {
+    if (exStyle & WS_EX_CLIENTEDGE) {
         bx += 2;
         by += 2;
     }
     in.left = in.right = bx;
     in.top = in.bottom = by;
-    if ((w.style & WS_CAPTION) == WS_CAPTION)
+    if ((style & WS_CAPTION) == WS_CAPTION)
         in.top += m[SM_CYCAPTION];
-    if (!(w.style & WS_CHILD) && w.menu)
+    if (!(style & WS_CHILD) && menu)
         in.top += m[SM_CYMENU];
-    if (w.style & WS_VSCROLL)
+    if (style & WS_VSCROLL)
         in.right += m[SM_CXVSCROLL];
-    if (w.style & WS_HSCROLL)
+    if (style & WS_HSCROLL)
         in.bottom += m[SM_CYHSCROLL];
     return in;
 }
+
+static RECT _USR_Insets(const UsrWindow& w) { return _USR_StyleInsets(w.style, w.exStyle, w.menu != nullptr); }
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
+{
+    if (!rect)
+        return FALSE;
+    // Scroll bars are not part of the frame here, as on the platform.
+    const RECT in = _USR_StyleInsets(style & ~(WS_HSCROLL | WS_VSCROLL), exStyle, menu != FALSE);
+    rect->left -= in.left;
+    rect->top -= in.top;
+    rect->right += in.right;
+    rect->bottom += in.bottom;
+    return TRUE;
+}
+
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
 
 static int _USR_ClientWidth(const UsrWindow& w)
 {

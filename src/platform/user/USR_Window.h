@@ -90,6 +90,8 @@ BOOL ScreenToClient(HWND hwnd, POINT* point);                   // screen to cli
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);  // between two windows' client areas
 HWND WindowFromPoint(POINT point);                              // the deepest visible, enabled window there in Z-order
 HWND ChildWindowFromPoint(HWND parent, POINT point);            // the visible child there (client point), else parent
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);  // client rectangle to window rectangle
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);      // the same without extended style
 int GetSystemMetrics(int index);                                // the metrics table (0 for an unknown index)
 void USR_SetSystemMetric(int index, int value);                 // changes one entry of the metrics table
 
