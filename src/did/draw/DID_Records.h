@@ -263,15 +263,23 @@ constexpr uint32_t DID_COPY_REFERENCE = 0x200; // symbol reference
 // ---- bundles ----
 // Copy the fields of each bundle selected by mask; answer 1 (0 when a copy fails).
 int DID_CopyLineAttributes(LineAttributes* destination, const LineAttributes* source, uint32_t mask);
+// Fill bundle fields under the mask.
 int DID_CopyFillAttributes(FillAttributes* destination, const FillAttributes* source, uint32_t mask);
+// Marker bundle fields under the mask.
 int DID_CopyMarkerAttributes(MarkerAttributes* destination, const MarkerAttributes* source, uint32_t mask);
+// Callout bundle fields under the mask.
 int DID_CopyCalloutAttributes(CalloutAttributes* destination, const CalloutAttributes* source, uint32_t mask);
+// Text bundle fields; the font name duplicated, the code split.
 int DID_CopyTextAttributes(TextAttributes* destination, const TextAttributes* source, uint32_t mask);
 // Free what the bundle owns under mask (only the text bundle owns its font name) and the bundle when asked.
 void DID_FreeLineAttributes(LineAttributes* bundle, uint32_t mask, int freeRecord);
+// Owns nothing; frees the bundle when asked.
 void DID_FreeFillAttributes(FillAttributes* bundle, uint32_t mask, int freeRecord);
+// Owns nothing; frees the bundle when asked.
 void DID_FreeMarkerAttributes(MarkerAttributes* bundle, uint32_t mask, int freeRecord);
+// Owns nothing; frees the bundle when asked.
 void DID_FreeCalloutAttributes(CalloutAttributes* bundle, uint32_t mask, int freeRecord);
+// The font name under 0x1, then the bundle when asked.
 void DID_FreeTextAttributes(TextAttributes* bundle, uint32_t mask, int freeRecord);
 
 // ---- geometry-level copies and frees ----
@@ -304,32 +312,56 @@ void DID_FreeSymbolGeometry(SymbolInstanceData* record, uint32_t mask);
 int DID_CopySymbolReference(SymbolInstanceData* destination, const SymbolInstanceData* source, uint32_t mask);
 
 // ---- records: copy (destination, source, mask), free (record, free flag), extent ----
+// Extent, points, line, fill, group.
 int DID_CopyPolyline(PolylineData* destination, const PolylineData* source, uint32_t mask);
+// Points and edge flags, then the record when asked.
 int DID_FreePolyline(PolylineData* record, int freeRecord);
+// Box of the points widened by half the line width.
 int DID_PolylineExtent(PolylineData* record);
+// Extent, geometry (vertices made when missing), line, fill, group.
 int DID_CopyPolygon(PolygonData* destination, const PolygonData* source, uint32_t mask);
+// The vertices, then the record when asked.
 int DID_FreePolygon(PolygonData* record, int freeRecord);
+// Box of the vertices widened by half the line width.
 int DID_PolygonExtent(PolygonData* record);
+// Extent, geometry, line, fill, group.
 int DID_CopyArc(ArcData* destination, const ArcData* source, uint32_t mask);
+// The record when asked (an arc owns nothing).
 int DID_FreeArc(ArcData* record, int freeRecord);
 // With circleFlag: centre +- the larger radius; else the sampled outline. Stores into extentOut
 // (the record's own extent when null).
 int DID_ArcExtent(ArcData* record, DidRect* extentOut, int circleFlag);
+// Extent, points, marker bundle (0x4), group.
 int DID_CopyPolymarker(PolymarkerData* destination, const PolymarkerData* source, uint32_t mask);
+// The points, then the record when asked.
 int DID_FreePolymarker(PolymarkerData* record, int freeRecord);
+// Union of the marker boxes; size mode 1 scales by the factor.
 int DID_PolymarkerExtent(PolymarkerData* record, float sizeFactor);
+// Extent, string and position, attributes, group.
 int DID_CopyText(TextData* destination, const TextData* source, uint32_t mask);
+// String and font name, then the record when asked.
 int DID_FreeText(TextData* record, int freeRecord);
+// Extent, leader and texts, line, text and callout bundles, group.
 int DID_CopyCallout(CalloutData* destination, const CalloutData* source, uint32_t mask);
+// Leader, texts and font name, then the record when asked.
 int DID_FreeCallout(CalloutData* record, int freeRecord);
+// Leader box and laid-out text, widened by half the line width.
 int DID_CalloutExtent(CalloutData* record);
+// Extent, data fields (deep image copies), group.
 int DID_CopyCellArray(CellArrayData* destination, const CellArrayData* source, uint32_t mask);
+// Images, colour list, release callback, then the record when asked.
 int DID_FreeCellArray(CellArrayData* record, int freeRecord);
+// Box of the four corners.
 int DID_CellArrayExtent(CellArrayData* record);
+// Extent, data fields (fresh tiles, colour map copy), group.
 int DID_CopyTileArray(TileArrayData* destination, const TileArrayData* source, uint32_t mask);
+// Tiles and colour map, then the record when asked.
 int DID_FreeTileArray(TileArrayData* record, int freeRecord);
+// From origin, tile counts and cell sizes by path and line.
 int DID_TileArrayExtent(TileArrayData* record);
+// Extent, geometry, reference, group.
 int DID_CopySymbolInstance(SymbolInstanceData* destination, const SymbolInstanceData* source, uint32_t mask);
+// The name, then the record when asked.
 int DID_FreeSymbolInstance(SymbolInstanceData* record, int freeRecord);
 // Answers 1 and computes nothing.
 int DID_SymbolInstanceExtent(SymbolInstanceData* record);
