@@ -140,6 +140,22 @@ TEST_F(DidDraw, FailingSlotsReport4000)
     EXPECT_TRUE(driver->callsOf("DrawMarkers").empty());
 }
 
+TEST_F(DidDraw, PolymarkerSelectsThePenOfItsColour)
+{
+    ColorEntry green{"green", 0, 255, 0};
+    PolymarkerData markers{};
+    markers.count = 3;
+    markers.points = points;
+    markers.marker.markerType = 3;
+    markers.marker.markerSize = 2;
+    markers.marker.markerColor = &green;
+    DID_PolymarkerExtent(&markers, 1);
+    EXPECT_EQ(DID_DrawPolymarker(device, &markers, 7.5f, -1, 3, 0, 1), 1);
+    ASSERT_EQ(driver->calls().size(), 2u);
+    EXPECT_EQ(driver->calls()[0], "SetPenColor green");
+    EXPECT_EQ(driver->calls()[1], "DrawMarkers count=3 factor=7.5 flag=1");
+}
+
 TEST_F(DidDraw, ShowExtentsDrawsTheBoxAfterASuccessOnly)
 {
     ASSERT_EQ(DID_SetShowExtents(device, 5), 1);
