@@ -218,10 +218,10 @@ int DID_LayoutText(const TextData* record, TextData** linesOut, int* countOut) {
 
     TextData* lines = static_cast<TextData*>(DID_Alloc(sizeof(TextData) * size_t(count), __FILE__, __LINE__));
     if (!lines) return DID_FAIL;
-    const char* piece = record->string;
+    const char* rest = record->string;
     for (int i = 0; i < count; ++i) {
-        const char* end = std::strchr(piece, '\n');
-        const size_t length = end ? size_t(end - piece) : std::strlen(piece);
+        const char* end = std::strchr(rest, '\n');
+        const size_t length = end ? size_t(end - rest) : std::strlen(rest);
         TextData& line = lines[i];
         line.position = record->position;
         line.group = record->group;
@@ -234,9 +234,9 @@ int DID_LayoutText(const TextData* record, TextData** linesOut, int* countOut) {
             _DID_FreeLines(lines, i + 1);
             return DID_FAIL;
         }
-        std::memcpy(line.string, piece, length);
+        std::memcpy(line.string, rest, length);
         line.string[length] = '\0';
-        piece = end ? end + 1 : piece + length;
+        rest = end ? end + 1 : rest + length;
     }
 
     const FontRecord* font = FNT_GetFont(record->attributes.fontEntry);
