@@ -105,18 +105,6 @@ BOOL UpdateWindow(HWND hwnd)
     return TRUE;
 }
 
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
-{
-    RECT box{};
-    if (region && GetRgnBox(region, &box) != RGN_ERROR)
-        rect = &box;
-    if (flags & RDW_INVALIDATE)
-        InvalidateRect(hwnd, rect, (flags & RDW_ERASE) ? TRUE : FALSE);
-    if (flags & RDW_UPDATENOW)
-        UpdateWindow(hwnd);
-    return IsWindow(hwnd) || !hwnd;
-}
-
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
 {
     UsrWindow* w = USR_WindowOf(hwnd);

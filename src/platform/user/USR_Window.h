@@ -105,14 +105,10 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);   // adds to the u
 BOOL ValidateRect(HWND hwnd, const RECT* rect);                 // takes from it (a rect that covers it empties it)
 BOOL GetUpdateRect(HWND hwnd, RECT* out, BOOL erase);           // the update area's box; TRUE when not empty
 BOOL UpdateWindow(HWND hwnd);                                   // sends WM_PAINT now when an update is pending
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);  // invalidates (and erases) the area, then updates
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);                  // erases when asked (WM_ERASEBKGND), validates, DC clipped to the area
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);             // releases the DC of BeginPaint
 DWORD GetSysColor(int index);                                   // a system colour (COLOR_ index)
 HBRUSH GetSysColorBrush(int index);                             // a solid brush of a system colour (kept by the module)
-constexpr UINT RDW_INVALIDATE = 0x0001;  // RedrawWindow: invalidate
-constexpr UINT RDW_ERASE = 0x0004;       // RedrawWindow: erase the background too
-constexpr UINT RDW_UPDATENOW = 0x0100;   // RedrawWindow: paint before answering
 
 // ---- scroll bars --------------------------------------------------------------------------------
 int SetScrollPos(HWND hwnd, int bar, int position, BOOL redraw);     // answers the previous position
