@@ -54,11 +54,18 @@ struct DashWalker {
     }
 };
 
+// A run of one-pixel-line pixels on one row, on or in a gap of the dash pattern.
+struct PixelRun {
+    int64_t y, x0, x1;
+    bool on;
+};
+
 struct Stroker {
     GdiTarget* t;
     const GdiPaint* on;
     const GdiPaint* off;  // gap paint (OPAQUE background), or NULL
     DashWalker dash;
+    std::vector<PixelRun> runs;  // every visible run of the call, painted together at the end
 };
 
 }  // namespace
@@ -132,13 +139,12 @@ static void _GDI_CosmeticSegment(Stroker& s, int64_t x0, int64_t y0, int64_t x1,
     bool runOn = true;
     auto flush = [&]() {
         if (runLen == 0) return;
-        const GdiPaint* paint = runOn ? s.on : s.off;
-        if (paint) {
+        if (runOn || s.off) {
             if (xMajor) {
                 const int64_t x = majorSign > 0 ? runStart : runStart - runLen + 1;
-                GDIX_PaintSpan(*s.t, *paint, runRow, x, x + runLen);
+                s.runs.push_back(PixelRun{runRow, x, x + runLen, runOn});
             } else {
-                GDIX_PaintSpan(*s.t, *paint, runStart, runRow, runRow + 1);
+                s.runs.push_back(PixelRun{runStart, runRow, runRow + 1, runOn});
             }
         }
         runLen = 0;
@@ -323,7 +329,7 @@ void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
     if (!phase) phase = &localPhase;
     if (pen->width <= 1) {
         GdiPaint gap = GDIX_ColourPaint(dc, GDIX_ResolveColour(dc, dc->bkColour), dc->rop2);
-        Stroker s{&t, &on, dc->bkMode == OPAQUE ? &gap : nullptr, {}};
+        Stroker s{&t, &on, dc->bkMode == OPAQUE ? &gap : nullptr, {}, {}};
         s.dash.start(&pen->dashes, *phase);
         for (const GdiFigure& f : figures) {
             const size_t n = f.pts.size();
@@ -333,6 +339,21 @@ void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
             if (f.closed) _GDI_CosmeticSegment(s, f.pts[n - 1].x, f.pts[n - 1].y, f.pts[0].x, f.pts[0].y);
         }
         *phase = s.dash.position();
+        // Where figures or segments cross or double back, a pixel is mixed once: runs are taken
+        // row by row from the left, each cut to what no earlier run of the row covered.
+        std::sort(s.runs.begin(), s.runs.end(), [](const PixelRun& a, const PixelRun& b) {
+            return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+        });
+        int64_t row = INT64_MIN, coveredTo = INT64_MIN;
+        for (const PixelRun& r : s.runs) {
+            if (r.y != row) {
+                row = r.y;
+                coveredTo = INT64_MIN;
+            }
+            const int64_t from = std::max(r.x0, coveredTo);
+            if (from < r.x1) GDIX_PaintSpan(t, r.on ? on : gap, r.y, from, r.x1);
+            coveredTo = std::max(coveredTo, r.x1);
+        }
         return;
     }
     Outline outline;

@@ -210,6 +210,23 @@ TEST_F(Gdi, ClosedOutlineDrawsEveryVertexOnce) {
     EXPECT_EQ(At(20, 30), kBlack);
 }
 
+TEST_F(Gdi, CrossingAndDoublingBackLinesMixEachPixelOnce) {
+    const POINT paths[][5] = {
+        {{2, 2}, {40, 40}, {40, 2}, {2, 40}, {2, 3}},     // crosses itself
+        {{0, 50}, {30, 50}, {5, 50}, {5, 60}, {5, 45}},   // runs back over itself
+    };
+    for (const auto& path : paths) {
+        Clear(kWhite);
+        SetROP2(dc, R2_COPYPEN);
+        Polyline(dc, path, 5);
+        const std::vector<std::string> copy = Marks();
+        Clear(kWhite);
+        SetROP2(dc, R2_NOT);
+        Polyline(dc, path, 5);
+        EXPECT_EQ(Marks(), copy);
+    }
+}
+
 TEST_F(Gdi, LinesFarOutsideKeepTheirSlope) {
     // The same line through the origin with slope 1/3, once from huge end points.
     MoveToEx(dc, -300000000, -100000000, nullptr);
