@@ -121,6 +121,8 @@ int32_t IMG_Convert(const RasterImage* source, const ConvertOptions* options,
     *out = nullptr;
     if (source == nullptr || options == nullptr || target == nullptr) return IMG_ERR_UNSUPPORTED;
     if (source->cls == nullptr || source->cls->convert == nullptr) return IMG_ERR_UNSUPPORTED;
+    // The converters walk flat buffers; tiled images are not converted.
+    if (source->flags & IMG_FLAG_TILED) return IMG_ERR_UNSUPPORTED;
     RasterImage* created = nullptr;
     int32_t rc;
     if ((options->flags & IMG_CONV_SHARE) && options->shareMode == 1) {

@@ -365,6 +365,7 @@ int32_t IMG_Filter(const RasterImage* source, const ConvertOptions* options,
     if (out == nullptr) return IMG_ERR_UNSUPPORTED;
     *out = nullptr;
     if (source == nullptr || options == nullptr || spec == nullptr) return IMG_ERR_UNSUPPORTED;
+    if (source->flags & IMG_FLAG_TILED) return IMG_ERR_UNSUPPORTED;  // flat buffers only
     if (_IMG_UsesDivisor(spec->kind) && spec->divisor == 0) return IMG_ERR_UNSUPPORTED;
     if (_IMG_UsesKernel(spec->kind)) {
         const bool nine = static_cast<uint32_t>(spec->kind) <= 2 || spec->kind == IMG_FILTER_LIGHTNESS;

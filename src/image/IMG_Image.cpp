@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "image/IMG_Internal.h"
+#include "image/IMG_Tile.h"
 
 namespace {
 
@@ -16,6 +17,10 @@ struct CreateSettings {
     RasterImage* parent = nullptr;
     bool tiled = false;
     bool undefined = false;
+    uint32_t tileWidth = 256;
+    uint32_t tileHeight = 256;
+    uint32_t tilesAcross = 0;
+    uint32_t tilesDown = 0;
 };
 
 // The colormap every indexed image gets when none is given: a 6 x 6 x 6 cube and 30 greys.
@@ -86,10 +91,29 @@ void _IMG_ApplyCreatePair(RasterImage* image, CreateSettings& set, const AttrPai
     case IMG_ATTR_TILE_WIDTH:
     case IMG_ATTR_TILE_HEIGHT:
     case IMG_ATTR_TILES_ACROSS:
-    case IMG_ATTR_TILES_DOWN:
+    case IMG_ATTR_TILES_DOWN: {
         set.tiled = true;
-        if (v == 0) set.undefined = true;
+        // A zero here would divide by zero; such a list is refused.
+        if (v == 0 || v > UINT32_MAX) {
+            set.undefined = true;
+            break;
+        }
+        const uint32_t n = static_cast<uint32_t>(v);
+        if (pair.tag == IMG_ATTR_TILE_WIDTH) {
+            set.tileWidth = n;
+            set.tilesAcross = static_cast<uint32_t>((uint64_t{image->width} + n - 1) / n);
+        } else if (pair.tag == IMG_ATTR_TILE_HEIGHT) {
+            set.tileHeight = n;
+            set.tilesDown = static_cast<uint32_t>((uint64_t{image->height} + n - 1) / n);
+        } else if (pair.tag == IMG_ATTR_TILES_ACROSS) {
+            set.tilesAcross = n;
+            set.tileWidth = image->width / n;
+        } else {
+            set.tilesDown = n;
+            set.tileHeight = image->height / n;
+        }
         break;
+    }
     case IMG_ATTR_MARK: image->flags |= IMG_FLAG_MARK; break;
     case IMG_ATTR_RESIDENT_MAX:
         image->residentMax = static_cast<uint32_t>(v);
@@ -111,15 +135,35 @@ bool _IMG_ViewFits(const RasterImage* view, const RasterImage* parent) {
            static_cast<uint64_t>(view->viewY) + view->height <= parent->height;
 }
 
+// Records the tile geometry of a tiled image and builds its grid; 0, 1 or 6006.
+int32_t _IMG_BuildTiled(RasterImage* image, const CreateSettings& set) {
+    image->flags |= IMG_FLAG_TILED;
+    // A tiled image keeps its pixels in its tiles only; a data address would be taken for a
+    // flat buffer by the pixel loops.
+    image->data = nullptr;
+    image->tileWidth = set.tileWidth;
+    image->tileHeight = set.tileHeight;
+    image->tilesAcross = set.tilesAcross;
+    image->tilesDown = set.tilesDown;
+    // Tiles narrower than a pixel (more tiles than pixels) have no geometry either.
+    if (image->tileWidth == 0 || image->tileHeight == 0) return IMG_ERR_UNSUPPORTED;
+    const uint64_t count = uint64_t{image->tilesAcross} * image->tilesDown;
+    if (count > (1u << 24)) return IMG_ERR_MEMORY;
+    image->tileCount = static_cast<uint32_t>(count);
+    return IMG_BuildTileGrid(image) == 0 ? IMG_OK : IMG_ERR_MEMORY;
+}
+
 int32_t _IMG_Build(RasterImage* image, const ImageFormat* format, const AttrPair* attrs,
                    int32_t count) {
     CreateSettings set;
+    set.tilesAcross = static_cast<uint32_t>((uint64_t{image->width} + 255) / 256);
+    set.tilesDown = static_cast<uint32_t>((uint64_t{image->height} + 255) / 256);
     for (int32_t i = 0; attrs != nullptr && i < count; ++i) {
         _IMG_ApplyCreatePair(image, set, attrs[i]);
     }
-    // Tiled storage is not offered: every image the system makes is flat. Tile values of 0
-    // (and a resident maximum of 0) would leave the geometry undefined anyway.
-    if (set.tiled || set.undefined) return IMG_ERR_UNSUPPORTED;
+    // Tile values of 0 and a resident maximum of 0 leave the geometry undefined.
+    if (set.undefined) return IMG_ERR_UNSUPPORTED;
+    if (set.tiled && set.parent != nullptr) return IMG_ERR_UNSUPPORTED;
 
     // Colormap: a direct format copies the given or the parent's map; an indexed format falls
     // back on the engine's default map.
@@ -165,7 +209,11 @@ int32_t _IMG_Build(RasterImage* image, const ImageFormat* format, const AttrPair
     }
 
     image->rowAlignment = set.alignment;
-    const uint64_t stride = _IMG_Stride(format->bitsPerPixel, image->width, set.alignment);
+    if (set.tiled) {
+        const int32_t rc = _IMG_BuildTiled(image, set);
+        if (rc != 0) return rc;
+    }
+    const uint64_t stride = _IMG_Stride(format->bitsPerPixel, image->tileWidth, set.alignment);
     if (stride > UINT32_MAX) return IMG_ERR_MEMORY;
     image->stride = static_cast<uint32_t>(stride);
     if (set.allocate) {
@@ -183,6 +231,27 @@ void _IMG_CopyPixels(const RasterImage* source, RasterImage* copy) {
     for (uint32_t y = 0; y < source->height; ++y) {
         std::memcpy(IMG_Row(copy, y), IMG_Row(source, y), rowBytes);
     }
+}
+
+// Copies the tiles of a tiled image into the matching tiles of its copy, tile by tile; false
+// when a tile of the copy cannot be fetched.
+bool _IMG_CopyTiles(RasterImage* source, RasterImage* copy) {
+    ImageTile* sourceRow = source->firstTile;
+    ImageTile* copyRow = copy->firstTile;
+    for (; sourceRow != nullptr && copyRow != nullptr;
+         sourceRow = sourceRow->down, copyRow = copyRow->down) {
+        ImageTile* from = sourceRow;
+        ImageTile* to = copyRow;
+        for (; from != nullptr && to != nullptr; from = from->right, to = to->right) {
+            to->flags = from->flags | (to->flags & IMG_TILE_RESIDENT);
+            const uint8_t* data = from->current != nullptr ? from->current : from->buffer;
+            if (data == nullptr) continue;
+            uint8_t* target = IMG_FetchTile(copy, to);
+            if (target == nullptr) return false;
+            std::memcpy(target, data, static_cast<size_t>(copy->stride) * copy->tileHeight);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -203,6 +272,7 @@ int32_t IMG_SameFormat(const ImageFormat* a, const ImageFormat* b) {
 }
 
 int32_t IMG_AllocateStorage(RasterImage* image, uint32_t /*alignment*/) {
+    if (image->flags & IMG_FLAG_TILED) return IMG_AllocateTileStorage(image);
     const size_t size = static_cast<size_t>(image->stride) * image->height;
     // A zero-sized image still gets a buffer, so that owning images always hold one.
     image->data = static_cast<uint8_t*>(std::calloc(size != 0 ? size : 1, 1));
@@ -210,6 +280,9 @@ int32_t IMG_AllocateStorage(RasterImage* image, uint32_t /*alignment*/) {
 }
 
 void IMG_ReleaseStorage(RasterImage* image) {
+    if ((image->flags & IMG_FLAG_TILED) && !(image->flags & IMG_FLAG_VIEW)) {
+        IMG_FreeTiles(image, (image->flags & IMG_FLAG_OWNS) != 0);
+    }
     if (image->sharedHandle != nullptr) {
         IMG_DropShare(image);
     } else if ((image->flags & IMG_FLAG_OWNS) && !(image->flags & IMG_FLAG_VIEW)) {
@@ -285,8 +358,16 @@ int32_t IMG_Copy(const RasterImage* source, RasterImage** out) {
         const int32_t rc = CMAP_Copy(source->colorMap, &copy->colorMap);
         if (rc != 0) return fail(rc);
     }
+    if (source->flags & IMG_FLAG_TILED) {
+        copy->tileHooks = source->tileHooks;
+        if (IMG_BuildTileGrid(copy) != 0) return fail(IMG_ERR_MEMORY);
+    }
     if (IMG_AllocateStorage(copy, copy->rowAlignment) != 0) return fail(IMG_ERR_MEMORY);
-    _IMG_CopyPixels(source, copy);
+    if (source->flags & IMG_FLAG_TILED) {
+        if (!_IMG_CopyTiles(const_cast<RasterImage*>(source), copy)) return fail(IMG_ERR_MEMORY);
+    } else {
+        _IMG_CopyPixels(source, copy);
+    }
     if (source->linked != nullptr) {
         const int32_t rc = IMG_Copy(source->linked, &copy->linked);
         if (rc != 0) return fail(rc);
@@ -316,7 +397,7 @@ int32_t IMG_SetAttributes(RasterImage* image, const AttrPair* attrs, int32_t cou
     if (image == nullptr) return IMG_ERR_UNSUPPORTED;
     for (int32_t i = 0; attrs != nullptr && i < count; ++i) {
         const uintptr_t v = attrs[i].value;
-        if (attrs[i].tag == IMG_ATTR_DATA) {
+        if (attrs[i].tag == IMG_ATTR_DATA && !(image->flags & IMG_FLAG_TILED)) {
             // An image sharing its buffer gives up its share; one owning its buffer frees it.
             // Either way an owning image owns the new buffer in its place.
             const bool owns = (image->flags & IMG_FLAG_OWNS) != 0;
@@ -359,6 +440,10 @@ uint32_t IMG_GetBitOffset(const RasterImage* image, uint32_t x) {
 
 uint8_t* IMG_GetPixelAddress(const RasterImage* image, int32_t x, int32_t y, ImageTile** tile,
                              uint32_t* columnInTile, uint32_t* rowInTile) {
+    if (image->flags & IMG_FLAG_TILED) {
+        return IMG_TiledPixelAddress(const_cast<RasterImage*>(image), x, y, tile, columnInTile,
+                                     rowInTile);
+    }
     if (tile != nullptr) *tile = image->firstTile;
     if (columnInTile != nullptr) *columnInTile = 0;
     if (rowInTile != nullptr) *rowInTile = 0;
@@ -371,10 +456,16 @@ void IMG_InitCursor(PixelCursor* cursor, const RasterImage* image, uint32_t x, u
     std::memset(cursor, 0, sizeof(*cursor));
     cursor->image = image;
     cursor->bitOrder = image->bitOrder;
-    cursor->mask = image->bitOrder == IMG_LSB_FIRST ? (1u << (x % 8)) : (0x80u >> (x % 8));
+    // In a tiled image the bit position counts from the start of the pixel's tile row.
+    uint32_t column = x, row = y;
     cursor->address = IMG_GetPixelAddress(image, static_cast<int32_t>(x), static_cast<int32_t>(y),
-                                          &cursor->tile, nullptr, nullptr);
-    cursor->bitOffset = IMG_GetBitOffset(image, x);
+                                          &cursor->tile, &column, &row);
+    if (!(image->flags & IMG_FLAG_TILED)) {
+        column = x;
+        row = y;
+    }
+    cursor->mask = image->bitOrder == IMG_LSB_FIRST ? (1u << (column % 8)) : (0x80u >> (column % 8));
+    cursor->bitOffset = IMG_GetBitOffset(image, column);
     cursor->bitsPerPixel = image->format.bitsPerPixel;
     cursor->stride = image->stride;
     uint32_t offset = 0;
@@ -382,19 +473,46 @@ void IMG_InitCursor(PixelCursor* cursor, const RasterImage* image, uint32_t x, u
         cursor->componentOffset[c] = offset;
         offset += image->format.componentSize[c];
     }
-    cursor->rowCounter = y + 1;
-    cursor->rowsLeft = image->tileHeight - y;
-    cursor->columnCounter = x + 1;
-    cursor->columnsLeft = image->tileWidth - x;
+    cursor->rowCounter = row + 1;
+    cursor->rowsLeft = image->tileHeight - row;
+    cursor->columnCounter = column + 1;
+    cursor->columnsLeft = image->tileWidth - column;
     cursor->lastPixelOffset =
         static_cast<uint32_t>((static_cast<uint64_t>(image->tileWidth ? image->tileWidth - 1 : 0) *
                                cursor->bitsPerPixel) >> 3);
     cursor->lastRowOffset = (image->tileHeight ? image->tileHeight - 1 : 0) * image->stride;
 }
 
+namespace {
+
+// Current data of the cursor's tile and of a neighbour, both through the cache.
+uint8_t* _IMG_TileData(const PixelCursor* c, ImageTile* tile) {
+    return IMG_FetchTile(const_cast<RasterImage*>(c->image), tile);
+}
+
+// Moves a 1-bit cursor's mask onto the first (or last) pixel of a byte.
+void _IMG_MaskToEdge(PixelCursor* c, bool first) {
+    const bool msb = c->bitOrder != IMG_LSB_FIRST;
+    c->mask = (first == msb) ? 0x80u : 1u;
+}
+
+}  // namespace
+
 void IMG_StepRight(PixelCursor* c) {
     ++c->columnCounter;
     --c->columnsLeft;
+    if (c->columnsLeft == 0 && c->tile != nullptr && c->tile->right != nullptr) {
+        uint8_t* here = _IMG_TileData(c, c->tile);
+        uint8_t* next = _IMG_TileData(c, c->tile->right);
+        if (here != nullptr && next != nullptr) {
+            c->address = (c->address - here - c->lastPixelOffset) + next;
+            c->tile = c->tile->right;
+            c->columnsLeft = c->image->tileWidth;
+            c->columnCounter = 1;
+            if (c->bitsPerPixel == 1) _IMG_MaskToEdge(c, true);
+            return;
+        }
+    }
     if (c->bitsPerPixel == 1) {
         if (c->bitOrder == IMG_LSB_FIRST) {
             c->mask <<= 1;
@@ -417,6 +535,22 @@ void IMG_StepRight(PixelCursor* c) {
 void IMG_StepLeft(PixelCursor* c) {
     --c->columnCounter;
     ++c->columnsLeft;
+    if (c->columnCounter == 0 && c->tile != nullptr && c->tile->left != nullptr) {
+        uint8_t* here = _IMG_TileData(c, c->tile);
+        uint8_t* previous = _IMG_TileData(c, c->tile->left);
+        if (here != nullptr && previous != nullptr) {
+            c->address = previous + (c->address - here) + c->lastPixelOffset;
+            c->tile = c->tile->left;
+            c->columnCounter = c->image->tileWidth;
+            c->columnsLeft = 1;
+            if (c->bitsPerPixel == 1) {
+                // The last pixel of a tile row sits at bit (tile width - 1) of its byte.
+                const uint32_t bit = (c->image->tileWidth - 1) % 8;
+                c->mask = c->bitOrder == IMG_LSB_FIRST ? (1u << bit) : (0x80u >> bit);
+            }
+            return;
+        }
+    }
     if (c->bitsPerPixel == 1) {
         if (c->bitOrder == IMG_LSB_FIRST) {
             c->mask >>= 1;
@@ -439,12 +573,34 @@ void IMG_StepLeft(PixelCursor* c) {
 void IMG_StepDown(PixelCursor* c) {
     ++c->rowCounter;
     --c->rowsLeft;
+    if (c->rowsLeft == 0 && c->tile != nullptr && c->tile->down != nullptr) {
+        uint8_t* here = _IMG_TileData(c, c->tile);
+        uint8_t* below = _IMG_TileData(c, c->tile->down);
+        if (here != nullptr && below != nullptr) {
+            c->address = below + (c->address - here) - c->lastRowOffset;
+            c->tile = c->tile->down;
+            c->rowsLeft = c->image->tileHeight;
+            c->rowCounter = 1;
+            return;
+        }
+    }
     c->address += c->stride;
 }
 
 void IMG_StepUp(PixelCursor* c) {
     --c->rowCounter;
     ++c->rowsLeft;
+    if (c->rowCounter == 0 && c->tile != nullptr && c->tile->up != nullptr) {
+        uint8_t* here = _IMG_TileData(c, c->tile);
+        uint8_t* above = _IMG_TileData(c, c->tile->up);
+        if (here != nullptr && above != nullptr) {
+            c->address = above + (c->address - here) + c->lastRowOffset;
+            c->tile = c->tile->up;
+            c->rowCounter = c->image->tileHeight;
+            c->rowsLeft = 1;
+            return;
+        }
+    }
     c->address -= c->stride;
 }
 

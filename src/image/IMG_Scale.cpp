@@ -176,6 +176,8 @@ int32_t IMG_Scale(RasterImage* source, float xFactor, float yFactor, const Scale
     if (source == nullptr || options == nullptr || source->cls == nullptr) {
         return IMG_ERR_UNSUPPORTED;
     }
+    // The scalers walk flat buffers; tiled images are not scaled.
+    if (source->flags & IMG_FLAG_TILED) return IMG_ERR_UNSUPPORTED;
     int32_t rc;
     if (source->cls->scale != nullptr) {
         rc = source->cls->scale(source, xFactor, yFactor, options, out);

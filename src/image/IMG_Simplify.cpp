@@ -147,7 +147,8 @@ void _IMG_DespeckleLine(uint8_t* first, uint32_t n, size_t step) {
 int32_t IMG_ExtractChannel(const RasterImage* source, int32_t component, RasterImage** out) {
     if (out == nullptr) return IMG_ERR_UNSUPPORTED;
     *out = nullptr;
-    if (source == nullptr || component < 0 || component > 2 || source->format.bitsPerPixel != 24) {
+    if (source == nullptr || component < 0 || component > 2 || source->format.bitsPerPixel != 24 ||
+        (source->flags & IMG_FLAG_TILED)) {
         return IMG_ERR_UNSUPPORTED;
     }
     const AttrPair attrs[] = {{IMG_ATTR_ALLOCATE, 1}};
@@ -168,7 +169,9 @@ int32_t IMG_ExtractChannel(const RasterImage* source, int32_t component, RasterI
 int32_t IMG_GradientDirections(const RasterImage* source, RasterImage** out) {
     if (out == nullptr) return IMG_ERR_UNSUPPORTED;
     *out = nullptr;
-    if (source == nullptr || source->format.bitsPerPixel != 8) return IMG_ERR_UNSUPPORTED;
+    if (source == nullptr || source->format.bitsPerPixel != 8 || (source->flags & IMG_FLAG_TILED)) {
+        return IMG_ERR_UNSUPPORTED;
+    }
     const AttrPair attrs[] = {{IMG_ATTR_ALLOCATE, 1}};
     RasterImage* codes = nullptr;
     const int32_t rc = IMG_Create(&codes, &IMG_FormatGrey, source->width, source->height, attrs, 1);
@@ -207,7 +210,7 @@ int32_t IMG_SimplifyColors(const RasterImage* source, const ConvertOptions* opti
                            int32_t levels, RasterImage** out) {
     if (out == nullptr) return IMG_ERR_UNSUPPORTED;
     *out = nullptr;
-    if (source == nullptr) return IMG_ERR_UNSUPPORTED;
+    if (source == nullptr || (source->flags & IMG_FLAG_TILED)) return IMG_ERR_UNSUPPORTED;
     const Rect rect = _IMG_ProcessingRect(source, options);
     if (levels == 0 || levels > IMG_MAX_LEVELS) levels = IMG_MAX_LEVELS;
 
