@@ -465,7 +465,6 @@ static int _CGMW_Points(int element, const CgmPoint* points, int n) {
     if (_CGMW_File() == nullptr) return 1;
     if (points == nullptr && n > 0) return _CGMW_Refuse();
     CgmOutElement e;
-    e.valueSize = CGMW_VdcSize();
     if (_CGMW_Begin(e, element, n * PointSize()) != 0) return 1;
     for (int i = 0; i < n; ++i)
         if (CGMW_PutPoint(&e, points[i]) != 0) return 1;

@@ -9,6 +9,7 @@
 // column 80. Reals are formatted without the C locale, so a decimal comma can never leak in.
 #include "cgmrt/CGMW_Writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -112,11 +113,12 @@ int CGMW_EncodeHeader(CgmOutElement* element, unsigned char* out, int* size) {
     };
     long partition = rest;
     int more = 0;
-    if (rest >= 32768) {
-        // A full partition; when every value has one size, it ends on a value boundary, since
-        // no value may span two partitions (32,704 is no multiple of 3-byte values).
+    CgmOutFile* file = CGMW_CurrentFile();
+    if (file != nullptr && file->planned && file->planNext < file->plan.size()) {
+        partition = file->plan[file->planNext++];
+        more = file->planNext < file->plan.size() ? 1 : 0;
+    } else if (rest >= 32768) {
         partition = CGMW_PARTITION_MAX;
-        if (element->valueSize > 0) partition -= partition % element->valueSize;
         more = 1;
     }
     if (element->written == 0) {
@@ -153,6 +155,13 @@ int CGMW_BeginElement(CgmOutElement* element) {
         unsigned char header[4];
         int size = 0;
         CGMW_EncodeHeader(element, header, &size);
+        if (out->dryRun) {
+            // Checking: one partition without limit; the real partitions are planned from the
+            // values once they are all known.
+            element->partitionLeft = std::numeric_limits<long>::max() / 2;
+            element->more = 0;
+            element->odd = static_cast<int>(element->declaredLength & 1);
+        }
         return CGMW_PutBytes(header, static_cast<size_t>(size));
     }
     element->column = static_cast<int>(row.length);
@@ -164,8 +173,8 @@ int CGMW_EndElement(CgmOutElement* element) {
     if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
     if (IsBinary(out)) {
         // Everything announced must have been written, or the file would be unreadable.
-        if (element->written != element->declaredLength || element->partitionLeft != 0 ||
-            element->more != 0)
+        if (element->written != element->declaredLength) return CGMW_FailElement(CGMW_ERR_PARTITION);
+        if (!out->dryRun && (element->partitionLeft != 0 || element->more != 0))
             return CGMW_FailElement(CGMW_ERR_PARTITION);
         if (element->odd) {
             const unsigned char pad = 0;
@@ -189,8 +198,24 @@ int CGMW_CheckPartition(CgmOutElement* element) {
     return CGMW_PutBytes(header, static_cast<size_t>(size));
 }
 
+// While an element is checked, note a value (its byte count, whether it may span partitions)
+// and count its bytes; answers true when checking.
+static bool _CGMW_NoteValue(CgmOutElement* element, long n, bool spans, int* result) {
+    CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr || !out->dryRun) return false;
+    // Only an element that needs more than one partition has its values planned.
+    if (element->declaredLength >= 32768) out->dryValues.emplace_back(n, spans);
+    element->written += n;
+    // While checking, CGMW_PutBytes only counts (the defaults buffer's room) and reads nothing.
+    static const unsigned char kNothing = 0;
+    *result = CGMW_PutBytes(&kNothing, static_cast<size_t>(n));
+    return true;
+}
+
 // Write n bytes of one value inside the current partition.
 static int _CGMW_PutValueBytes(CgmOutElement* element, const unsigned char* bytes, long n) {
+    int checked = 0;
+    if (_CGMW_NoteValue(element, n, false, &checked)) return checked;
     if (CGMW_CheckPartition(element) != 0) return 1;
     if (n > element->partitionLeft) return CGMW_FailElement(CGMW_ERR_PARTITION);
     if (CGMW_PutBytes(bytes, static_cast<size_t>(n)) != 0) return 1;
@@ -202,6 +227,8 @@ static int _CGMW_PutValueBytes(CgmOutElement* element, const unsigned char* byte
 // Append n bytes that may cross partition boundaries; at most maxCrossings of them.
 static int _CGMW_PutSpanning(CgmOutElement* element, const unsigned char* bytes, size_t n,
                              int maxCrossings) {
+    int checked = 0;
+    if (n > 0 && _CGMW_NoteValue(element, static_cast<long>(n), true, &checked)) return checked;
     int crossings = 0;
     while (n > 0) {
         if (element->partitionLeft == 0) {
@@ -220,9 +247,51 @@ static int _CGMW_PutSpanning(CgmOutElement* element, const unsigned char* bytes,
     return 0;
 }
 
+// Partitions of an element of 32,768 or more parameter bytes: each full partition takes at most
+// 32,704 bytes and ends between two values, since no value may span two partitions (32,704 is
+// no multiple of 3-byte values, and a string of odd length shifts what follows); strings and
+// cell data are split where the partition ends. The last partition takes the rest.
+int CGMW_PlanPartitions(CgmOutFile* out) {
+    out->plan.clear();
+    out->planNext = 0;
+    long rest = 0;
+    for (const auto& value : out->dryValues) rest += value.first;
+    if (rest < 32768) return 0;
+    size_t i = 0;
+    long used = 0;  // bytes of value i already placed
+    while (rest >= 32768) {
+        long fill = 0;
+        while (i < out->dryValues.size() && fill < CGMW_PARTITION_MAX) {
+            const long left = out->dryValues[i].first - used;
+            if (!out->dryValues[i].second) {
+                if (fill + left > CGMW_PARTITION_MAX) break;
+                fill += left;
+                ++i;
+                used = 0;
+            } else {
+                const long take = std::min(left, CGMW_PARTITION_MAX - fill);
+                fill += take;
+                used += take;
+                if (used == out->dryValues[i].first) {
+                    ++i;
+                    used = 0;
+                }
+            }
+        }
+        if (fill == 0) return CGMW_FailElement(CGMW_ERR_PARTITION);
+        out->plan.push_back(fill);
+        rest -= fill;
+    }
+    out->plan.push_back(rest);
+    out->planned = 1;
+    return 0;
+}
+
 int CGMW_PutRawData(CgmOutElement* element, const void* bytes, size_t n) {
     // A partition that is full before the first byte does not count as crossed by the data.
-    if (n > 0 && element->partitionLeft == 0 && CGMW_CheckPartition(element) != 0) return 1;
+    const CgmOutFile* out = CGMW_CurrentFile();
+    if (n > 0 && out != nullptr && !out->dryRun && element->partitionLeft == 0 && CGMW_CheckPartition(element) != 0)
+        return 1;
     return _CGMW_PutSpanning(element, static_cast<const unsigned char*>(bytes), n, 1);
 }
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cgmrt/CGM_Tables.h"
 #include "foundation/ERR_Error.h"
@@ -67,6 +69,10 @@ struct CgmOutFile {
     int defaultsFlag = 0;                      // set while a binary defaults replacement collects
     int dryRun = 0;                            // set while an element is checked without output
     size_t dryCount = 0;                       // bytes the element being checked would write
+    std::vector<std::pair<long, bool>> dryValues; // its values: byte count, may span partitions
+    std::vector<long> plan;                    // partition lengths of the element being written
+    size_t planNext = 0;                       // next partition of the plan
+    int planned = 0;                           // set while the element follows the plan
     unsigned char* defaultsStart = nullptr;    // defaults buffer (513 bytes, 512 used)
     unsigned char* defaultsPos = nullptr;      // write position in it
     unsigned char* defaultsEnd = nullptr;      // end of the used part
@@ -81,7 +87,6 @@ struct CgmOutElement {
     int more = 0;                              // a further partition is announced
     int odd = 0;                               // the current partition's length is odd
     int column = 0;                            // clear-text column
-    long valueSize = 0;                        // size of every value when all are alike, else 0
 };
 
 // Writer state, files and buffers.
@@ -110,6 +115,7 @@ int CGMW_BeginElement(CgmOutElement* element); // binary header, or clear-text k
 int CGMW_EndElement(CgmOutElement* element);   // pad byte, or ";" and a line feed
 int CGMW_EncodeHeader(CgmOutElement* element, unsigned char* out, int* size); // header bytes
 int CGMW_CheckPartition(CgmOutElement* element); // step into the next partition when full
+int CGMW_PlanPartitions(CgmOutFile* out);      // partitions for the values of a checked element
 
 // Sizes (binary).
 int CGMW_TypeSize(int dataType);               // bytes 1-4 of a data type; 0 with 3008
@@ -194,9 +200,13 @@ int CGMW_Checked(Body&& body) {
     if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
     out->dryRun = 1;
     out->dryCount = 0;
+    out->dryValues.clear();
+    out->planned = 0;
     int result = body();
     out->dryRun = 0;
+    if (result == 0) result = CGMW_PlanPartitions(out);
     if (result == 0) result = body();
+    out->planned = 0;
     // Whatever made the element fail, the file is no longer whole and must not be committed.
     if (result != 0 && out->failCode == 0) out->failCode = CGMW_GetError() > 0 ? CGMW_GetError() : CGMW_ERR_PARAMETER;
     return result;

@@ -81,6 +81,20 @@ TEST_F(CgmwEncoding, ThreeByteValuesEndEveryPartitionWhole) {
     EXPECT_EQ(Slice(bytes, start + 4 + 32703, 3), (Bytes{0x00, 0x0C, 0xE1}));  // pad, then 3,297 bytes
 }
 
+TEST_F(CgmwEncoding, AValueAtAnOddOffsetEndsThePartitionEarly) {
+    // APSATTR "AB" (3 bytes), then a record of 17,000 signed 16-bit values from offset 7: the
+    // value at 32,703 would span the boundary, so the first partition holds 32,703 bytes.
+    std::vector<int32_t> values(17000, 0x0102);
+    CgmSdrNode record{9, 17000, CGM_SDR_SIGNED, values.data()};
+    const CgmApsAttrParams params{"AB", &record};
+    ASSERT_EQ(WriteWith(path, CGM_ENCODING_BINARY, [&] { return CGMW_ApsAttr(&params); }), 0);
+    const Bytes bytes = ReadBytes(path);
+    const size_t total = 3 + 4 + 34000;
+    ASSERT_EQ(bytes.size(), 4 + 32703 + 1 + 2 + (total - 32703));
+    EXPECT_EQ(Slice(bytes, 0, 4), (Bytes{0x90, 0x3F, 0xFF, 0xBF}));  // APSATTR 9/1
+    EXPECT_EQ(Slice(bytes, 4 + 32703, 5), (Bytes{0x00, 0x05, 0x18, 0x01, 0x02}));  // pad, 1,304 bytes, a whole value
+}
+
 TEST_F(CgmwEncoding, IntegerAndRealWidths) {
     ASSERT_EQ(WriteWith(path, CGM_ENCODING_BINARY, [&] {
                   if (CGMW_IntegerPrec(CGM_ELEM_INTEGERPREC, 24, 0) != 0) return 1;

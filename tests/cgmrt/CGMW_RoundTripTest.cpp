@@ -562,6 +562,26 @@ std::vector<Case> Cases() {
         const CgmColourTable t{2, 3, colours};
         return Expect(c, want, CGM_ELEM_COLRTABLE, t, [&] { return CGMW_ColrTable(&t); });
     });
+    add("ColourTableOverTwoPartitions", CGM_ELEM_COLRTABLE, kBoth, [](const Config& c, auto& want) {
+        // With a 16-bit start index and 24-bit components the first partition must stop at
+        // 32,702 bytes, before a colour component that would not fit.
+        std::vector<int32_t> colours(3 * 12000);
+        for (size_t i = 0; i < colours.size(); ++i)
+            colours[i] = static_cast<int32_t>((i * 2654435761u) % static_cast<uint64_t>(std::min<int64_t>(MaxUnsigned(c.colourBits), INT32_MAX)));
+        const CgmColourTable t{1, 12000, colours.data()};
+        return Expect(c, want, CGM_ELEM_COLRTABLE, t, [&] { return CGMW_ColrTable(&t); });
+    });
+    add("LargeRecordAfterAnOddString", CGM_ELEM_APSATTR, kBinaryOnly, [](const Config& c, auto& want) {
+        // An odd-length string shifts the 16-bit values that follow onto odd offsets. (Binary
+        // only: the reader takes a clear-text record only within its 32 KB look-ahead.)
+        static const char* strings[] = {"od"};
+        std::vector<int32_t> values(20000);
+        for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int32_t>(i) - 10000;
+        CgmSdrNode members[2] = {{13, 1, CGM_SDR_STRINGS, strings}, {9, 20000, CGM_SDR_SIGNED, values.data()}};
+        CgmSdrNode top{1, 2, CGM_SDR_RECORDS, members};
+        const CgmApsAttrParams p{"NGP", &top};
+        return Expect(c, want, CGM_ELEM_APSATTR, p, [&] { return CGMW_ApsAttr(&p); });
+    });
     for (const int element : {CGM_ELEM_LINE, CGM_ELEM_POLYGON, CGM_ELEM_DISJTLINE, CGM_ELEM_MARKER}) {
         add("PointList", element, kBoth, [element](const Config& c, auto& want) {
             std::vector<CgmPoint> points;
