@@ -129,7 +129,7 @@ TEST(Filter, RegionIsTruncatedAndReplicatedFromInside) {
     EXPECT_EQ(IMG_GetWidth(edge.get()), 2u);
 }
 
-TEST(Filter, RefusedSpecifications) {
+TEST(Filter, RefusedFilters) {
     ImagePtr image = Make(IMG_FormatGrey, 3, 3);
     ConvertOptions options = {};
     RasterImage* out = reinterpret_cast<RasterImage*>(1);
