@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/kernel/KRN_Error.h"
+#include "platform/kernel/KRN_File.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_State.h"
 #include "platform/user/USR_Window.h"
@@ -262,50 +264,114 @@ BOOL TranslateMessage(const MSG* msg)
 
 // ---- cursors ------------------------------------------------------------------------------------
 
-static std::vector<std::string>& _USR_CursorNames()
+namespace {
+// A known cursor shape: its name and, for cursor files, its hot spot and size.
+struct CursorShape {
+    std::string name;
+    POINT hotSpot{};
+    SIZE size{};
+};
+}  // namespace
+
+static std::vector<CursorShape>& _USR_Cursors()
 {
-    static std::vector<std::string> names;
-    return names;
+    static std::vector<CursorShape> shapes;
+    return shapes;
 }
 
-static HCURSOR _USR_CursorByName(const std::string& name)
+static const uintptr_t _USR_CursorBase = 0x43000000u;
+
+static HCURSOR _USR_CursorByName(const std::string& name, POINT hotSpot = {}, SIZE size = {})
 {
-    auto& names = _USR_CursorNames();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name)
-            return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x43000000u + i + 1));
-    names.push_back(name);
-    return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x43000000u + names.size()));
+    auto& shapes = _USR_Cursors();
+    for (size_t i = 0; i < shapes.size(); ++i)
+        if (shapes[i].name == name)
+            return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(_USR_CursorBase + i + 1));
+    shapes.push_back({name, hotSpot, size});
+    return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(_USR_CursorBase + shapes.size()));
+}
+
+static const CursorShape* _USR_Shape(HCURSOR cursor)
+{
+    const uintptr_t value = reinterpret_cast<uintptr_t>(cursor);
+    const auto& shapes = _USR_Cursors();
+    if (value <= _USR_CursorBase || value > _USR_CursorBase + shapes.size())
+        return nullptr;
+    return &shapes[value - _USR_CursorBase - 1];
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
 {
     const uintptr_t value = reinterpret_cast<uintptr_t>(name);
-    if (!name)
+    struct Standard {
+        uintptr_t id;
+        const char* name;
+    };
+    static const Standard standard[] = {
+        {32512, "arrow"},    {32513, "ibeam"},    {32514, "wait"},    {32515, "cross"},    {32516, "uparrow"},
+        {32642, "sizenwse"}, {32643, "sizenesw"}, {32644, "sizewe"},  {32645, "sizens"},   {32646, "sizeall"},
+        {32648, "no"},       {32649, "hand"},     {32650, "appstarting"}, {32651, "help"}};
+    if (!instance && name && value < 0x10000)
+        for (const Standard& s : standard)
+            if (s.id == value)
+                return _USR_CursorByName(s.name);
+    SetLastError(1814);  // ERROR_RESOURCE_NAME_NOT_FOUND: no module here holds cursor resources
+    return nullptr;
+}
+
+static uint32_t _USR_Le(const std::vector<unsigned char>& b, size_t at, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | b[at + size_t(i)];
+    return v;
+}
+
+HCURSOR LoadCursorFromFileA(LPCSTR fileName)
+{
+    std::vector<unsigned char> bytes;
+    if (!fileName || KRN_ReadFile(fileName, bytes) != 0) {
+        USR_Log(std::string("LoadCursorFromFileA \"") + (fileName ? fileName : "") + "\": cannot be read");
         return nullptr;
-    if (value < 0x10000) {
-        struct Standard {
-            uintptr_t id;
-            const char* name;
-        };
-        static const Standard standard[] = {{32512, "arrow"}, {32513, "ibeam"},   {32514, "wait"},
-                                            {32515, "cross"}, {32646, "sizeall"}, {32648, "no"}};
-        if (!instance)
-            for (const Standard& s : standard)
-                if (s.id == value)
-                    return _USR_CursorByName(s.name);
-        return _USR_CursorByName("resource " + std::to_string(value));
     }
-    return _USR_CursorByName(name);
+    // The cursor directory: reserved 0, type 2, an entry count, then 16-byte entries.
+    bool good = bytes.size() >= 22 && _USR_Le(bytes, 0, 2) == 0 && _USR_Le(bytes, 2, 2) == 2 && _USR_Le(bytes, 4, 2) >= 1;
+    POINT hotSpot{};
+    SIZE size{};
+    if (good) {
+        const uint32_t length = _USR_Le(bytes, 14, 4), offset = _USR_Le(bytes, 18, 4);
+        good = length >= 40 && offset >= 22 && uint64_t(offset) + length <= bytes.size();
+        size = {bytes[6] ? LONG(bytes[6]) : 256, bytes[7] ? LONG(bytes[7]) : 256};
+        hotSpot = {LONG(_USR_Le(bytes, 10, 2)), LONG(_USR_Le(bytes, 12, 2))};
+        // The image is a bitmap header or a PNG.
+        if (good)
+            good = _USR_Le(bytes, offset, 4) == 40 || (bytes[offset] == 0x89 && bytes[offset + 1] == 'P');
+    }
+    if (!good) {
+        USR_Log(std::string("LoadCursorFromFileA \"") + fileName + "\": not a cursor file");
+        return nullptr;
+    }
+    return _USR_CursorByName(std::string("file:") + fileName, hotSpot, size);
+}
+
+BOOL DestroyCursor(HCURSOR cursor) { return _USR_Shape(cursor) ? TRUE : FALSE; }
+
+BOOL USR_CursorInfo(HCURSOR cursor, POINT* hotSpot, SIZE* size)
+{
+    const CursorShape* shape = _USR_Shape(cursor);
+    if (!shape)
+        return FALSE;
+    if (hotSpot)
+        *hotSpot = shape->hotSpot;
+    if (size)
+        *size = shape->size;
+    return TRUE;
 }
 
 const char* USR_CursorName(HCURSOR cursor)
 {
-    const uintptr_t value = reinterpret_cast<uintptr_t>(cursor);
-    const auto& names = _USR_CursorNames();
-    if (value <= 0x43000000u || value > 0x43000000u + names.size())
-        return "";
-    return names[value - 0x43000000u - 1].c_str();
+    const CursorShape* shape = _USR_Shape(cursor);
+    return shape ? shape->name.c_str() : "";
 }
 
 HCURSOR SetCursor(HCURSOR cursor)

@@ -36,11 +36,27 @@ BOOL TranslateMessage(const MSG* msg);
 #define IDC_IBEAM (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32513)))     // text beam
 #define IDC_WAIT (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32514)))      // hourglass
 #define IDC_CROSS (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32515)))     // cross hair
+#define IDC_UPARROW (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32516)))   // upward arrow
+#define IDC_SIZENWSE (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32642)))  // diagonal double arrow
+#define IDC_SIZENESW (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32643)))  // other diagonal double arrow
+#define IDC_SIZEWE (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32644)))    // left-right double arrow
+#define IDC_SIZENS (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32645)))    // up-down double arrow
 #define IDC_SIZEALL (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32646)))   // four-way arrow
 #define IDC_NO (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32648)))        // slashed circle
-// A standard cursor (IDC_ value, instance NULL) or a named one; every call for the same name
-// answers the same handle. Cursor files are a later step: a named cursor is a shape by name only.
+#define IDC_HAND (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32649)))      // pointing hand
+#define IDC_APPSTARTING (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32650)))  // arrow with hourglass
+#define IDC_HELP (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32651)))      // arrow with question mark
+// A standard cursor (instance NULL and an IDC_ value); every call answers the same handle for it.
+// Modules hold no cursor resources here: any other request answers NULL (ERROR_RESOURCE_NAME_NOT_FOUND),
+// so callers fall back to cursor files as they do when a resource is missing.
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+// A cursor from a ".cur" file (a Windows or POSIX name, through the kernel's path mapping): the file
+// must hold a cursor directory whose first image lies inside the file; NULL otherwise. The shape is
+// known by the file name ("file:<name>") with its size and hot spot.
+HCURSOR LoadCursorFromFileA(LPCSTR fileName);
+BOOL DestroyCursor(HCURSOR cursor);   // cursors are kept for the program's life: TRUE for a cursor
+// The hot spot and size of a cursor from a file (0 for standard cursors); FALSE for no cursor.
+BOOL USR_CursorInfo(HCURSOR cursor, POINT* hotSpot, SIZE* size);
 HCURSOR SetCursor(HCURSOR cursor);   // sets the shape (logged); answers the previous one
 HCURSOR GetCursor();                 // the shape
 int ShowCursor(BOOL show);           // the display counter, from 0

@@ -1,4 +1,9 @@
 // Keys, characters, the pointer and double clicks.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "USR_UserTest.h"
 
 namespace {
@@ -180,6 +185,56 @@ TEST_F(InputTest, FocusChangesAreAnnounced)
     EXPECT_EQ(GetFocus(), b);
     DestroyWindow(b);
     EXPECT_EQ(GetFocus(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A cursor file of one 32 x 32 image with its hot spot at (5, 7).
+static std::vector<unsigned char> _CursorFile()
+{
+    std::vector<unsigned char> b = {0, 0, 2, 0, 1, 0,             // directory: reserved, type 2, one entry
+                                    32, 32, 0, 0, 5, 0, 7, 0,     // size, colours, reserved, hot spot
+                                    48, 0, 0, 0, 22, 0, 0, 0};    // image bytes and offset
+    b.resize(22 + 48, 0);
+    b[22] = 40;  // the image's bitmap header size
+    return b;
+}
+
+TEST_F(InputTest, CursorsComeFromStandardShapesOrCursorFiles)
+{
+    char folder[] = "/tmp/karvelin-cursors-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string good = std::string(folder) + "/pencil.cur", bad = std::string(folder) + "/null.cur";
+    const auto bytes = _CursorFile();
+    FILE* f = fopen(good.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    f = fopen(bad.c_str(), "wb");
+    fwrite(bytes.data(), 1, 30, f);  // cut short: the image lies outside the file
+    fclose(f);
+
+    // The module holds no cursor resources: the caller falls back to the files.
+    EXPECT_EQ(LoadCursorA(reinterpret_cast<HINSTANCE>(1), MAKEINTRESOURCEA(113)), nullptr);
+    EXPECT_NE(LoadCursorA(nullptr, IDC_WAIT), nullptr);
+    setenv("KARVELIN_DRIVE", folder, 1);
+    HCURSOR pencil = LoadCursorFromFileA("\\PENCIL.CUR");  // mapped onto the drive root, case ignored
+    unsetenv("KARVELIN_DRIVE");
+    ASSERT_NE(pencil, nullptr);
+    POINT hot{};
+    SIZE size{};
+    ASSERT_TRUE(USR_CursorInfo(pencil, &hot, &size));
+    EXPECT_EQ(hot.x, 5);
+    EXPECT_EQ(hot.y, 7);
+    EXPECT_EQ(size.cx, 32);
+    EXPECT_EQ(LoadCursorFromFileA(bad.c_str()), nullptr);
+    EXPECT_EQ(LoadCursorFromFileA((std::string(folder) + "/hot.cur").c_str()), nullptr);
+    EXPECT_EQ(USR_LogCount("LoadCursorFromFileA"), 2);
+    std::remove(good.c_str());
+    std::remove(bad.c_str());
+    rmdir(folder);
 }
 
 }  // namespace
