@@ -231,6 +231,27 @@ TEST_F(QueueTest, AScriptFileIsReadThroughTheKernel)
     EXPECT_EQ(USR_LoadInputScriptFile("/no/such/script", &line), 1);
 }
 
+// The event wait's coalescing: later moves waiting in the queue replace the one taken.
+TEST_F(QueueTest, QueuedMovesCanBeCoalescedIntoTheLast)
+{
+    HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    ValidateRect(w, nullptr);
+    for (int i = 1; i <= 5; ++i)
+        USR_InputMove(10 * i, i);
+    USR_InputButton(USR_BUTTON_LEFT, true);
+    MSG msg{}, later{};
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    int replaced = 0;
+    while (PeekMessageA(&later, w, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
+        msg = later;
+        ++replaced;
+    }
+    EXPECT_EQ(replaced, 4);
+    EXPECT_EQ(msg.lParam, LPARAM(MAKELONG(50, 5)));
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_LBUTTONDOWN);  // what came after the moves stays, in order
+}
+
 TEST_F(QueueTest, PendingMessagesCanBeInspected)
 {
     HWND w = MakeWindow(WS_OVERLAPPED, 0, 0, 50, 50);
