@@ -246,6 +246,18 @@ struct GdiFigure {
     std::vector<POINT> pts;  // points
     bool closed = false;     // a line runs back from the last point to the first
 };
+// One row run of a stroke: pen colour, or the background of a dash gap.
+struct GdiStrokeRun {
+    int64_t y, x0, x1;  // row and columns [x0, x1), inside the target box
+    bool on;            // pen (true) or gap (false)
+};
+// The pixels a stroke of figures with the DC's pen touches, as disjoint runs sorted by row and
+// column, with the paints of pen and gaps; false when the pen draws nothing. phase carries the
+// dash phase in and out (NULL: start at 0).
+bool GDIX_StrokeRuns(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase,
+                     std::vector<GdiStrokeRun>& runs, GdiPaint& on, GdiPaint& gap);
+// Paints stroke runs.
+void GDIX_PaintRuns(GdiTarget& t, const std::vector<GdiStrokeRun>& runs, const GdiPaint& on, const GdiPaint& gap);
 // Strokes figures with the DC's pen; phase carries the dash phase in and out.
 void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase);
 

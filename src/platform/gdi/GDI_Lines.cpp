@@ -321,14 +321,16 @@ static void _GDI_WideDashes(Outline& o, const GdiPen& pen, const std::vector<Vec
     if (phase && dash.total > 0) *phase = (*phase + int64_t(std::llround(travelled))) % dash.total;
 }
 
-void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase) {
+bool GDIX_StrokeRuns(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase,
+                     std::vector<GdiStrokeRun>& runs, GdiPaint& on, GdiPaint& gap) {
+    runs.clear();
     GdiPen* pen = GDIX_Pen(dc->pen);
-    if (!pen || pen->isNull || t.empty()) return;
-    const GdiPaint on = GDIX_ColourPaint(dc, GDIX_ResolveColour(dc, pen->colour), dc->rop2);
+    if (!pen || pen->isNull || t.empty()) return false;
+    on = GDIX_ColourPaint(dc, GDIX_ResolveColour(dc, pen->colour), dc->rop2);
+    gap = GDIX_ColourPaint(dc, GDIX_ResolveColour(dc, dc->bkColour), dc->rop2);
     int64_t localPhase = 0;
     if (!phase) phase = &localPhase;
     if (pen->width <= 1) {
-        GdiPaint gap = GDIX_ColourPaint(dc, GDIX_ResolveColour(dc, dc->bkColour), dc->rop2);
         Stroker s{&t, &on, dc->bkMode == OPAQUE ? &gap : nullptr, {}, {}};
         s.dash.start(&pen->dashes, *phase);
         for (const GdiFigure& f : figures) {
@@ -351,10 +353,10 @@ void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
                 coveredTo = INT64_MIN;
             }
             const int64_t from = std::max(r.x0, coveredTo);
-            if (from < r.x1) GDIX_PaintSpan(t, r.on ? on : gap, r.y, from, r.x1);
+            if (from < r.x1) runs.push_back(GdiStrokeRun{r.y, from, r.x1, r.on});
             coveredTo = std::max(coveredTo, r.x1);
         }
-        return;
+        return true;
     }
     Outline outline;
     const double hw = pen->width / 2.0;
@@ -375,5 +377,26 @@ void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
             if (pts.size() > 1) _GDI_WideDashes(outline, *pen, pts, false, hw, phase);
         }
     }
-    GDIX_FillEdges(t, outline.edges, WINDING, on);
+    // The whole outline in one pass: its spans come out row by row, left to right, disjoint.
+    GDIX_ScanEdges(outline.edges, WINDING, t.box.y1, t.box.y2, [&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
+        x0 = std::max<int64_t>(x0, t.box.x1);
+        x1 = std::min<int64_t>(x1, t.box.x2);
+        if (x0 < x1)
+            for (int64_t row = y; row < y + h; ++row) runs.push_back(GdiStrokeRun{row, x0, x1, true});
+    });
+    // Bands of several rows come out span by span: put the runs back in row order.
+    std::sort(runs.begin(), runs.end(), [](const GdiStrokeRun& a, const GdiStrokeRun& b) {
+        return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+    });
+    return true;
+}
+
+void GDIX_PaintRuns(GdiTarget& t, const std::vector<GdiStrokeRun>& runs, const GdiPaint& on, const GdiPaint& gap) {
+    for (const GdiStrokeRun& r : runs) GDIX_PaintSpan(t, r.on ? on : gap, r.y, r.x0, r.x1);
+}
+
+void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase) {
+    std::vector<GdiStrokeRun> runs;
+    GdiPaint on, gap;
+    if (GDIX_StrokeRuns(dc, t, figures, phase, runs, on, gap)) GDIX_PaintRuns(t, runs, on, gap);
 }

@@ -15,10 +15,8 @@ static GdiDc* _GDI_Begin(HDC hdc, GdiTarget& target) {
     return dc;
 }
 
-// Fills polygons with the DC's brush by its fill mode.
-static void _GDI_FillPolygons(GdiDc* dc, GdiTarget& t, const POINT* pts, const INT* counts, int polygons) {
-    GdiPaint paint;
-    if (!GDIX_BrushPaint(dc, GDIX_Brush(dc->brush), dc->rop2, false, paint)) return;
+// The edges of polygons of integer points.
+static std::vector<GdiEdge> _GDI_PolygonEdges(const POINT* pts, const INT* counts, int polygons) {
     std::vector<GdiEdge> edges;
     std::vector<int64_t> xy;
     size_t offset = 0;
@@ -31,7 +29,53 @@ static void _GDI_FillPolygons(GdiDc* dc, GdiTarget& t, const POINT* pts, const I
         GDIX_AddPolygonEdges(edges, xy.data(), size_t(counts[i]));
         offset += size_t(counts[i]);
     }
-    GDIX_FillEdges(t, edges, dc->fillMode, paint);
+    return edges;
+}
+
+// Paints [x0, x1) of a row less the stroke runs of that row.
+static void _GDI_PaintOutside(GdiTarget& t, const GdiPaint& paint, int64_t y, int64_t x0, int64_t x1,
+                              const std::vector<GdiStrokeRun>& runs) {
+    auto r = std::lower_bound(runs.begin(), runs.end(), y, [](const GdiStrokeRun& run, int64_t row) { return run.y < row; });
+    for (; r != runs.end() && r->y == y && x0 < x1; ++r) {
+        if (r->x1 <= x0) continue;
+        if (r->x0 >= x1) break;
+        if (r->x0 > x0) GDIX_PaintSpan(t, paint, y, x0, r->x0);
+        x0 = r->x1;
+    }
+    if (x0 < x1) GDIX_PaintSpan(t, paint, y, x0, x1);
+}
+
+// Emits the spans of a fill.
+typedef std::function<void(const GdiSpanFn&)> GdiFillFn;
+
+// A filled and outlined primitive: the fill leaves out the pixels the outline paints, so each
+// pixel is mixed once by the whole primitive.
+static void _GDI_FillAndStroke(GdiDc* dc, GdiTarget& t, const GdiFillFn& fill, const std::vector<GdiFigure>& figures) {
+    std::vector<GdiStrokeRun> runs;
+    GdiPaint on, gap, brush;
+    const bool stroked = GDIX_StrokeRuns(dc, t, figures, nullptr, runs, on, gap);
+    if (fill && !t.empty() && GDIX_BrushPaint(dc, GDIX_Brush(dc->brush), dc->rop2, false, brush)) {
+        fill([&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
+            const int64_t first = std::max<int64_t>(y, t.box.y1), last = std::min<int64_t>(y + h, t.box.y2);
+            for (int64_t row = first; row < last; ++row) _GDI_PaintOutside(t, brush, row, x0, x1, runs);
+        });
+    }
+    if (stroked) GDIX_PaintRuns(t, runs, on, gap);
+}
+
+// The fill of polygons by the DC's fill mode.
+static GdiFillFn _GDI_PolygonFill(GdiDc* dc, const GdiTarget& t, const POINT* pts, const INT* counts, int polygons) {
+    auto edges = std::make_shared<std::vector<GdiEdge>>(_GDI_PolygonEdges(pts, counts, polygons));
+    const int mode = dc->fillMode;
+    const int64_t rowMin = t.box.y1, rowMax = t.box.y2;
+    return [edges, mode, rowMin, rowMax](const GdiSpanFn& emit) { GDIX_ScanEdges(*edges, mode, rowMin, rowMax, emit); };
+}
+
+// The fill of the box [l, r) x [t, b).
+static GdiFillFn _GDI_BoxFill(int64_t l, int64_t top, int64_t r, int64_t b) {
+    return [=](const GdiSpanFn& emit) {
+        if (l < r && top < b) emit(top, b - top, l, r);
+    };
 }
 
 // Fills [l, r) x [t, b) with a paint.
@@ -86,11 +130,10 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
     GdiDc* dc = _GDI_Begin(hdc, t);
     if (!dc || !points || count < 2) return FALSE;
     const INT counts[1] = {count};
-    _GDI_FillPolygons(dc, t, points, counts, 1);
     std::vector<GdiFigure> figures(1);
     figures[0].pts.assign(points, points + count);
     figures[0].closed = true;
-    GDIX_StrokeFigures(dc, t, figures, nullptr);
+    _GDI_FillAndStroke(dc, t, _GDI_PolygonFill(dc, t, points, counts, 1), figures);
     return TRUE;
 }
 
@@ -100,7 +143,6 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons) 
     if (!dc || !points || !counts || polygons <= 0) return FALSE;
     for (int i = 0; i < polygons; ++i)
         if (counts[i] < 2) return FALSE;
-    _GDI_FillPolygons(dc, t, points, counts, polygons);
     std::vector<GdiFigure> figures(static_cast<size_t>(polygons));
     size_t offset = 0;
     for (int i = 0; i < polygons; ++i) {
@@ -108,7 +150,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons) 
         figures[size_t(i)].closed = true;
         offset += size_t(counts[i]);
     }
-    GDIX_StrokeFigures(dc, t, figures, nullptr);
+    _GDI_FillAndStroke(dc, t, _GDI_PolygonFill(dc, t, points, counts, polygons), figures);
     return TRUE;
 }
 
@@ -116,34 +158,18 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     GdiTarget t;
     GdiDc* dc = _GDI_Begin(hdc, t);
     if (!dc) return FALSE;
-    int64_t l = std::min(left, right), r = std::max(left, right);
-    int64_t tp = std::min(top, bottom), b = std::max(top, bottom);
-    GdiPen* pen = GDIX_Pen(dc->pen);
-    const bool hasPen = _GDI_HasPen(dc);
-    GdiPaint brush;
-    const bool hasBrush = GDIX_BrushPaint(dc, GDIX_Brush(dc->brush), dc->rop2, false, brush);
-    if (!hasPen) {
-        // Without a pen the fill stops one pixel short on the right and at the bottom.
-        if (hasBrush) _GDI_FillBox(t, brush, l, tp, r - 1, b - 1);
-        return TRUE;
+    const int64_t l = std::min(left, right), r = std::max(left, right);
+    const int64_t tp = std::min(top, bottom), b = std::max(top, bottom);
+    // The fill is [l, r-1) x [t, b-1); a pen's border runs through l..r-1, t..b-1 and the fill
+    // leaves out what the border paints.
+    std::vector<GdiFigure> figures;
+    if (_GDI_HasPen(dc) && r > l && b > tp) {
+        figures.resize(1);
+        figures[0].pts = {POINT{LONG(l), LONG(tp)}, POINT{LONG(r - 1), LONG(tp)}, POINT{LONG(r - 1), LONG(b - 1)},
+                          POINT{LONG(l), LONG(b - 1)}};
+        figures[0].closed = true;
     }
-    if (r == l || b == tp) return TRUE;
-    if (pen->width <= 1) {
-        if (r - l == 1 || b - tp == 1) {
-            // The border covers every pixel; drawn as one box so no pixel is mixed twice.
-            const GdiPaint on = GDIX_ColourPaint(dc, GDIX_ResolveColour(dc, pen->colour), dc->rop2);
-            _GDI_FillBox(t, on, l, tp, r, b);
-            return TRUE;
-        }
-        if (hasBrush) _GDI_FillBox(t, brush, l + 1, tp + 1, r - 1, b - 1);
-    } else if (hasBrush) {
-        _GDI_FillBox(t, brush, l, tp, r - 1, b - 1);
-    }
-    std::vector<GdiFigure> figures(1);
-    figures[0].pts = {POINT{LONG(l), LONG(tp)}, POINT{LONG(r - 1), LONG(tp)}, POINT{LONG(r - 1), LONG(b - 1)},
-                      POINT{LONG(l), LONG(b - 1)}};
-    figures[0].closed = true;
-    GDIX_StrokeFigures(dc, t, figures, nullptr);
+    _GDI_FillAndStroke(dc, t, _GDI_BoxFill(l, tp, r - 1, b - 1), figures);
     return TRUE;
 }
 
@@ -184,23 +210,20 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     if (!dc) return FALSE;
     const int64_t l = std::min(left, right), r = std::max(left, right);
     const int64_t tp = std::min(top, bottom), b = std::max(top, bottom);
-    GdiPaint brush;
-    if (GDIX_BrushPaint(dc, GDIX_Brush(dc->brush), dc->rop2, false, brush) && !t.empty()) {
-        // The fill is the ellipse inscribed in the box a null-pen Rectangle would fill.
-        GDIX_ScanEllipse(l, tp, r - 1, b - 1, t.box.y1, t.box.y2, [&](int64_t y, int64_t, int64_t x0, int64_t x1) {
-            GDIX_PaintSpan(t, brush, y, x0, x1);
-        });
-    }
+    std::vector<GdiFigure> figures;
     if (_GDI_HasPen(dc) && r > l && b > tp) {
-        std::vector<GdiFigure> figures(1);
+        figures.resize(1);
         figures[0].pts = _GDI_CurvePoints(_GDI_Shape(l, tp, r, b), 0, 2 * M_PI);
         if (figures[0].pts.size() > 1 && figures[0].pts.front().x == figures[0].pts.back().x &&
             figures[0].pts.front().y == figures[0].pts.back().y)
             figures[0].pts.pop_back();
         figures[0].closed = true;
         if (figures[0].pts.size() == 1) figures[0].pts.push_back(figures[0].pts[0]);
-        GDIX_StrokeFigures(dc, t, figures, nullptr);
     }
+    // The fill is the ellipse inscribed in the box a null-pen Rectangle would fill.
+    const int64_t rowMin = t.box.y1, rowMax = t.box.y2;
+    _GDI_FillAndStroke(dc, t, [=](const GdiSpanFn& emit) { GDIX_ScanEllipse(l, tp, r - 1, b - 1, rowMin, rowMax, emit); },
+                       figures);
     return TRUE;
 }
 
@@ -239,8 +262,7 @@ static BOOL _GDI_ClosedArc(HDC hdc, bool pie, int left, int top, int right, int 
     }
     figures[0].closed = true;
     const INT counts[1] = {INT(figures[0].pts.size())};
-    _GDI_FillPolygons(dc, t, figures[0].pts.data(), counts, 1);
-    GDIX_StrokeFigures(dc, t, figures, nullptr);
+    _GDI_FillAndStroke(dc, t, _GDI_PolygonFill(dc, t, figures[0].pts.data(), counts, 1), figures);
     return TRUE;
 }
 

@@ -299,6 +299,39 @@ TEST_F(Gdi, WidePenMixesEachPixelOnce) {
     DeleteObject(wide);
 }
 
+TEST_F(Gdi, FilledShapesWithAPenMixEachPixelOnce) {
+    // Fill and outline are one primitive: under R2_NOT they invert exactly what a copy paints.
+    // (Transparent, so that dash gaps are not painted white by the copy.)
+    SetBkMode(dc, TRANSPARENT);
+    HPEN wide = CreatePen(PS_SOLID, 6, kBlack);
+    HPEN dashed = CreatePen(PS_DASHDOT, 0, kBlack);
+    const POINT star[] = {{32, 2}, {50, 58}, {3, 22}, {61, 22}, {14, 58}};
+    for (HGDIOBJ pen : {GetStockObject(BLACK_PEN), static_cast<HGDIOBJ>(wide), static_cast<HGDIOBJ>(dashed)}) {
+        for (int shape = 0; shape < 4; ++shape) {
+            std::vector<std::string> marks[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                Clear(kWhite);
+                SelectObject(dc, pen);
+                SelectObject(dc, GetStockObject(BLACK_BRUSH));
+                SetROP2(dc, pass ? R2_NOT : R2_COPYPEN);
+                switch (shape) {
+                case 0: Polygon(dc, star, 5); break;
+                case 1: Ellipse(dc, 4, 6, 58, 50); break;
+                case 2: Rectangle(dc, 5, 5, 50, 40); break;
+                default: Pie(dc, 2, 2, 60, 60, 60, 30, 30, 60); break;
+                }
+                marks[pass] = Marks();
+            }
+            EXPECT_EQ(marks[1], marks[0]) << "shape " << shape;
+        }
+    }
+    SetROP2(dc, R2_COPYPEN);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(wide);
+    DeleteObject(dashed);
+}
+
 TEST_F(Gdi, WidePenWidthAndCaps) {
     HPEN round = CreatePen(PS_SOLID, 5, kBlack);
     SelectObject(dc, round);
