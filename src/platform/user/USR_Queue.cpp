@@ -368,6 +368,14 @@ int USR_PendingMessages(MSG* out, int capacity)
     return n;
 }
 
+bool USR_QuitPending(int* exitCode)
+{
+    const UsrState& state = USR_State();
+    if (exitCode)
+        *exitCode = state.quitPending ? state.quitCode : 0;
+    return state.quitPending;
+}
+
 void USR_FlushQueue()
 {
     UsrState& state = USR_State();

@@ -65,6 +65,9 @@ TEST_F(QueueTest, TheQuitStaysWhenPeekedWithoutRemoval)
     MSG msg{};
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
     EXPECT_EQ(msg.message, WM_QUIT);
+    int code = 0;
+    EXPECT_TRUE(USR_QuitPending(&code));
+    EXPECT_EQ(code, 3);
     EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0));
     EXPECT_EQ(msg.wParam, 3u);
 }
