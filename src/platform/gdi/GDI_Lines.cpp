@@ -321,8 +321,9 @@ static void _GDI_WideDashes(Outline& o, const GdiPen& pen, const std::vector<Vec
     if (phase && dash.total > 0) *phase = (*phase + int64_t(std::llround(travelled))) % dash.total;
 }
 
-bool GDIX_StrokeRuns(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase,
-                     std::vector<GdiStrokeRun>& runs, GdiPaint& on, GdiPaint& gap) {
+// The stroke's runs, or with paintNow the wide stroke painted at once (leaving runs empty).
+static bool _GDI_Stroke(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase,
+                        std::vector<GdiStrokeRun>& runs, GdiPaint& on, GdiPaint& gap, bool paintNow) {
     runs.clear();
     GdiPen* pen = GDIX_Pen(dc->pen);
     if (!pen || pen->isNull || t.empty()) return false;
@@ -378,17 +379,31 @@ bool GDIX_StrokeRuns(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figu
         }
     }
     // The whole outline in one pass: its spans come out row by row, left to right, disjoint.
+    // Without a fill to keep clear of them they are painted at once.
+    bool bands = false;
     GDIX_ScanEdges(outline.edges, WINDING, t.box.y1, t.box.y2, [&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
         x0 = std::max<int64_t>(x0, t.box.x1);
         x1 = std::min<int64_t>(x1, t.box.x2);
+        bands = bands || h > 1;
         if (x0 < x1)
-            for (int64_t row = y; row < y + h; ++row) runs.push_back(GdiStrokeRun{row, x0, x1, true});
+            for (int64_t row = y; row < y + h; ++row) {
+                if (paintNow)
+                    GDIX_PaintSpan(t, on, row, x0, x1);
+                else
+                    runs.push_back(GdiStrokeRun{row, x0, x1, true});
+            }
     });
     // Bands of several rows come out span by span: put the runs back in row order.
-    std::sort(runs.begin(), runs.end(), [](const GdiStrokeRun& a, const GdiStrokeRun& b) {
-        return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-    });
+    if (bands)
+        std::sort(runs.begin(), runs.end(), [](const GdiStrokeRun& a, const GdiStrokeRun& b) {
+            return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+        });
     return true;
+}
+
+bool GDIX_StrokeRuns(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase,
+                     std::vector<GdiStrokeRun>& runs, GdiPaint& on, GdiPaint& gap) {
+    return _GDI_Stroke(dc, t, figures, phase, runs, on, gap, false);
 }
 
 void GDIX_PaintRuns(GdiTarget& t, const std::vector<GdiStrokeRun>& runs, const GdiPaint& on, const GdiPaint& gap) {
@@ -398,5 +413,5 @@ void GDIX_PaintRuns(GdiTarget& t, const std::vector<GdiStrokeRun>& runs, const G
 void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase) {
     std::vector<GdiStrokeRun> runs;
     GdiPaint on, gap;
-    if (GDIX_StrokeRuns(dc, t, figures, phase, runs, on, gap)) GDIX_PaintRuns(t, runs, on, gap);
+    if (_GDI_Stroke(dc, t, figures, phase, runs, on, gap, true)) GDIX_PaintRuns(t, runs, on, gap);
 }
