@@ -24,9 +24,10 @@ int32_t _IMG_Method(const ConvertOptions* options) {
 // Colour of an index of the source colormap; indexes outside the map read as black, and a
 // map of another model repeats the previous colour.
 void _IMG_MappedRow(const void* context, uint32_t y, uint8_t* rgb, int32_t* own) {
-    const RasterImage* source = static_cast<const RasterImage*>(context);
+    IMG_RowReader* reader = static_cast<IMG_RowReader*>(const_cast<void*>(context));
+    const RasterImage* source = reader->Image();
     const ColorMap* map = source->colorMap;
-    const uint8_t* row = IMG_Row(source, y);
+    const uint8_t* row = reader->Row(y);
     uint8_t previous[3] = {0, 0, 0};
     for (uint32_t x = 0; x < source->width; ++x) {
         uint8_t* c = &rgb[static_cast<size_t>(x) * 3];
@@ -42,14 +43,16 @@ void _IMG_MappedRow(const void* context, uint32_t y, uint8_t* rgb, int32_t* own)
 }
 
 void _IMG_RgbRow(const void* context, uint32_t y, uint8_t* rgb, int32_t* own) {
-    const RasterImage* source = static_cast<const RasterImage*>(context);
-    std::memcpy(rgb, IMG_Row(source, y), static_cast<size_t>(source->width) * 3);
+    IMG_RowReader* reader = static_cast<IMG_RowReader*>(const_cast<void*>(context));
+    const RasterImage* source = reader->Image();
+    std::memcpy(rgb, reader->Row(y), static_cast<size_t>(source->width) * 3);
     std::fill(own, own + source->width, -1);
 }
 
 void _IMG_GreyRow(const void* context, uint32_t y, uint8_t* rgb, int32_t* own) {
-    const RasterImage* source = static_cast<const RasterImage*>(context);
-    const uint8_t* row = IMG_Row(source, y);
+    IMG_RowReader* reader = static_cast<IMG_RowReader*>(const_cast<void*>(context));
+    const RasterImage* source = reader->Image();
+    const uint8_t* row = reader->Row(y);
     for (uint32_t x = 0; x < source->width; ++x) {
         rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = row[x];
         own[x] = -1;
@@ -121,8 +124,6 @@ int32_t IMG_Convert(const RasterImage* source, const ConvertOptions* options,
     *out = nullptr;
     if (source == nullptr || options == nullptr || target == nullptr) return IMG_ERR_UNSUPPORTED;
     if (source->cls == nullptr || source->cls->convert == nullptr) return IMG_ERR_UNSUPPORTED;
-    // The converters walk flat buffers; tiled images are not converted.
-    if (source->flags & IMG_FLAG_TILED) return IMG_ERR_UNSUPPORTED;
     RasterImage* created = nullptr;
     int32_t rc;
     if ((options->flags & IMG_CONV_SHARE) && options->shareMode == 1) {
@@ -154,13 +155,16 @@ int32_t IMG_BitonalConvert(const RasterImage* source, const ConvertOptions* opti
     // The target keeps the bit order it was created with: the attribute setter takes only
     // data and colormap, so a requested bit order (flag 16) changes nothing here.
     const int32_t method = _IMG_Method(options);
-    if (!IMG_HasPixels(source) || !IMG_HasPixels(target)) return IMG_OK;
+    if (!IMG_CanRead(source) || !IMG_HasPixels(target)) return IMG_OK;
+    IMG_RowReader reader(source);
     const bool simpleMethod = method == 0 || method == 1 || method == 2 || method == 7;
     switch (target->format.type) {
     case IMG_TYPE_BITONAL: {
-        const size_t bytes = std::min(source->stride, target->stride);
+        const size_t bytes = (source->flags & IMG_FLAG_TILED)
+                                 ? IMG_RowBytes(source)
+                                 : std::min(source->stride, target->stride);
         for (uint32_t y = 0; y < source->height; ++y) {
-            std::memcpy(IMG_Row(target, y), IMG_Row(source, y), bytes);
+            std::memcpy(IMG_Row(target, y), reader.Row(y), bytes);
         }
         return IMG_OK;
     }
@@ -174,7 +178,7 @@ int32_t IMG_BitonalConvert(const RasterImage* source, const ConvertOptions* opti
             white = w >= 0 ? static_cast<uint8_t>(w) : 0;
         }
         for (uint32_t y = 0; y < source->height; ++y) {
-            const uint8_t* in = IMG_Row(source, y);
+            const uint8_t* in = reader.Row(y);
             uint8_t* row = IMG_Row(target, y);
             for (uint32_t x = 0; x < source->width; ++x) {
                 row[x] = IMG_RowBit(in, x, source->bitOrder) ? white : black;
@@ -186,15 +190,17 @@ int32_t IMG_BitonalConvert(const RasterImage* source, const ConvertOptions* opti
         if (!simpleMethod) return IMG_OK;
         // The rarer of the two values becomes 255 (a drawing's ink becomes the light level).
         uint64_t set = 0;
+        const uint32_t rowBytes =
+            (source->flags & IMG_FLAG_TILED) ? IMG_RowBytes(source) : source->stride;
         for (uint32_t y = 0; y < source->height; ++y) {
-            const uint8_t* in = IMG_Row(source, y);
-            for (uint32_t i = 0; i < source->stride; ++i) set += __builtin_popcount(in[i]);
+            const uint8_t* in = reader.Row(y);
+            for (uint32_t i = 0; i < rowBytes; ++i) set += __builtin_popcount(in[i]);
         }
-        const bool setIsRare = set <= static_cast<uint64_t>(source->stride) * source->height * 4;
+        const bool setIsRare = set <= static_cast<uint64_t>(rowBytes) * source->height * 4;
         const uint8_t setValue = setIsRare ? 255 : 0;
         const uint8_t clearValue = setIsRare ? 0 : 255;
         for (uint32_t y = 0; y < source->height; ++y) {
-            const uint8_t* in = IMG_Row(source, y);
+            const uint8_t* in = reader.Row(y);
             uint8_t* row = IMG_Row(target, y);
             for (uint32_t x = 0; x < source->width; ++x) {
                 row[x] = IMG_RowBit(in, x, source->bitOrder) ? setValue : clearValue;
@@ -212,15 +218,16 @@ int32_t IMG_MappedConvert(const RasterImage* source, const ConvertOptions* optio
         return IMG_ERR_UNSUPPORTED;
     }
     RasterImage* target = *out;
+    IMG_RowReader reader(source);
     const int32_t method = _IMG_Method(options);
     switch (target->format.type) {
     case IMG_TYPE_GREY:
     case IMG_TYPE_RGB:
-        if (!IMG_HasPixels(source)) return IMG_OK;
-        return _IMG_WriteDirect(target, _IMG_MappedRow, source);
+        if (!IMG_CanRead(source)) return IMG_OK;
+        return _IMG_WriteDirect(target, _IMG_MappedRow, &reader);
     case IMG_TYPE_BITONAL:
-        if (!IMG_HasPixels(source)) return IMG_OK;
-        return IMG_DitherBitonal(target, method, _IMG_MappedRow, source);
+        if (!IMG_CanRead(source)) return IMG_OK;
+        return IMG_DitherBitonal(target, method, _IMG_MappedRow, &reader);
     case IMG_TYPE_MAPPED: break;
     default: return IMG_OK;
     }
@@ -230,7 +237,7 @@ int32_t IMG_MappedConvert(const RasterImage* source, const ConvertOptions* optio
         if (rc != 0) return rc;
     }
     if (target->colorMap == nullptr) return IMG_ERR_NO_COLORMAP;
-    if (!IMG_HasPixels(source)) return IMG_OK;
+    if (!IMG_CanRead(source)) return IMG_OK;
     IMG_MapSettings settings;
     // Without a colormap in the options the target's own map is the one to dither onto.
     settings.map = options->colorMap != nullptr ? options->colorMap : target->colorMap;
@@ -241,16 +248,16 @@ int32_t IMG_MappedConvert(const RasterImage* source, const ConvertOptions* optio
     _IMG_Phase(options, settings);
     switch (method) {
     case IMG_METHOD_NEAREST:
-        return IMG_DitherMapped(target, IMG_MAP_NEAREST, settings, _IMG_MappedRow, source);
+        return IMG_DitherMapped(target, IMG_MAP_NEAREST, settings, _IMG_MappedRow, &reader);
     case IMG_METHOD_DIFFUSION:
     case 3:
     case 4:
         // Methods 3 and 4 are further error diffusions; they take the serpentine diffusion.
         settings.keepOwnIndex = false;
-        return IMG_DitherMapped(target, IMG_MAP_DIFFUSION, settings, _IMG_MappedRow, source);
+        return IMG_DitherMapped(target, IMG_MAP_DIFFUSION, settings, _IMG_MappedRow, &reader);
     case IMG_METHOD_ORDERED:
         if (!(settings.map->flags & CMAP_FLAG_CUBE)) return IMG_OK;
-        return IMG_DitherMapped(target, IMG_MAP_ORDERED, settings, _IMG_MappedRow, source);
+        return IMG_DitherMapped(target, IMG_MAP_ORDERED, settings, _IMG_MappedRow, &reader);
     default: return IMG_OK;
     }
 }
@@ -262,8 +269,9 @@ int32_t IMG_RgbConvert(const RasterImage* source, const ConvertOptions* options,
     }
     RasterImage* target = *out;
     if (target->format.type == IMG_TYPE_GREY) {
-        if (!IMG_HasPixels(source)) return IMG_OK;
-        return _IMG_WriteDirect(target, _IMG_RgbRow, source);
+        if (!IMG_CanRead(source)) return IMG_OK;
+        IMG_RowReader reader(source);
+        return _IMG_WriteDirect(target, _IMG_RgbRow, &reader);
     }
     if (target->format.type != IMG_TYPE_MAPPED) return IMG_OK;
     const int32_t method = _IMG_Method(options);
@@ -284,7 +292,7 @@ int32_t IMG_RgbConvert(const RasterImage* source, const ConvertOptions* options,
     }
     const AttrPair pair = {IMG_ATTR_COLORMAP, reinterpret_cast<uintptr_t>(map)};
     int32_t rc = IMG_SetAttributes(target, &pair, 1);
-    if (rc == 0 && IMG_HasPixels(source)) {
+    if (rc == 0 && IMG_CanRead(source)) {
         IMG_MapSettings settings;
         settings.map = map;
         settings.remap = (options->flags & IMG_CONV_REMAP) != 0;
@@ -293,7 +301,8 @@ int32_t IMG_RgbConvert(const RasterImage* source, const ConvertOptions* options,
         IMG_MapDither kind = IMG_MAP_NEAREST;
         if (method == IMG_METHOD_DIFFUSION) kind = IMG_MAP_DIFFUSION;
         if (method == IMG_METHOD_ORDERED && (map->flags & CMAP_FLAG_CUBE)) kind = IMG_MAP_ORDERED;
-        rc = IMG_DitherMapped(target, kind, settings, _IMG_RgbRow, source);
+        IMG_RowReader reader(source);
+        rc = IMG_DitherMapped(target, kind, settings, _IMG_RgbRow, &reader);
     }
     CMAP_Destroy(created);
     return rc;
@@ -305,14 +314,15 @@ int32_t IMG_GreyConvert(const RasterImage* source, const ConvertOptions* options
         return IMG_ERR_UNSUPPORTED;
     }
     RasterImage* target = *out;
+    IMG_RowReader reader(source);
     switch (target->format.type) {
     case IMG_TYPE_GREY:
     case IMG_TYPE_RGB:
-        if (!IMG_HasPixels(source)) return IMG_OK;
-        return _IMG_WriteDirect(target, _IMG_GreyRow, source);
+        if (!IMG_CanRead(source)) return IMG_OK;
+        return _IMG_WriteDirect(target, _IMG_GreyRow, &reader);
     case IMG_TYPE_BITONAL:
-        if (!IMG_HasPixels(source)) return IMG_OK;
-        return IMG_DitherBitonal(target, _IMG_Method(options), _IMG_GreyRow, source);
+        if (!IMG_CanRead(source)) return IMG_OK;
+        return IMG_DitherBitonal(target, _IMG_Method(options), _IMG_GreyRow, &reader);
     case IMG_TYPE_MAPPED: break;
     default: return IMG_OK;
     }
@@ -322,11 +332,11 @@ int32_t IMG_GreyConvert(const RasterImage* source, const ConvertOptions* options
         if (rc != 0) return rc;
     }
     if (target->colorMap == nullptr) return IMG_ERR_NO_COLORMAP;
-    if (!IMG_HasPixels(source)) return IMG_OK;
+    if (!IMG_CanRead(source)) return IMG_OK;
     IMG_MapSettings settings;
     settings.map = target->colorMap;
     settings.remap = (options->flags & IMG_CONV_REMAP) && options->remap != 0;
-    return IMG_DitherMapped(target, IMG_MAP_NEAREST, settings, _IMG_GreyRow, source);
+    return IMG_DitherMapped(target, IMG_MAP_NEAREST, settings, _IMG_GreyRow, &reader);
 }
 
 int32_t IMG_BitonalCopyRect(const RasterImage* source, const ConvertOptions* /*options*/,

@@ -57,7 +57,7 @@ Region _IMG_Region(const RasterImage* source, const ConvertOptions* options) {
 }
 
 bool _IMG_Readable(const RasterImage* image) {
-    if (!IMG_HasPixels(image)) return false;
+    if (!IMG_CanRead(image)) return false;
     const uint32_t t = image->format.type;
     return t == IMG_TYPE_BITONAL || t == IMG_TYPE_MAPPED || t == IMG_TYPE_RGB || t == IMG_TYPE_GREY;
 }
@@ -121,10 +121,10 @@ void _IMG_WritePixel(RasterImage* image, const ConvertOptions* options, uint8_t*
 class RegionRows {
 public:
     RegionRows(const RasterImage* source, const Region& region, bool replicate)
-        : source_(source), region_(region), replicate_(replicate) {}
+        : source_(source), region_(region), replicate_(replicate), reader_(source) {}
 
     // Fills out ((w + 2) x 3 values) with region row ry.
-    void Load(int32_t ry, int32_t* out) const {
+    void Load(int32_t ry, int32_t* out) {
         const int32_t w = region_.w;
         if (ry < 0 || ry >= region_.h) {
             if (!replicate_) {
@@ -133,7 +133,7 @@ public:
             }
             ry = std::clamp(ry, 0, region_.h - 1);
         }
-        const uint8_t* row = IMG_Row(source_, static_cast<uint32_t>(region_.y0 + ry));
+        const uint8_t* row = reader_.Row(static_cast<uint32_t>(region_.y0 + ry));
         for (int32_t i = 0; i < w; ++i) {
             _IMG_ReadPixel(source_, row, static_cast<uint32_t>(region_.x0 + i), out + 3 * (i + 1));
         }
@@ -147,6 +147,7 @@ private:
     const RasterImage* source_;
     Region region_;
     bool replicate_;
+    IMG_RowReader reader_;
 };
 
 // Runs a 3x3 routine: for every output pixel, compute(window, rgb) gets the nine neighbours
@@ -157,7 +158,7 @@ void _IMG_Run3x3(const RasterImage* source, const ConvertOptions* options, Raste
     if (!_IMG_Readable(source) || !IMG_HasPixels(dst)) return;
     const Region region = _IMG_Region(source, options);
     if (region.w <= 0 || region.h <= 0) return;
-    const RegionRows reader(source, region, replicate);
+    RegionRows reader(source, region, replicate);
     const size_t rowValues = static_cast<size_t>(region.w + 2) * 3;
     std::vector<int32_t> rows[3];
     for (auto& r : rows) r.resize(rowValues);
@@ -189,7 +190,7 @@ void _IMG_ConvolveGeneral(const RasterImage* source, const ConvertOptions* optio
     const int32_t kw = static_cast<int32_t>(spec->kernelWidth);
     const int32_t kh = static_cast<int32_t>(spec->kernelHeight);
     const int32_t hw = kw / 2, hh = kh / 2;
-    const RegionRows reader(source, region, false);
+    RegionRows reader(source, region, false);
     const size_t rowValues = static_cast<size_t>(region.w + 2) * 3;
     std::vector<int32_t> rows(static_cast<size_t>(std::max(kh, 0)) * rowValues);
     for (int32_t y = 0; y < region.h; ++y) {
@@ -296,8 +297,9 @@ void IMG_FilterType7(const RasterImage* source, const ConvertOptions* options,
     IMG_Convolve(source, options, &IMG_FilterSpecBox3x3, destination);
     if (!_IMG_Readable(source) || !IMG_HasPixels(destination)) return;
     const Region region = _IMG_Region(source, options);
+    IMG_RowReader reader(source);
     for (int32_t y = 0; y < region.h; ++y) {
-        const uint8_t* in = IMG_Row(source, static_cast<uint32_t>(region.y0 + y));
+        const uint8_t* in = reader.Row(static_cast<uint32_t>(region.y0 + y));
         uint8_t* out = IMG_Row(destination, static_cast<uint32_t>(y));
         for (int32_t x = 0; x < region.w; ++x) {
             int32_t s[3], blurred[3];
@@ -365,7 +367,6 @@ int32_t IMG_Filter(const RasterImage* source, const ConvertOptions* options,
     if (out == nullptr) return IMG_ERR_UNSUPPORTED;
     *out = nullptr;
     if (source == nullptr || options == nullptr || spec == nullptr) return IMG_ERR_UNSUPPORTED;
-    if (source->flags & IMG_FLAG_TILED) return IMG_ERR_UNSUPPORTED;  // flat buffers only
     if (_IMG_UsesDivisor(spec->kind) && spec->divisor == 0) return IMG_ERR_UNSUPPORTED;
     if (_IMG_UsesKernel(spec->kind)) {
         const bool nine = static_cast<uint32_t>(spec->kind) <= 2 || spec->kind == IMG_FILTER_LIGHTNESS;

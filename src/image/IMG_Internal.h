@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "image/IMG_Image.h"
 
@@ -30,6 +31,23 @@ inline uint8_t* IMG_Row(const RasterImage* image, uint32_t y) {
 inline bool IMG_HasPixels(const RasterImage* image) {
     return image != nullptr && image->data != nullptr && image->width != 0 && image->height != 0;
 }
+// Whether an image has pixels to read: a flat buffer or tiles.
+inline bool IMG_CanRead(const RasterImage* image) {
+    return image != nullptr && image->width != 0 && image->height != 0 &&
+           (image->data != nullptr || (image->flags & IMG_FLAG_TILED));
+}
+
+// Reads the rows of a source image as contiguous bytes: a flat image's own rows, or a tiled
+// image's row gathered from its tiles (pixels in no tile read as 0).
+class IMG_RowReader {
+public:
+    explicit IMG_RowReader(const RasterImage* image) : image_(image) {}
+    const RasterImage* Image() const { return image_; }  // the image read
+    const uint8_t* Row(uint32_t y);                      // bytes of row y
+private:
+    const RasterImage* image_;
+    std::vector<uint8_t> scratch_;
+};
 
 // Supplies the colours of source row y: rgb receives 3 bytes per pixel and own each pixel's
 // own colormap index (-1 when the source has none).

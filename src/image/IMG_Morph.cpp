@@ -13,14 +13,15 @@ namespace {
 // the image, first along rows into a work buffer and then along columns into the result.
 void _IMG_MorphPass(const RasterImage* source, const ConvertOptions* options, RasterImage* result,
                     int32_t lo, int32_t hi, bool maximum) {
-    if (!IMG_HasPixels(source) || !IMG_HasPixels(result)) return;
+    if (!IMG_CanRead(source) || !IMG_HasPixels(result)) return;
+    IMG_RowReader reader(source);
     const int32_t w = static_cast<int32_t>(std::min(source->width, result->width));
     const int32_t h = static_cast<int32_t>(std::min(source->height, result->height));
     const bool complement = options != nullptr && (options->flags & IMG_CONV_COMPLEMENT);
     auto better = [maximum](uint8_t a, uint8_t b) { return maximum ? std::max(a, b) : std::min(a, b); };
     std::vector<uint8_t> rows(static_cast<size_t>(w) * h);
     for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* in = IMG_Row(source, static_cast<uint32_t>(y));
+        const uint8_t* in = reader.Row(static_cast<uint32_t>(y));
         uint8_t* work = rows.data() + static_cast<size_t>(y) * w;
         for (int32_t x = 0; x < w; ++x) {
             uint8_t v = in[x];
@@ -65,8 +66,7 @@ int32_t _IMG_Morph(const RasterImage* source, int32_t n, const ConvertOptions* o
     if (out == nullptr) return IMG_ERR_UNSUPPORTED;
     *out = nullptr;
     if (source == nullptr || options == nullptr || n < 1) return IMG_ERR_UNSUPPORTED;
-    if (source->format.type != IMG_TYPE_GREY || source->format.bitsPerPixel != 8 ||
-        (source->flags & IMG_FLAG_TILED)) {
+    if (source->format.type != IMG_TYPE_GREY || source->format.bitsPerPixel != 8) {
         return IMG_ERR_UNSUPPORTED;
     }
     RasterImage* result = nullptr;

@@ -101,7 +101,8 @@ int32_t _IMG_CreateOutput(const RasterImage* source, const ImageFormat* format, 
 
 void _IMG_CopyScaled(const RasterImage* source, RasterImage* output,
                      const std::vector<uint32_t>& columns, const std::vector<uint32_t>& rows) {
-    if (!IMG_HasPixels(source) || !IMG_HasPixels(output)) return;
+    if (!IMG_CanRead(source) || !IMG_HasPixels(output)) return;
+    IMG_RowReader reader(source);
     const uint32_t bits = source->format.bitsPerPixel;
     if (source->format.type == IMG_TYPE_OTHER || (bits != 1 && bits != 8 && bits != 24)) return;
     const uint32_t width = output->width;
@@ -111,7 +112,7 @@ void _IMG_CopyScaled(const RasterImage* source, RasterImage* output,
             std::memcpy(out, IMG_Row(output, j - 1), output->stride);
             continue;
         }
-        const uint8_t* in = IMG_Row(source, rows[j]);
+        const uint8_t* in = reader.Row(rows[j]);
         if (bits == 8) {
             for (uint32_t i = 0; i < width; ++i) out[i] = in[columns[i]];
         } else if (bits == 24) {
@@ -176,8 +177,6 @@ int32_t IMG_Scale(RasterImage* source, float xFactor, float yFactor, const Scale
     if (source == nullptr || options == nullptr || source->cls == nullptr) {
         return IMG_ERR_UNSUPPORTED;
     }
-    // The scalers walk flat buffers; tiled images are not scaled.
-    if (source->flags & IMG_FLAG_TILED) return IMG_ERR_UNSUPPORTED;
     int32_t rc;
     if (source->cls->scale != nullptr) {
         rc = source->cls->scale(source, xFactor, yFactor, options, out);

@@ -147,17 +147,17 @@ void _IMG_DespeckleLine(uint8_t* first, uint32_t n, size_t step) {
 int32_t IMG_ExtractChannel(const RasterImage* source, int32_t component, RasterImage** out) {
     if (out == nullptr) return IMG_ERR_UNSUPPORTED;
     *out = nullptr;
-    if (source == nullptr || component < 0 || component > 2 || source->format.bitsPerPixel != 24 ||
-        (source->flags & IMG_FLAG_TILED)) {
+    if (source == nullptr || component < 0 || component > 2 || source->format.bitsPerPixel != 24) {
         return IMG_ERR_UNSUPPORTED;
     }
     const AttrPair attrs[] = {{IMG_ATTR_ALLOCATE, 1}};
     RasterImage* channel = nullptr;
     const int32_t rc = IMG_Create(&channel, &IMG_FormatGrey, source->width, source->height, attrs, 1);
     if (rc != 0) return rc;
-    if (IMG_HasPixels(source)) {
+    if (IMG_CanRead(source)) {
+        IMG_RowReader reader(source);
         for (uint32_t y = 0; y < source->height; ++y) {
-            const uint8_t* in = IMG_Row(source, y);
+            const uint8_t* in = reader.Row(y);
             uint8_t* row = IMG_Row(channel, y);
             for (uint32_t x = 0; x < source->width; ++x) row[x] = in[3 * x + component];
         }
@@ -169,18 +169,17 @@ int32_t IMG_ExtractChannel(const RasterImage* source, int32_t component, RasterI
 int32_t IMG_GradientDirections(const RasterImage* source, RasterImage** out) {
     if (out == nullptr) return IMG_ERR_UNSUPPORTED;
     *out = nullptr;
-    if (source == nullptr || source->format.bitsPerPixel != 8 || (source->flags & IMG_FLAG_TILED)) {
-        return IMG_ERR_UNSUPPORTED;
-    }
+    if (source == nullptr || source->format.bitsPerPixel != 8) return IMG_ERR_UNSUPPORTED;
     const AttrPair attrs[] = {{IMG_ATTR_ALLOCATE, 1}};
     RasterImage* codes = nullptr;
     const int32_t rc = IMG_Create(&codes, &IMG_FormatGrey, source->width, source->height, attrs, 1);
     if (rc != 0) return rc;
-    if (IMG_HasPixels(source) && source->width >= 3 && source->height >= 3) {
+    if (IMG_CanRead(source) && source->width >= 3 && source->height >= 3) {
+        IMG_RowReader upper(source), middle(source), lower(source);
         for (uint32_t y = 1; y + 1 < source->height; ++y) {
-            const uint8_t* up = IMG_Row(source, y - 1);
-            const uint8_t* mid = IMG_Row(source, y);
-            const uint8_t* down = IMG_Row(source, y + 1);
+            const uint8_t* up = upper.Row(y - 1);
+            const uint8_t* mid = middle.Row(y);
+            const uint8_t* down = lower.Row(y + 1);
             uint8_t* row = IMG_Row(codes, y);
             for (uint32_t x = 1; x + 1 < source->width; ++x) {
                 const int32_t a = up[x - 1], b = up[x], c = up[x + 1], d = mid[x - 1],
@@ -210,7 +209,7 @@ int32_t IMG_SimplifyColors(const RasterImage* source, const ConvertOptions* opti
                            int32_t levels, RasterImage** out) {
     if (out == nullptr) return IMG_ERR_UNSUPPORTED;
     *out = nullptr;
-    if (source == nullptr || (source->flags & IMG_FLAG_TILED)) return IMG_ERR_UNSUPPORTED;
+    if (source == nullptr) return IMG_ERR_UNSUPPORTED;
     const Rect rect = _IMG_ProcessingRect(source, options);
     if (levels == 0 || levels > IMG_MAX_LEVELS) levels = IMG_MAX_LEVELS;
 

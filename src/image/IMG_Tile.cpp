@@ -1,7 +1,11 @@
 // Tiled image storage: grid, buffers, hooks and the least-recently-used list of tiles.
 #include "image/IMG_Tile.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#include "image/IMG_Internal.h"
 
 namespace {
 
@@ -175,4 +179,30 @@ uint8_t* IMG_TiledPixelAddress(RasterImage* image, int32_t x, int32_t y, ImageTi
     if (data == nullptr) return nullptr;
     return data + (static_cast<size_t>(image->format.bitsPerPixel) * inColumn) / 8 +
            static_cast<size_t>(image->stride) * inRow;
+}
+
+const uint8_t* IMG_RowReader::Row(uint32_t y) {
+    if (!(image_->flags & IMG_FLAG_TILED)) return IMG_Row(image_, y);
+    RasterImage* image = const_cast<RasterImage*>(image_);
+    const uint32_t bits = image->format.bitsPerPixel;
+    scratch_.assign(static_cast<size_t>(image->stride) * image->tilesAcross + 8, 0);
+    for (uint32_t c = 0; c < image->tilesAcross; ++c) {
+        const uint64_t first = uint64_t{c} * image->tileWidth;
+        if (first >= image->width) break;
+        const uint8_t* from = IMG_TiledPixelAddress(image, static_cast<int32_t>(first),
+                                                    static_cast<int32_t>(y), nullptr, nullptr,
+                                                    nullptr);
+        if (from == nullptr) continue;
+        const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(image->tileWidth,
+                                                                        image->width - first));
+        if (bits % 8 == 0) {
+            std::memcpy(scratch_.data() + first * (bits / 8), from, size_t{count} * (bits / 8));
+        } else if (bits == 1) {
+            for (uint32_t i = 0; i < count; ++i) {
+                IMG_SetRowBit(scratch_.data(), static_cast<uint32_t>(first + i), image->bitOrder,
+                              IMG_RowBit(from, i, image->bitOrder));
+            }
+        }
+    }
+    return scratch_.data();
 }

@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "image/IMG_Convert.h"
+#include "image/IMG_Filter.h"
+#include "image/IMG_Morph.h"
+#include "image/IMG_Scale.h"
+#include "image/IMG_Simplify.h"
 #include "image/IMG_Image.h"
 #include "image/IMG_Tile.h"
 
@@ -146,15 +150,91 @@ TEST(Tiles, CursorCrossesTileBorders) {
     }
 }
 
-TEST(Tiles, FlatOperationsRefuseTiledImages) {
+namespace {
+
+// A tiled image and a flat one holding the same pixels.
+void MakePair(const ImageFormat& format, uint32_t w, uint32_t h, ImagePtr& tiled, ImagePtr& flat) {
+    tiled = MakeTiled(format, w, h, {{IMG_ATTR_TILE_WIDTH, 5}, {IMG_ATTR_TILE_HEIGHT, 4}});
+    flat = MakeTiled(format, w, h, {});
+    const uint32_t bits = IMG_GetBitsPerPixel(flat.get());
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t v = (x * 37 + y * 91 + (x / 3) * (y / 2) * 11) & 0xFF;
+            const uint32_t pixel = bits == 1 ? (v > 120) : bits == 8 ? v : (v << 16) | ((255 - v) << 8) | (v / 2);
+            PixelCursor a, b;
+            IMG_InitCursor(&a, tiled.get(), x, y);
+            IMG_InitCursor(&b, flat.get(), x, y);
+            IMG_CursorSet(&a, pixel);
+            IMG_CursorSet(&b, pixel);
+        }
+}
+
+void ExpectSame(const RasterImage* a, const RasterImage* b, const char* what) {
+    ASSERT_NE(a, nullptr) << what;
+    ASSERT_NE(b, nullptr) << what;
+    ASSERT_EQ(IMG_GetWidth(a), IMG_GetWidth(b)) << what;
+    ASSERT_EQ(IMG_GetHeight(a), IMG_GetHeight(b)) << what;
+    for (uint32_t y = 0; y < IMG_GetHeight(a); ++y)
+        for (uint32_t x = 0; x < IMG_GetWidth(a); ++x) {
+            PixelCursor ca, cb;
+            IMG_InitCursor(&ca, a, x, y);
+            IMG_InitCursor(&cb, b, x, y);
+            ASSERT_EQ(IMG_CursorGet(&ca), IMG_CursorGet(&cb)) << what << " at " << x << "," << y;
+        }
+}
+
+}  // namespace
+
+TEST(Tiles, OperationsReadTiledImagesLikeFlatOnes) {
+    for (const ImageFormat* format : {&IMG_FormatGrey, &IMG_FormatRgb, &IMG_FormatBitonal, &IMG_FormatMapped}) {
+        ImagePtr tiled, flat;
+        MakePair(*format, 13, 11, tiled, flat);
+        for (const ImageFormat* target : {&IMG_FormatGrey, &IMG_FormatRgb, &IMG_FormatMapped, &IMG_FormatBitonal}) {
+            ConvertOptions options = {};
+            options.flags = IMG_CONV_METHOD;
+            options.method = 7;
+            RasterImage *a = nullptr, *b = nullptr;
+            ASSERT_EQ(IMG_Convert(tiled.get(), &options, target, &a), 0);
+            ASSERT_EQ(IMG_Convert(flat.get(), &options, target, &b), 0);
+            ExpectSame(a, b, "convert");
+            IMG_Destroy(a);
+            IMG_Destroy(b);
+        }
+        ScaleOptions scale = {};
+        RasterImage *a = nullptr, *b = nullptr;
+        ASSERT_EQ(IMG_Scale(tiled.get(), 1.7f, 0.6f, &scale, &a), 0);
+        ASSERT_EQ(IMG_Scale(flat.get(), 1.7f, 0.6f, &scale, &b), 0);
+        ExpectSame(a, b, "scale");
+        IMG_Destroy(a);
+        IMG_Destroy(b);
+        ConvertOptions none = {};
+        ASSERT_EQ(IMG_Filter(tiled.get(), &none, &IMG_FilterSpecMedian, &a), 0);
+        ASSERT_EQ(IMG_Filter(flat.get(), &none, &IMG_FilterSpecMedian, &b), 0);
+        ExpectSame(a, b, "filter");
+        IMG_Destroy(a);
+        IMG_Destroy(b);
+        ASSERT_EQ(IMG_SimplifyColors(tiled.get(), &none, 3, &a), 0);
+        ASSERT_EQ(IMG_SimplifyColors(flat.get(), &none, 3, &b), 0);
+        ExpectSame(a, b, "simplify");
+        IMG_Destroy(a);
+        IMG_Destroy(b);
+        if (format == &IMG_FormatGrey) {
+            ASSERT_EQ(IMG_Open(tiled.get(), 3, &none, &a), 0);
+            ASSERT_EQ(IMG_Open(flat.get(), 3, &none, &b), 0);
+            ExpectSame(a, b, "open");
+            IMG_Destroy(a);
+            IMG_Destroy(b);
+        }
+    }
+}
+
+TEST(Tiles, RefusedTiledForms) {
     ImagePtr image = MakeTiled(IMG_FormatGrey, 8, 8, {{IMG_ATTR_TILE_WIDTH, 4}});
-    ConvertOptions options = {};
-    RasterImage* out = reinterpret_cast<RasterImage*>(1);
-    EXPECT_EQ(IMG_Convert(image.get(), &options, &IMG_FormatRgb, &out), IMG_ERR_UNSUPPORTED);
-    EXPECT_EQ(out, nullptr);
     EXPECT_EQ(IMG_GetData(image.get()), nullptr);
+    RasterImage* out = reinterpret_cast<RasterImage*>(1);
     const AttrPair view[] = {{IMG_ATTR_PARENT, reinterpret_cast<uintptr_t>(image.get())}};
     EXPECT_EQ(IMG_Create(&out, &IMG_FormatGrey, 2, 2, view, 1), IMG_ERR_UNSUPPORTED);
+    EXPECT_EQ(out, nullptr);
     const AttrPair tooMany[] = {{IMG_ATTR_TILES_ACROSS, 9}};
     EXPECT_EQ(IMG_Create(&out, &IMG_FormatGrey, 8, 8, tooMany, 1), IMG_ERR_UNSUPPORTED);
 }
