@@ -332,19 +332,22 @@ COLORREF GetPixel(HDC hdc, int x, int y);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour);
 
 // ---- primitives ------------------------------------------------------------------------------
-// A line from the current position to (x, y), which becomes the current position.
+// A line from the current position to (x, y), which becomes the current position; (x, y) itself
+// is left out, and a styled pen's phase runs on from the previous LineTo (MoveToEx restarts it).
 BOOL LineTo(HDC hdc, int x, int y);
-// Connected lines through the points; the current position is not used.
+// Connected lines through the points, the last point left out, each pixel mixed once; the
+// current position is not used.
 BOOL Polyline(HDC hdc, const POINT* points, int count);
 // Several polylines in one call.
 BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polylines);
-// A filled and outlined polygon (closed automatically), by the polygon fill mode.
+// A polygon filled by the fill mode and outlined (closed automatically); the fill leaves out the
+// outline's pixels, so every pixel is mixed once.
 BOOL Polygon(HDC hdc, const POINT* points, int count);
 // Several polygons filled together by the fill mode, each outlined.
 BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons);
-// A rectangle: border on l..r-1, t..b-1; with a null pen the fill is [l, r-1) x [t, b-1).
+// A rectangle: the fill is [l, r-1) x [t, b-1), a pen's border runs on l..r-1, t..b-1.
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
-// An ellipse in a box, by the rectangle rules.
+// An ellipse: the fill is CreateEllipticRgn(l, t, r-1, b-1), a pen's outline spans l..r-1, t..b-1.
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 // An elliptical arc, counter-clockwise from the start radial to the end radial.
 BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
