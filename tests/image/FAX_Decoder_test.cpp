@@ -283,3 +283,30 @@ TEST(G4Tile, FullPageDecodes) {
     EXPECT_EQ(IMG_GetHeight(image), 1728u);
     IMG_Destroy(image);
 }
+
+// Random bytes in every coding end in rows or in -1, never in a read past the data (the
+// sanitizer build checks the reads on exactly sized heap copies).
+TEST(Fax, RandomDataInEveryMode) {
+    uint32_t state = 2024;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    for (int32_t mode = FAX_MODE_MH; mode <= FAX_MODE_T4_2D; ++mode) {
+        for (int round = 0; round < 60; ++round) {
+            const uint32_t width = 1 + next() % 300;
+            const uint32_t length = next() % 64;
+            std::unique_ptr<uint8_t[]> data(new uint8_t[length + 1]);
+            for (uint32_t i = 0; i < length; ++i) data[i] = static_cast<uint8_t>(next());
+            // Sparse zero bits make long codes and EOL-like runs likelier.
+            if (round % 3 == 0)
+                for (uint32_t i = 0; i < length; ++i) data[i] &= static_cast<uint8_t>(next());
+            const int32_t slot = FAX_OpenDecoder(mode, width);
+            ASSERT_GE(slot, 0);
+            std::vector<uint8_t> rows(static_cast<size_t>((width + 7) / 8) * 16);
+            const int32_t used = FAX_DecodeRows(slot, 16, rows.data(), data.get(), length);
+            EXPECT_LE(used, static_cast<int32_t>(length));
+            FAX_CloseDecoder(slot);
+        }
+    }
+}
