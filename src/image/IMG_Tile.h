@@ -36,7 +36,9 @@ void IMG_FreeTiles(RasterImage* image, bool freeBuffers);
 // The tile's current data, fetched through the cache (lazy buffers, load, eviction); null for
 // a null tile, no memory or a failing hook.
 uint8_t* IMG_FetchTile(RasterImage* image, ImageTile* tile);
-// Installs the hooks of a tiled image (the record stays the caller's); null removes them.
+// Installs the hooks of a tiled image (the record stays the caller's); null removes them. The
+// tile buffers of an image created without storage belong to the hooks (load gives them,
+// unload and the caller free them); those of an owning image belong to the engine.
 void IMG_SetTileHooks(RasterImage* image, TileIoHooks* hooks);
 ImageTile* IMG_TileLeft(const ImageTile* tile);   // left neighbour or null
 ImageTile* IMG_TileRight(const ImageTile* tile);  // right neighbour or null
