@@ -163,6 +163,14 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     // The fill is [l, r-1) x [t, b-1); a pen's border runs through l..r-1, t..b-1 and the fill
     // leaves out what the border paints.
     std::vector<GdiFigure> figures;
+    GdiPen* pen = GDIX_Pen(dc->pen);
+    if (_GDI_HasPen(dc) && pen->width <= 1 && r > l && b > tp && (r - l == 1 || b - tp == 1)) {
+        // A border one pixel thin covers the whole box, a 1 x 1 box included: painted as one box.
+        const GdiPaint on = GDIX_ColourPaint(dc, GDIX_ResolveColour(dc, pen->colour), dc->rop2);
+        const int64_t y0 = std::max<int64_t>(tp, t.box.y1), y1 = std::min<int64_t>(b, t.box.y2);
+        for (int64_t y = y0; y < y1; ++y) GDIX_PaintSpan(t, on, y, l, r);
+        return TRUE;
+    }
     if (_GDI_HasPen(dc) && r > l && b > tp) {
         figures.resize(1);
         figures[0].pts = {POINT{LONG(l), LONG(tp)}, POINT{LONG(r - 1), LONG(tp)}, POINT{LONG(r - 1), LONG(b - 1)},

@@ -166,6 +166,17 @@ TEST_F(Gdi, PenRectangleBorderOnLeftToRightMinusOne) {
     EXPECT_TRUE(DeleteObject(red));
 }
 
+TEST_F(Gdi, ThinPenRectanglesCoverTheirBox) {
+    Rectangle(dc, 3, 3, 4, 4);
+    EXPECT_EQ(At(3, 3), kBlack);
+    Rectangle(dc, 10, 2, 11, 9);
+    Rectangle(dc, 20, 5, 30, 6);
+    EXPECT_EQ(Count(kBlack), 1 + 7 + 10);
+    SetROP2(dc, R2_NOT);
+    Rectangle(dc, 10, 2, 11, 9);
+    EXPECT_EQ(Count(kBlack), 1 + 10) << "each pixel of the thin border mixed once";
+}
+
 TEST_F(Gdi, FullSurfaceFillRectIsExact) {
     HBRUSH blue = CreateSolidBrush(kBlue);
     const RECT all{-1000, -1000, 1000, 1000};
