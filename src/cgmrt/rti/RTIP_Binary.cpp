@@ -13,8 +13,8 @@ static int _RTIP_Fail(int32_t code)
 // Takes n bytes (n <= 8) at the reading position into out, refilling first when needed.
 static int _RTIP_Take(uint8_t* out, size_t n)
 {
-    if (RTIP_EnsureBytes(n, nullptr)) return 1;
     CgmParseFile* f = RTIP_CurrentFile();
+    if (RTIP_Available(f) < n && RTIP_EnsureBytes(n, nullptr)) return 1;
     std::memcpy(out, f->buffer + f->position, n);
     f->position += n;
     return 0;

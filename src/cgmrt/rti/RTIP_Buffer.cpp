@@ -53,12 +53,6 @@ void RTIP_Free(void* pointer)
         std::free(pointer);
 }
 
-CgmParseFile* RTIP_CurrentFile()
-{
-    const int32_t slot = RTIP_State.current;
-    return (slot >= 0 && slot < RTI_MAX_FILES) ? RTIP_State.slots[slot] : nullptr;
-}
-
 void RTIP_DataReset()
 {
     RTIP_State.dataUsed = 0;

@@ -52,8 +52,12 @@ void RTIP_SetError(int32_t code);
 void RTIP_Message(const char* source, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// The file of the parse in progress, or null.
-CgmParseFile* RTIP_CurrentFile();
+// The file of the parse in progress, or null (inline: every value read asks for it).
+inline CgmParseFile* RTIP_CurrentFile()
+{
+    const int32_t slot = RTIP_State.current;
+    return (slot >= 0 && slot < RTI_MAX_FILES) ? RTIP_State.slots[slot] : nullptr;
+}
 
 // Element data: empties the blocks of the previous element.
 void RTIP_DataReset();
