@@ -1,0 +1,67 @@
+// The window's undo and redo lists as the toolkit makes and frees them. Recording and undoing
+// steps builds on these records.
+#include "toolkit/ZI_Internal.h"
+#include "toolkit/ZI_Undo.h"
+
+int _ZI_InitUndoList(UndoList* list, int32_t limit)
+{
+    list->newest = list->oldest = nullptr;
+    list->count = 0;
+    list->limit = limit;
+    if (!list->actionPool && POOL_Create(&list->actionPool, 1024, sizeof(UndoAction)) != 0) return ZI_FAIL;
+    return ZI_OK;
+}
+
+void ZI_DiscardUndoStep(UndoList* list, UndoStep* step, int tellCallbacks)
+{
+    if (!list || !step) return;
+    UndoAction* action = step->first;
+    while (action) {
+        UndoAction* next = action->next;
+        if (action->kind == ZI_UNDO_CALLBACK && action->callback && tellCallbacks)
+            action->callback(2, action->value1, action->value2);
+        if (action->kind == ZI_UNDO_CHANGED && action->object && action->hasSavedData)
+            ZI_FreePrimitiveData(action->object->type, &action->savedData);
+        if (action->object) REF_Release(action->object->handle);
+        if (list->actionPool) POOL_Free(list->actionPool, action);
+        action = next;
+    }
+    // Steps are linked newest first: newer towards the newest end, older towards the oldest.
+    if (step->newer) step->newer->older = step->older;
+    else list->newest = step->older;
+    if (step->older) step->older->newer = step->newer;
+    else list->oldest = step->newer;
+    --list->count;
+    delete step;
+}
+
+void _ZI_EmptyUndoList(UndoList* list, int destroyPool)
+{
+    if (!list) return;
+    while (list->newest) ZI_DiscardUndoStep(list, list->newest, 1);
+    list->count = 0;
+    if (destroyPool && list->actionPool) {
+        POOL_Destroy(list->actionPool);
+        list->actionPool = nullptr;
+    }
+}
+
+int ZI_IsUndoEmpty(ZI_Window* window)
+{
+    ZI_SetError(ZI_ERR_NONE);
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) {
+        ZI_SetError(ZI_ERR_BAD_OBJECT);
+        return 1;
+    }
+    return window->undoList.count == 0 ? 1 : 0;
+}
+
+int ZI_IsRedoEmpty(ZI_Window* window)
+{
+    ZI_SetError(ZI_ERR_NONE);
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) {
+        ZI_SetError(ZI_ERR_BAD_OBJECT);
+        return 1;
+    }
+    return window->redoList.count == 0 ? 1 : 0;
+}
