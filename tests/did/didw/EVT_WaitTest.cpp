@@ -112,6 +112,31 @@ TEST_F(EvtWait, QueuedMovesCoalesceIntoTheLast)
     EXPECT_EQ(USR_PendingMessages(nullptr, 0), 0);
 }
 
+TEST_F(EvtWait, ScriptedMovesCoalesceIntoTheLast)
+{
+    ASSERT_EQ(USR_LoadInputScript("move 30 40\nmove 31 42\nmove 32 44\nmove 33 46\nmove 34 48\n", nullptr), 0);
+    const ToolkitEvent e = Wait();
+    EXPECT_EQ(e.type, EVS_MOTION);
+    EXPECT_EQ(e.x, 14);
+    EXPECT_EQ(e.y, 38);
+    EXPECT_TRUE(USR_ScriptExhausted());
+    EXPECT_EQ(Wait().type, EVS_ABORT);  // then the script's end
+}
+
+TEST_F(EvtWait, ScriptedRightClickAndEscape)
+{
+    ASSERT_EQ(USR_LoadInputScript("click right 250 50\nkey escape\n", nullptr), 0);
+    EXPECT_EQ(WaitPastMotion().type, EVS_ABORT);
+    Counter filter;
+    EVS_SwapOtherWindowFilter(waiting, &_Count, &filter, nullptr, nullptr);
+    SetFocus(outsideWindow);
+    ToolkitEvent e = Wait();
+    while (e.type == EVS_LEAVE || e.type == EVS_MOTION) e = Wait();
+    EXPECT_EQ(e.type, EVS_BUTTON_PRESS);
+    EXPECT_EQ(e.button, 2);
+    EXPECT_EQ(e.window, outsideWindow);
+}
+
 TEST_F(EvtWait, MovesStaySeparateWithoutCoalescing)
 {
     Counter motion;

@@ -83,6 +83,13 @@ TEST_F(RgnRegion, StraightLinesBecomeBands)
         ExpectBox(r, c.box);
     }
     EXPECT_EQ(In(Polyline({{0, 0, 0}, {10, 0, 0}}), 5, 0), 1);
+
+    // The counted point array of slot 14 takes the same road.
+    const DidPoint points[] = {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}};
+    const RegionPointArray array{3, points};
+    ExpectBox(Keep(RGN_Table().PointListRegion(&array, nullptr)), RECT{0, 0, 10, 2});
+    EXPECT_EQ(RGN_FromPolyline(nullptr, nullptr), nullptr);
+    EXPECT_EQ(Polyline({}), nullptr);
 }
 
 TEST_F(RgnRegion, BentPolylineIsItsPolygon)
@@ -216,6 +223,29 @@ TEST_F(RgnRegion, CalloutIsLeaderAndText)
     callout.points = leader;
     // No text: the leader's band alone.
     ExpectBox(Keep(RGN_FromCallout(&callout, nullptr)), RECT{0, 0, 10, 1});
+
+    // With a text (the built-in font): the union of the band and the text's box.
+    char words[] = "Note";
+    callout.string = words;
+    callout.textPosition = DidPoint{30, 0, 0};
+    TextAttributes& a = callout.text;
+    a.characterHeight = 10;
+    a.upY = 1;
+    a.baseX = 1;
+    a.expansionFactor = 1;
+    a.xAdvance = 1;
+    a.horizontalAlignment = 1;
+    a.verticalAlignment = 4;
+    a.alignmentCode = 2;
+    RegionRecord* both = Keep(RGN_FromCallout(&callout, nullptr));
+    ASSERT_NE(both, nullptr);
+    const RECT box = BoxOf(both);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_GT(box.right, 40);
+    EXPECT_EQ(In(both, 5, 0), 1);   // on the leader
+    EXPECT_EQ(In(both, 33, 5), 1);  // inside the text's box
+    EXPECT_EQ(In(both, 20, 5), 0);  // between them
+
     callout.count = 0;
     EXPECT_EQ(RGN_FromCallout(&callout, nullptr), nullptr);
 }
