@@ -87,6 +87,17 @@ static void _DIDW_PaintPolygon(HDC dc, const POINT* points, int count)
     DeleteObject(region);
 }
 
+// A fill without area drawn as a line: the edge pen is null then, so the line takes a one-pixel
+// pen of the fill colour (the current colour) for this one call.
+static void _DIDW_FillColourLine(HDC dc, COLORREF colour, const POINT* points, int count)
+{
+    const HPEN pen = CreatePen(PS_SOLID, 0, colour);
+    const HGDIOBJ old = pen ? SelectObject(dc, pen) : nullptr;
+    Polyline(dc, points, count);
+    if (old) SelectObject(dc, old);
+    if (pen) DeleteObject(pen);
+}
+
 int DIDW_FillPolygon(DidDevice* device, const DidPoint* points, int count, int kind, int /*interiorStyle*/,
                      int edgeVisible, int /*flag*/)
 {
@@ -102,7 +113,7 @@ int DIDW_FillPolygon(DidDevice* device, const DidPoint* points, int count, int k
         if (!_DIDW_Degenerate(scratch, count))
             _DIDW_PaintPolygon(dc, scratch, count);
         else if (edgeVisible != 1)
-            Polyline(dc, scratch, count);
+            _DIDW_FillColourLine(dc, record->currentColor, scratch, count);
     }
     if (kind == 1) {
         const int pairs = count / 2;
