@@ -68,6 +68,9 @@ int ZI_ListToArray(const void* list, void*** array, int kind);
 int ZI_GetObjectType(const void* object, int32_t* type);  // no error code
 int ZI_GetCount(const void* object, int32_t* count);      // sheets of a window, objects of a sheet, links of a hotspot
 int ZI_GetParent(const void* object, void** parent);      // no error code
+// Callouts: the last leader point onto the text's box (attach) or the text beyond the leader's end.
+int ZI_FitCalloutLeader(CalloutData* callout, int attach);
+int ZI_SetCalloutCentred(CalloutData* callout, int on);   // centre alignment on or off
 
 // ---- windows ----
 int ZI_NewWindow(ZI_Window** window);
