@@ -256,14 +256,22 @@ static int _EVS_End(ToolkitEvent* event, int32_t type)
     return EVS_OK;
 }
 
-// Whether the waiting source survived a dispatch; when it did not, the event says abort and
-// points at no source.
+// Whether the waiting source and its window survived a dispatch. When the source is gone the
+// event says abort and points at no source; when only the window is gone (nothing can answer
+// the prompt any more) the event says abort for the source.
 static bool _EVS_Survived(const EvsWaiting& waiting, ToolkitEvent* event)
 {
-    if (EVS_IsAlive(waiting.source, waiting.serial)) return true;
-    event->type = EVS_ABORT;
-    event->source = nullptr;
-    return false;
+    if (!EVS_IsAlive(waiting.source, waiting.serial)) {
+        event->type = EVS_ABORT;
+        event->source = nullptr;
+        return false;
+    }
+    if (waiting.holder.window && !IsWindow(static_cast<HWND>(waiting.holder.window))) {
+        event->type = EVS_ABORT;
+        event->source = waiting.source;
+        return false;
+    }
+    return true;
 }
 
 int EVS_WaitEvent(EventSource* source, uint32_t ownMask, uint32_t otherMask, uint32_t backgroundMask,

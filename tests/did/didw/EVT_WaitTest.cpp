@@ -10,6 +10,7 @@
 namespace {
 
 constexpr UINT kCloseSource = WM_USER + 5;  // the test window's procedure destroys the source on it
+constexpr UINT kCloseWindow = WM_USER + 6;  // the test window's procedure destroys itself on it
 
 EventSource* g_waiting = nullptr;  // the source the test procedure destroys
 
@@ -18,6 +19,10 @@ LRESULT _Canvas(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == kCloseSource && g_waiting) {
         EVS_Destroy(g_waiting);
         g_waiting = nullptr;
+        return 0;
+    }
+    if (message == kCloseWindow) {
+        DestroyWindow(hwnd);
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -357,6 +362,16 @@ TEST_F(EvtWait, SourceDestroyedByADispatchedMessageAborts)
     EXPECT_EQ(event.type, EVS_ABORT);
     EXPECT_EQ(event.source, nullptr);
     EXPECT_EQ(EVS_IsAlive(waiting, waitingSerial), 0);
+}
+
+TEST_F(EvtWait, WindowClosedByADispatchedMessageAborts)
+{
+    PostMessageA(ownWindow, kCloseWindow, 0, 0);
+    PostMessageA(ownWindow, EVS_MSG_ENTER_LEAVE, 1, 0);  // would end the wait, but never comes
+    const ToolkitEvent e = Wait();
+    EXPECT_EQ(e.type, EVS_ABORT);
+    EXPECT_EQ(e.source, waiting);
+    EXPECT_FALSE(IsWindow(ownWindow));
 }
 
 TEST_F(EvtWait, SourceDestroyedByItsCallbackAborts)
