@@ -30,6 +30,14 @@ std::vector<uint8_t> DIDW_PadRows(const uint8_t* data, uint32_t stride, uint32_t
     return rows;
 }
 
+// The bits of a byte in the opposite order.
+static uint8_t _DIDW_Reverse(uint8_t b)
+{
+    b = uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+    b = uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
+    return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
 int DIDW_CanDrawImageClass(DidDevice* /*device*/, int /*imageClass*/) { return DID_OK; }
 
 // The colour of a COLORREF as a colour-table entry.
@@ -145,9 +153,13 @@ int DIDW_DrawImage(DidDevice* device, RasterImage* image, void* optionsWord, int
         for (uint32_t y = 0; y < imageHeight; ++y)
             for (uint32_t x = 0; x < imageWidth; ++x) std::swap(padded[size_t(dibRow) * y + 3 * x], padded[size_t(dibRow) * y + 3 * x + 2]);
         data = padded.data();
-    } else if (rowBytes % 4 != 0 || IMG_GetStride(image) != rowBytes) {
+    } else if (rowBytes % 4 != 0 || IMG_GetStride(image) != rowBytes ||
+               (bits == 1 && IMG_GetBitOrder(image) == IMG_LSB_FIRST)) {
         padded = DIDW_PadRows(data, IMG_GetStride(image), std::min(rowBytes, dibRow), imageHeight);
         if (padded.empty()) return DID_FAIL;
+        // Bitmap rows hold their leftmost pixel in the most significant bit.
+        if (bits == 1 && IMG_GetBitOrder(image) == IMG_LSB_FIRST)
+            for (uint8_t& byte : padded) byte = _DIDW_Reverse(byte);
         data = padded.data();
     }
     DidwBitmapInfo info{};
