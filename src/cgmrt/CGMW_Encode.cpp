@@ -398,6 +398,10 @@ int CGMW_PutReal(CgmOutElement* element, int realPrec, double value) {
         }
         return _CGMW_PutValueBytes(element, buffer, 2 * half);
     }
+    // A value the floating form cannot hold (beyond the single range, infinite or not a number)
+    // is refused like a fixed-point value out of range, rather than written as something else.
+    const double largest = code == 2 ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+    if (!(std::fabs(value) <= largest)) return CGMW_FailElement(CGMW_ERR_PARAMETER);
     if (code == 2) {
         const float single = static_cast<float>(value);
         uint32_t bits;
@@ -441,6 +445,8 @@ int CGMW_PutPoint(CgmOutElement* element, const CgmPoint& point) {
 }
 
 size_t CGMW_QuotedLength(const char* text, size_t length) {
+    // No text (a null string is written as the empty one) has no line feed to look for.
+    if (text == nullptr || length == 0) return 3;
     const void* lineFeed = std::memchr(text, '\n', length);
     const size_t shown = lineFeed != nullptr ? static_cast<size_t>(static_cast<const char*>(lineFeed) - text)
                                              : length;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,31 @@ TEST_F(CgmwEncoding, ValuesTooWideForTheirPrecisionAreRefused) {
     });
 }
 
+TEST_F(CgmwEncoding, RealsTheFloatingFormCannotHoldAreRefused) {
+    WriteWith(path, CGM_ENCODING_BINARY, [&] {
+        struct Case {
+            int exponent, fraction;  // REAL PRECISION of the floating form
+            double value;
+        } cases[] = {
+            {9, 23, 1e39},                                       // beyond single precision
+            {9, 23, -std::numeric_limits<double>::infinity()},
+            {12, 52, std::numeric_limits<double>::quiet_NaN()},
+            {12, 52, std::numeric_limits<double>::infinity()},
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(CGMW_RealPrec(CGM_ELEM_REALPREC, 0.0, c.exponent, c.fraction), 0);
+            const long before = Buffered();
+            EXPECT_EQ(CGMW_RealElement(CGM_ELEM_CHAREXPAN, c.value), 1) << c.value;
+            EXPECT_EQ(CGMW_GetError(), 3013) << c.value;
+            EXPECT_EQ(Buffered(), before) << c.value;
+        }
+        // The largest single value still fits.
+        EXPECT_EQ(CGMW_RealPrec(CGM_ELEM_REALPREC, 0.0, 9, 23), 0);
+        EXPECT_EQ(CGMW_RealElement(CGM_ELEM_CHAREXPAN, std::numeric_limits<float>::max()), 0);
+        return 1;
+    });
+}
+
 TEST_F(CgmwEncoding, DefaultsReplacementIsOneElementOfAtMost512Bytes) {
     ASSERT_EQ(WriteWith(path, CGM_ENCODING_BINARY, [&] {
                   if (CGMW_BegMfDefaults() != 0) return 1;
@@ -231,11 +257,12 @@ TEST_F(CgmwEncoding, ClearTextQuotingPicksTheQuoteThatNeedsNoDoubling) {
         {"it's", "BEGMF \"it's\";\n"},
         {"a'b'c\"d", "BEGMF \"a'b'c\"\"d\";\n"},
         {"", "BEGMF \"\";\n"},
+        {nullptr, "BEGMF \"\";\n"},   // no text is written as the empty string
         {"both ' and \"", "BEGMF 'both '' and \"';\n"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(WriteWith(path, CGM_ENCODING_CLEAR_TEXT, [&] { return CGMW_StringElement(CGM_ELEM_BEGMF, c.text); }), 0);
-        EXPECT_EQ(ReadText(path), c.written) << c.text;
+        EXPECT_EQ(ReadText(path), c.written) << (c.text ? c.text : "(none)");
     }
 }
 
