@@ -47,7 +47,8 @@ NgpRecord* _NGP_FullCopy(const NgpRecord* record)
 
 int NGP_StoreAdd(const NgpRecord* record)
 {
-    if (!record) return 0;
+    // A name must end inside its 256 bytes: at most 255 characters.
+    if (!record || !std::memchr(record->name, '\0', sizeof record->name)) return 0;
     if (_NGP_FindNode(record->name)) {
         _NGP_Store.status = NGP_STORE_EXISTS;
         return 0;

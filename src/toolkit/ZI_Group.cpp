@@ -230,6 +230,8 @@ int ZI_AddGroupNgp(ZI_Group* group, const NgpRecord* record, GroupNgpEntry** ent
     if (!record || !entry) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
     *entry = nullptr;
     if (_ZI_TypeOf(group) != ZI_TYPE_GROUP) return ZI_SetError(ZI_ERR_WRONG_KIND), ZI_FAIL;
+    // A name must end inside its 256 bytes: at most 255 characters.
+    if (!std::memchr(record->name, '\0', sizeof record->name)) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
     GroupNgpEntry* existing = nullptr;
     ZI_FindGroupNgp(group, record->name, &existing);
     if (existing) return ZI_SetError(ZI_ERR_NGP_NAME_USED), ZI_FAIL;
@@ -306,6 +308,8 @@ int ZI_PutNgpRecord(GroupNgpEntry* entry, const NgpRecord* record, uint32_t mask
     ZI_SetError(ZI_ERR_NONE);
     if (!record) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
     if (_ZI_TypeOf(entry) != ZI_TYPE_NGP || !entry->record) return ZI_SetError(ZI_ERR_WRONG_KIND), ZI_FAIL;
+    if ((mask & NGP_MASK_NAME) && !std::memchr(record->name, '\0', sizeof record->name))
+        return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
     if ((mask & NGP_MASK_NAME) && entry->group) {
         GroupNgpEntry* other = nullptr;
         ZI_FindGroupNgp(entry->group, record->name, &other);

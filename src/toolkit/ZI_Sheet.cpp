@@ -16,9 +16,10 @@ void _ZI_InitSheetDefaults(ZI_Sheet* sheet)
     if (sheet->colorTable) DID_FindColorByName(sheet->colorTable, "black", &black);
 
     TextAttributes& t = sheet->textAttributes;
-    std::free(t.fontName);
+    // The bundle's font name is the drawing layer's to free, so it comes from its allocator.
+    DID_Free(t.fontName, __FILE__, __LINE__);
     t = TextAttributes{};
-    t.fontName = strdup("Swiss");
+    t.fontName = DID_StrDup("Swiss");
     t.characterHeight = 0.25f;
     t.upX = 0.0f;
     t.upY = 1.0f;

@@ -723,3 +723,85 @@ TEST_F(Toolkit, HotspotHighlightFollowsNotify)
 }
 
 }  // namespace
+
+namespace {
+
+// Fails the drawing layer's allocation number _FailAt (counting from 0); -1 never fails.
+int _AllocCount = 0;
+int _FailAt = -1;
+void* _FailingAlloc(size_t size)
+{
+    if (_AllocCount++ == _FailAt) return nullptr;
+    return std::malloc(size ? size : 1);
+}
+void _Release(void* memory) { std::free(memory); }
+
+TEST_F(Toolkit, OutOfMemoryLeavesNoPartialObject)
+{
+    ZI_Window* w = NewWindow();
+    ZI_Sheet* sheet = NewSheet(w, ZI_SHEET_BASE);
+    ZI_Sheet* hotspots = NewSheet(w, ZI_SHEET_HOTSPOT);
+    ZI_Object* h = AddHotspot(hotspots, "h");
+    AddLine(h, 0, 0, 1, 1);
+    DidPoint leader[3] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}};
+    char text[] = "note", second[] = "more";
+    CalloutData callout{};
+    callout.count = 3;
+    callout.points = leader;
+    callout.string = text;
+    callout.secondText = second;
+    bool succeeded = false;
+    for (int failAt = 0; failAt < 40 && !succeeded; ++failAt) {
+        _AllocCount = 0;
+        _FailAt = failAt;
+        DID_InitTables(_FailingAlloc, _Release);
+        ZI_Object* made = nullptr;
+        const int count = sheet->objects.count;
+        const int result = ZI_CreateCallout(sheet, &callout, &made);
+        const int32_t code = ZI_GetError();
+        ToolkitState* state = ZI_GetState();
+        ZI_Object* copy = ZI_CopyObject(state->objectTable, state->objectPool, h, nullptr);
+        DID_InitTables(nullptr, nullptr);
+        if (result == ZI_OK) {
+            succeeded = copy != nullptr;
+        } else {
+            EXPECT_EQ(code, ZI_ERR_NO_MEMORY);
+            EXPECT_EQ(made, nullptr);
+            EXPECT_EQ(sheet->objects.count, count);
+        }
+        if (copy) ZI_FreeObject(copy);
+    }
+    EXPECT_TRUE(succeeded);
+}
+
+TEST_F(Toolkit, TileArraysAndLongNgpNames)
+{
+    ZI_Window* w = NewWindow();
+    ZI_Sheet* sheet = NewSheet(w, ZI_SHEET_BASE);
+    ToolkitState* state = ZI_GetState();
+    auto* tiles = static_cast<TileArrayData*>(DID_Alloc(sizeof(TileArrayData), __FILE__, __LINE__));
+    ZI_Object* tileObject = nullptr;
+    ASSERT_EQ(ZI_CreateObject(&tileObject, 1, state->objectTable, state->objectPool, sheet, ZI_TYPE_TILE_ARRAY,
+                              sheet->objects.last, nullptr, tiles, 0, 1),
+              ZI_OK);
+    EXPECT_EQ(sheet->imageObject, tileObject);
+    TileArrayData* out = nullptr;
+    ASSERT_EQ(ZI_GetTileArrayData(tileObject, &out), ZI_OK);
+    EXPECT_EQ(out, tiles);
+    ZI_Object* copy = ZI_CopyObject(state->objectTable, state->objectPool, tileObject, sheet);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(ZI_InsertObject(sheet, copy, sheet->objects.last, nullptr, 1, 1), ZI_OK);
+    ASSERT_EQ(ZI_DestroyObject(tileObject), ZI_OK);
+    EXPECT_EQ(sheet->imageObject, copy);
+
+    GroupInfo info{const_cast<char*>("g"), const_cast<char*>("c"), 0};
+    ZI_Group* group = nullptr;
+    ASSERT_EQ(ZI_CreateGroup(sheet, &info, &group), ZI_OK);
+    NgpRecord unterminated{};
+    std::memset(unterminated.name, 'n', sizeof unterminated.name);
+    GroupNgpEntry* entry = nullptr;
+    EXPECT_EQ(ZI_AddGroupNgp(group, &unterminated, &entry), ZI_FAIL);
+    EXPECT_EQ(group->ngps.count, 0);
+}
+
+}  // namespace
