@@ -14,7 +14,7 @@ namespace {
 
 // Pixel coordinates stay far inside 32 bits so that box arithmetic (right = left + w - 1) can
 // never wrap, whatever a hostile matrix or record holds.
-constexpr double _RGNW_PIXEL_LIMIT = 1 << 30;
+constexpr double _RGNW_PIXEL_LIMIT = 1 << 29;
 
 // The largest mask painted at once: a region's box beyond this is refused as out of memory.
 constexpr int64_t _RGNW_MASK_LIMIT = int64_t(1) << 26;

@@ -284,6 +284,26 @@ TEST_F(RgnRegion, OffsetAndShrink)
     EXPECT_EQ(RGN_Table().Unusable(1, 2), 0);
 }
 
+TEST_F(RgnRegion, HostileCoordinatesStayInRange)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const float points[] = {1e30f, -1e30f, nan, 5, inf, -inf, 0, 0};
+    RegionRecord* r = Keep(RGN_FromPoints(points, 4, 0));
+    ASSERT_NE(r, nullptr);
+    (void)RGN_IsEmpty(r);
+    (void)RGN_RectInRegion(r, 1e30f, -1e30f, inf, nan);
+    RGN_Offset(r, 1e30f, nan);
+    const DidMatrix huge{1e20f, 0, 0, 1e20f, 0, 0};
+    EXPECT_NE(Polyline({{1, 1, 0}, {2, 2, 0}, {3, 1, 0}}, &huge), nullptr);
+    // A region far too large to paint is refused, not allocated.
+    RegionRecord* wide = Box(-100000, 0, 100000, 2000);
+    wide->window = reinterpret_cast<void*>(1);
+    RegionMask* mask = nullptr;
+    EXPECT_EQ(RGN_RegionMask(wide, &mask), RGN_MASK_NO_MEMORY);
+    EXPECT_EQ(mask, nullptr);
+}
+
 class RgnMask : public RgnRegion {
 protected:
     void SetUp() override
