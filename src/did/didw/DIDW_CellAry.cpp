@@ -175,16 +175,20 @@ int DIDW_DrawTileArray(DidDevice* device, RasterImage* image, float x1f, float y
         if (std::fabs(sx - 1) >= 1e-6 || std::fabs(sy - 1) >= 1e-6 || mirrorX || mirrorY) {
             if (mirrorX) sx = -sx;
             if (mirrorY) sy = -sy;
-            auto toImage = [](double v, double start, double size, double pixels) {
-                return size > 1 ? (v - start) * (pixels - 1) / (size - 1) : 0.0;
+            // The visible part in source pixels, in proportion to the whole tile so that the
+            // part lines up with the pixels of the tile that are cut off; a mirrored axis
+            // shows the source from its far end.
+            auto range = [](double v1, double v2, double start, double end, double size, double pixels,
+                            bool mirrored, float* from, float* length) {
+                const double a = mirrored ? end - v2 : v1 - start, b = mirrored ? end - v1 : v2 - start;
+                *from = float(a * pixels / size);
+                *length = float((b + 1) * pixels / size - a * pixels / size);
             };
             ScaleOptions options{};
             options.flags = IMG_SCALE_BLANK | IMG_SCALE_MODE | IMG_SCALE_REGION;
             options.mode = IMG_GetBitsPerPixel(source) == 1 ? 1 : 0;
-            options.regionX = float(toImage(vx1, x1, w, iw));
-            options.regionY = float(toImage(vy1, y1, h, ih));
-            options.regionWidth = float(toImage(vx2, x1, w, iw) - options.regionX + 1);
-            options.regionHeight = float(toImage(vy2, y1, h, ih) - options.regionY + 1);
+            range(vx1, vx2, x1, x2, w, iw, mirrorX, &options.regionX, &options.regionWidth);
+            range(vy1, vy2, y1, y2, h, ih, mirrorY, &options.regionY, &options.regionHeight);
             scaled = nullptr;
             if (IMG_Scale(source, float(sx), float(sy), &options, &scaled) != 0 || !scaled) return DID_FAIL;
             tile->scaledX = DIDW_Round(options.regionX);

@@ -1,0 +1,260 @@
+// Tile arrays through the GDI driver, and end-to-end drawings through the drawing layer: a
+// Group 4 tile, a bitonal cell array and a HOLLOW polygon without its edge.
+#include "DIDW_TestSurface.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "did/draw/DID_Draw.h"
+#include "image/IMG_G4Tile.h"
+
+namespace {
+
+ColorEntry black{nullptr, 0, 0, 0};
+ColorEntry red{nullptr, 255, 0, 0};
+
+using ImagePtr = std::unique_ptr<RasterImage, void (*)(RasterImage*)>;
+
+// A bitonal image whose pixel (x, y) is set when (x * 7 + y * 3) % 5 == 0.
+ImagePtr Pattern(uint32_t width, uint32_t height)
+{
+    RasterImage* image = nullptr;
+    const AttrPair allocate{IMG_ATTR_ALLOCATE, 1};
+    EXPECT_EQ(IMG_Create(&image, &IMG_FormatBitonal, width, height, &allocate, 1), 0);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            IMG_SetRowBit(IMG_GetData(image) + IMG_GetStride(image) * y, x, IMG_GetBitOrder(image), (x * 7 + y * 3) % 5 == 0);
+    return ImagePtr(image, IMG_Destroy);
+}
+
+bool Set(uint32_t x, uint32_t y) { return (x * 7 + y * 3) % 5 == 0; }
+
+// The driver's tile fields of one tile, released as the drawing layer releases them.
+struct Tile {
+    TileRecord record{};
+    ~Tile()
+    {
+        if (record.scaledImage && record.scaledImage != record.deviceImage && record.scaledImage != record.image)
+            IMG_Destroy(record.scaledImage);
+        if (record.deviceImage && record.deviceImage != record.image) IMG_Destroy(record.deviceImage);
+        DIDW_FreeCellData(nullptr, record.cellData);
+    }
+    int draw(DidwSurface& s, float x1, float y1, float x2, float y2)
+    {
+        return DIDW_DrawTileArray(s.device, record.image, x1, y1, x2, y2, &record.cellData, &record.image, &black, 0, 0, 0);
+    }
+};
+
+TEST(DidwTiles, EqualSizeIsDrawnUnscaled)
+{
+    ImagePtr image = Pattern(37, 29);
+    Tile tile;
+    tile.record.image = image.get();
+    DidwSurface s(80, 60);
+    ASSERT_EQ(tile.draw(s, 10, 20, 46, 48), 1);
+    EXPECT_EQ(tile.record.deviceImage, image.get());  // one-bit images are drawn as they are
+    EXPECT_EQ(tile.record.scaledImage, image.get());
+    int wrong = 0;
+    for (uint32_t y = 0; y < 29; ++y)
+        for (uint32_t x = 0; x < 37; ++x) wrong += s.at(10 + int(x), 20 + int(y)) != (Set(x, y) ? kBlack : kWhite);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(s.count(kBlack, 0, 0, 10, 60) + s.count(kBlack, 47, 0, 80, 60), 0);
+}
+
+TEST(DidwTiles, SamePlaceScalesOnceAndAMoveScalesAgain)
+{
+    ImagePtr image = Pattern(20, 10);
+    Tile tile;
+    tile.record.image = image.get();
+    DidwSurface s(100, 60);
+    ASSERT_EQ(tile.draw(s, 0, 0, 39, 19), 1);
+    RasterImage* scaled = tile.record.scaledImage;
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_NE(scaled, image.get());
+    EXPECT_EQ(IMG_GetWidth(scaled), 40u);
+    EXPECT_EQ(s.at(0, 0), kBlack);  // pixel (0, 0) set, doubled
+    EXPECT_EQ(s.at(1, 1), kBlack);
+    ASSERT_EQ(tile.draw(s, 0, 0, 39, 19), 1);
+    EXPECT_EQ(tile.record.scaledImage, scaled);
+    ASSERT_EQ(tile.draw(s, 40, 0, 99, 29), 1);
+    EXPECT_NE(tile.record.scaledImage, scaled);
+    EXPECT_EQ(IMG_GetWidth(tile.record.scaledImage), 60u);
+}
+
+TEST(DidwTiles, MirroredLeftToRight)
+{
+    ImagePtr image = Pattern(16, 8);
+    Tile tile;
+    tile.record.image = image.get();
+    DidwSurface s(40, 20);
+    ASSERT_EQ(tile.draw(s, 25, 2, 10, 9), 1);
+    int wrong = 0;
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 16; ++x) wrong += s.at(10 + int(x), 2 + int(y)) != (Set(15 - x, y) ? kBlack : kWhite);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(DidwTiles, HalfOutsideIsScaledForItsVisibleHalf)
+{
+    ImagePtr image = Pattern(20, 10);
+    Tile tile;
+    tile.record.image = image.get();
+    DidwSurface s(60, 30);
+    ASSERT_EQ(tile.draw(s, -40, 0, 39, 19), 1);  // scale 4 x 2, the left half outside
+    ASSERT_NE(tile.record.scaledImage, nullptr);
+    EXPECT_LE(IMG_GetWidth(tile.record.scaledImage), 44u);
+    EXPECT_GE(IMG_GetWidth(tile.record.scaledImage), 40u);
+    const auto* cell = static_cast<const DidwCellData*>(tile.record.cellData);
+    EXPECT_EQ(cell->visible[0], 0);
+    EXPECT_EQ(cell->corners[0], -40.0f);
+    // Device column 0 shows source column 10.
+    int wrong = 0;
+    for (uint32_t y = 0; y < 10; ++y) wrong += s.at(0, int(2 * y)) != (Set(10, y) ? kBlack : kWhite);
+    EXPECT_EQ(wrong, 0);
+    // Entirely outside: nothing, but no failure.
+    Tile away;
+    away.record.image = image.get();
+    EXPECT_EQ(away.draw(s, 100, 100, 119, 109), 1);
+}
+
+TEST(DidwTiles, IndexedTileIsConvertedToTheDeviceColourMap)
+{
+    const uint8_t r[2] = {255, 0}, g[2] = {0, 0}, b[2] = {0, 255};
+    const uint8_t* arrays[3] = {r, g, b};
+    const AttrPair mapPairs[] = {{CMAP_ATTR_FAST, 0}, {CMAP_ATTR_ENTRY_COUNT, 2}, {CMAP_ATTR_ENTRIES, reinterpret_cast<uintptr_t>(arrays)}};
+    ColorMap* map = nullptr;
+    ASSERT_EQ(CMAP_Create(&map, mapPairs, 3), 0);
+    RasterImage* raw = nullptr;
+    const AttrPair pairs[] = {{IMG_ATTR_ALLOCATE, 1}, {IMG_ATTR_COLORMAP, reinterpret_cast<uintptr_t>(map)}};
+    ASSERT_EQ(IMG_Create(&raw, &IMG_FormatMapped, 4, 4, pairs, 2), 0);
+    CMAP_Destroy(map);
+    ImagePtr image(raw, IMG_Destroy);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) IMG_GetPixelAddress(raw, int(x), int(y), nullptr, nullptr, nullptr)[0] = x < 2 ? 0 : 1;
+    Tile tile;
+    tile.record.image = raw;
+    DidwSurface s(20, 20);
+    ASSERT_EQ(tile.draw(s, 2, 2, 5, 5), 1);
+    EXPECT_NE(tile.record.deviceImage, raw);
+    EXPECT_EQ(s.at(2, 3), kRed);
+    EXPECT_EQ(s.at(5, 3), kBlue);
+}
+
+// Reads a little-endian 32-bit number.
+uint32_t Word(const std::vector<uint8_t>& data, size_t& at)
+{
+    uint32_t v = 0;
+    if (at + 4 > data.size()) return 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | data[at + size_t(i)];
+    at += 4;
+    return v;
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(DidwEndToEnd, GroupFourTileDrawsBlackInkOnWhite)
+{
+    const std::string folder = std::string(KARVELIN_TEST_DATA) + "/ccitt/";
+    const std::vector<uint8_t> images = ReadAll(folder + "images.bin"), coded = ReadAll(folder + "t6.bin");
+    ASSERT_FALSE(images.empty());
+    ASSERT_FALSE(coded.empty());
+    // The random 37 x 29 image, coded by libtiff.
+    size_t ia = 0, ca = 0;
+    const uint32_t count = Word(images, ia);
+    ASSERT_EQ(Word(coded, ca), count);
+    uint32_t width = 0, height = 0;
+    size_t bitmap = 0, codes = 0, codedLength = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t w = Word(images, ia), h = Word(images, ia);
+        const uint32_t length = Word(coded, ca);
+        if (w == 37 && h == 29) {
+            width = w, height = h, bitmap = ia, codes = ca, codedLength = length;
+            break;
+        }
+        ia += size_t((w + 7) / 8) * h;
+        ca += length;
+    }
+    ASSERT_EQ(width, 37u);
+    RasterImage* decoded = nullptr;
+    ASSERT_EQ(IMG_DecodeG4Tile(&coded[codes], uint32_t(codedLength), width, height, 0, &decoded), 0);
+
+    DidwSurface s(60, 50);
+    s.device->windowMatrix = DidMatrix{1, 0, 0, -1, 0, 50};  // world y up
+    auto* tiles = static_cast<TileRecord*>(DID_Alloc(sizeof(TileRecord), __FILE__, __LINE__));
+    ASSERT_NE(tiles, nullptr);
+    tiles[0].image = decoded;
+    tiles[0].foreground = &black;
+    TileArrayData array{};
+    array.originX = 10;
+    array.originY = 40;  // device row 10
+    array.tilesPath = array.tilesLine = 1;
+    array.cellsPerTilePath = 37;
+    array.cellsPerTileLine = 29;
+    array.cellSize1 = 37.0f / 36.0f;  // a tile box of 37 x 29 device pixels
+    array.cellSize2 = 29.0f / 28.0f;
+    array.tiles = tiles;
+    array.extent = DidRect{10, 11, 47, 40};
+    ASSERT_EQ(DID_DrawTileArray(s.device, &array, 0, 3, 0, 0), 1);
+    EXPECT_EQ(tiles[0].scaledImage, decoded);  // unscaled
+    int wrong = 0, ink = 0;
+    const size_t stride = (width + 7) / 8;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const bool set = (images[bitmap + stride * y + x / 8] >> (7 - x % 8)) & 1;
+            ink += set;
+            wrong += s.at(10 + int(x), 10 + int(y)) != (set ? kBlack : kWhite);
+        }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(wrong, 0);
+    // Freeing the tiles frees the driver's cell data without a device.
+    DID_FreeTileArray(&array, 0);
+}
+
+TEST(DidwEndToEnd, BitonalCellArrayDrawsItsFirstColourWhereSet)
+{
+    DidwSurface s(60, 40, GDI_DEVICE_TRUECOLOUR, RGB(0, 255, 0));
+    RasterImage* image = nullptr;
+    const AttrPair allocate{IMG_ATTR_ALLOCATE, 1};
+    ASSERT_EQ(IMG_Create(&image, &IMG_FormatBitonal, 3, 1, &allocate, 1), 0);
+    IMG_GetData(image)[0] = 0xA0;  // set, clear, set
+    CellArrayData cells{};
+    cells.p = DidPoint{10, 10, 0};
+    cells.r = DidPoint{30, 10, 0};
+    cells.q = DidPoint{30, 20, 0};
+    cells.nx = 3;
+    cells.ny = 1;
+    cells.image = image;
+    cells.firstColor = &red;
+    cells.extent = DidRect{10, 10, 30, 20};
+    ASSERT_EQ(DID_DrawCellArray(s.device, &cells), 1);
+    EXPECT_EQ(s.at(12, 15), kRed);
+    EXPECT_EQ(s.at(25, 15), RGB(0, 255, 0));  // the clear cell takes the background
+    EXPECT_EQ(s.at(35, 15), kRed);
+    EXPECT_GT(s.count(kRed), 50);
+    DID_FreeCellArray(&cells, 0);
+}
+
+TEST(DidwEndToEnd, HollowPolygonWithoutEdgeIsVisible)
+{
+    DidwSurface s(60, 60);
+    DidPoint points[4] = {{10, 10, 0}, {50, 10, 0}, {50, 50, 0}, {10, 50, 0}};
+    PolylineData polygon{};
+    polygon.kind = 2;
+    polygon.count = 4;
+    polygon.points = points;
+    polygon.extent = DidRect{10, 10, 50, 50};
+    polygon.line = DidwLine(1, 0, &black);
+    polygon.fill = DidwFill(1, &red, 0);
+    ASSERT_EQ(DID_DrawPolyline(s.device, &polygon, 0, 3, 0, 0), 1);
+    EXPECT_EQ(s.at(30, 10), kRed);
+    EXPECT_EQ(s.at(10, 30), kRed);  // closing edge
+    EXPECT_EQ(s.at(30, 30), kWhite);
+}
+
+}  // namespace
