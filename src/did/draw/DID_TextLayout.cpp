@@ -65,7 +65,7 @@ int DID_TextWidth(const TextData* record, const TextAttributes* bundle, float* w
 }
 
 // The height of "T", by which the vertical alignments are measured.
-static float _DID_CapHeight(const FontRecord* font) { return font ? font->cells['T'].height : 1.0f; }
+static float _DID_CapHeight(const FontRecord* font) { return font ? font->cells[uint8_t('T')].height : 1.0f; }
 
 int DID_LayoutTextLine(const TextData* record, const TextAttributes* bundle, const DidMatrix* textMatrix,
                        const FontRecord* font, DidPair* originOut) {

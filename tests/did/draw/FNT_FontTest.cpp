@@ -284,18 +284,18 @@ TEST(BuiltinFont, HasTheScreenFontsMetrics) {
     EXPECT_FLOAT_EQ(space.width, 0.5f); EXPECT_FLOAT_EQ(space.height, 1.0f);
     EXPECT_FLOAT_EQ(space.left, 0.0f); EXPECT_FLOAT_EQ(space.top, 0.0f);
     EXPECT_FLOAT_EQ(space.advance, 0.5f);
-    EXPECT_FLOAT_EQ(font->cells['T'].height, 1.0f);
-    EXPECT_FLOAT_EQ(font->cells['T'].top, 1.0f);
-    const FontCell& a = font->cells['A'];
+    EXPECT_FLOAT_EQ(font->cells[uint8_t('T')].height, 1.0f);
+    EXPECT_FLOAT_EQ(font->cells[uint8_t('T')].top, 1.0f);
+    const FontCell& a = font->cells[uint8_t('A')];
     EXPECT_NEAR(a.width, 0.8956f, 0.15f);
     EXPECT_NEAR(a.advance, 0.88595f, 0.05f);
     EXPECT_FLOAT_EQ(a.top, 1.0f);
     // Descenders reach below the baseline; accents above the capitals.
-    EXPECT_LT(font->cells['g'].top, font->cells['g'].height);
+    EXPECT_LT(font->cells[uint8_t('g')].top, font->cells[uint8_t('g')].height);
     EXPECT_GT(font->cells[0xC9].top, 1.1f);
     // Freeing the built-in font changes nothing.
     EXPECT_EQ(FNT_FreeFont(FNT_BuiltinFont(), 1), FNT_OK);
-    EXPECT_FALSE(FNT_BuiltinFont()->cells['A'].polylines.empty());
+    EXPECT_FALSE(FNT_BuiltinFont()->cells[uint8_t('A')].polylines.empty());
 }
 
 TEST(FontTable, FindsRowsIgnoringCase) {

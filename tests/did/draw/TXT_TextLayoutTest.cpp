@@ -26,14 +26,14 @@ struct TestFont {
         }
         font.lineSpacing = 1.0f;
         font.sizeFactor = 0.25f;
-        font.cells['T'].height = 0.7f;
-        FontCell& a = font.cells['A'];
+        font.cells[uint8_t('T')].height = 0.7f;
+        FontCell& a = font.cells[uint8_t('A')];
         a.width = 0.8f; a.advance = 1.0f; a.left = 0.1f; a.height = 1.0f; a.top = 1.0f;
         a.polylines = {{{0, 0}, {0.8f, 1.0f}}};
         a.pointCounts = {2};
-        FontCell& b = font.cells['B'];
+        FontCell& b = font.cells[uint8_t('B')];
         b.width = 0.6f; b.advance = 0.9f; b.left = 0.05f;
-        font.cells['_'].advance = 0.5f; font.cells['_'].width = 0.5f;
+        font.cells[uint8_t('_')].advance = 0.5f; font.cells[uint8_t('_')].width = 0.5f;
         entry.font = &font;
         entry.keyName = "test";
     }
