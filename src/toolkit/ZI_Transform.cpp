@@ -374,7 +374,9 @@ static void _ZI_TransformCallout(ZI_Object* object, const DidMatrix& m, float yS
         c->text.horizontalAlignment = horizontal;
         c->text.verticalAlignment = vertical;
     }
-    DID_CalloutExtent(c);
+    // Centred text keeps the leader fitted to its box; otherwise only the extent follows.
+    if (centreText) ZI_FitCalloutLeader(c, 1);
+    else DID_CalloutExtent(c);
 }
 
 static void _ZI_TransformCellArray(ZI_Object* object, const DidMatrix& m, float rotation, int selectedOnly)

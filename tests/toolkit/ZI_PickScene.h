@@ -108,9 +108,19 @@ inline int& LiveRegions()
     return live;
 }
 
+// Counts the regions made, so that a test can see that a decision needed no region.
+inline int& MadeRegions()
+{
+    static int made = 0;
+    return made;
+}
+
 inline RegionRecord* Counted(RegionRecord* r)
 {
-    if (r) ++LiveRegions();
+    if (r) {
+        ++LiveRegions();
+        ++MadeRegions();
+    }
     return r;
 }
 
@@ -141,6 +151,7 @@ protected:
         saved_ = RGN_Table();
         InstallPolygonRegions();
         LiveRegions() = 0;
+        MadeRegions() = 0;
         ASSERT_EQ(ZI_ToolkitOpen("runtime", 0), ZI_OK);
         ASSERT_EQ(ZI_NewWindow(&window), ZI_OK);
         ZI_WindowProperties view{};
