@@ -177,12 +177,16 @@ int32_t GEO_ISqrt(int32_t n)
     }
 }
 
-// The same square root over 64-bit values, for the polyline reduction's squared lengths.
-static int64_t _GEO_ISqrt64(int64_t n)
+// The polyline reduction's products: differences of 32-bit coordinates need 33 bits, their
+// squares and cross products up to 66, beyond 64-bit integers.
+using _GEO_Wide = __int128;
+
+// The same square root over the reduction's wide squared lengths.
+static _GEO_Wide _GEO_ISqrtWide(_GEO_Wide n)
 {
     if (n <= 0)
         return n < 0 ? -1 : 0;
-    int64_t x = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+    _GEO_Wide x = static_cast<_GEO_Wide>(std::sqrt(static_cast<long double>(n)));
     while (x > 0 && x * x > n)
         --x;
     while ((x + 1) * (x + 1) <= n)
@@ -415,10 +419,11 @@ int GEO_ReducePolyline(GeoIntPoint* points, int count, double tolerance)
     std::vector<int> kept;
     kept.push_back(0);
     int anchor = 0;
-    // Every product below is taken in 64 bits: coordinates far apart overflow 32.
+    // Every product below is taken wide: coordinates far apart overflow 32 bits, and those
+    // spanning the whole 32-bit range overflow 64.
     auto squared = [&](int from, int to) {
-        int64_t dx = int64_t(points[to].x) - points[from].x;
-        int64_t dy = int64_t(points[to].y) - points[from].y;
+        _GEO_Wide dx = _GEO_Wide(points[to].x) - points[from].x;
+        _GEO_Wide dy = _GEO_Wide(points[to].y) - points[from].y;
         return dx * dx + dy * dy;
     };
     for (;;) {
@@ -427,16 +432,16 @@ int GEO_ReducePolyline(GeoIntPoint* points, int count, double tolerance)
             ++d;
         if (d >= count)
             break;
-        int64_t dx = int64_t(points[d].x) - points[anchor].x;
-        int64_t dy = int64_t(points[d].y) - points[anchor].y;
-        int64_t L = _GEO_ISqrt64(dx * dx + dy * dy);
-        int64_t farthest = L;
+        _GEO_Wide dx = _GEO_Wide(points[d].x) - points[anchor].x;
+        _GEO_Wide dy = _GEO_Wide(points[d].y) - points[anchor].y;
+        _GEO_Wide L = _GEO_ISqrtWide(dx * dx + dy * dy);
+        _GEO_Wide farthest = L;
         int farthestIndex = d;
         int next = -1;
         for (int p = d + 1; p < count; ++p) {
-            int64_t ex = int64_t(points[p].x) - points[anchor].x;
-            int64_t ey = int64_t(points[p].y) - points[anchor].y;
-            int64_t pd, ad;
+            _GEO_Wide ex = _GEO_Wide(points[p].x) - points[anchor].x;
+            _GEO_Wide ey = _GEO_Wide(points[p].y) - points[anchor].y;
+            _GEO_Wide pd, ad;
             if (dx != 0) {
                 pd = (ey * dx - ex * dy) / L;
                 ad = (pd * dy + ex * L) / dx;

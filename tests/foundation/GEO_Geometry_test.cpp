@@ -242,6 +242,10 @@ TEST(GeoReduce, Table)
         // Far-apart coordinates: the squared lengths exceed 32 bits.
         {{{0, 0}, {100000, 0}, {200000, 1}, {300000, 0}}, 2, {{0, 0}, {300000, 0}}},
         {{{-2000000000, 0}, {0, 0}, {2000000000, 0}}, 2, {{-2000000000, 0}, {2000000000, 0}}},
+        // Across the whole 32-bit range: squares and cross products exceed 64 bits.
+        {{{INT32_MIN, INT32_MIN}, {0, 0}, {INT32_MAX, INT32_MAX}}, 2, {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}}},
+        {{{INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}}, 2,
+         {{INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}}},
     };
     for (Case& c : cases) {
         int n = GEO_ReducePolyline(c.points.data(), static_cast<int>(c.points.size()), c.tolerance);
