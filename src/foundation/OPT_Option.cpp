@@ -37,9 +37,13 @@ static int _OPT_Count(const int* count, char** words)
     return usable;
 }
 
-// Removes the word at index, shifting the later words and the terminator down.
+// Removes the word at index, shifting the later words and the terminator down. A count that
+// runs past the terminator is first cut back to it, so that the shift never reads beyond it.
 static void _OPT_RemoveAt(int* count, char** words, int index)
 {
+    *count = _OPT_Count(count, words);
+    if (index < 0 || index >= *count)
+        return;
     for (int i = index; i < *count; ++i)
         words[i] = words[i + 1];
     --*count;

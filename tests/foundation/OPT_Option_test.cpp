@@ -182,6 +182,20 @@ TEST(OptRemoveArgs, RemovesListedIndexes)
     EXPECT_EQ(values[2], 3);
 }
 
+TEST(OptGetValue, CountBeyondTheTerminatorNeverReadsPastIt)
+{
+    // The array holds exactly its words and the terminator; the count claims more.
+    std::string texts[] = {"prog", "-size", "12"};
+    std::vector<char*> words = {texts[0].data(), texts[1].data(), texts[2].data(), nullptr};
+    int count = 6;
+    int size = 0;
+    EXPECT_EQ(OPT_GetValue("%d", "size", 2, &size, sizeof size, &count, words.data()), 1);
+    EXPECT_EQ(size, 12);
+    EXPECT_EQ(count, 1);
+    EXPECT_STREQ(words[0], "prog");
+    EXPECT_EQ(words[1], nullptr);
+}
+
 TEST(StringArray, CountCopyFree)
 {
     char a[] = "one";
