@@ -168,6 +168,8 @@ int DIDW_Close(DidDevice* device)
         if (hatch.bitmap) DeleteObject(hatch.bitmap);
         hatch.bitmap = nullptr;
     }
+    // Off-screen drawing still under way gives its bitmap and DCs back first.
+    if (record->secondWindowDC || record->offscreenDC || record->offscreenBitmap) DIDW_ReleaseDCs(device);
     DIDW_ReleaseColorMap(device);
     for (DidwDeviceColor& colour : record->deviceColors) DIDW_ReleaseColor(colour.entry);
     record->deviceColors.clear();
@@ -183,12 +185,6 @@ int DIDW_Close(DidDevice* device)
         DeleteDC(record->memoryDC);
         record->memoryDC = nullptr;
     }
-    if (record->offscreenDC) {
-        DIDW_ClearDCObjects(record->offscreenDC);
-        DeleteDC(record->offscreenDC);
-        record->offscreenDC = nullptr;
-    }
-    if (record->offscreenBitmap) DeleteObject(record->offscreenBitmap);
     // The base DC belongs to whoever opened the device; only the driver's objects leave it.
     if (record->baseDC) DIDW_ClearDCObjects(record->baseDC);
     delete record;
