@@ -39,6 +39,20 @@ std::vector<std::vector<uint8_t>> HandMade()
         "ASF ALL INDIV; FONTLIST 'a' 'b'; CHARSETLIST STD94 'B'; BEGTILEARRAY 0 0 0 90 1 1 2 2 1.0 1.0 0 0 2 2; "
         "ENDTILEARRAY; TEXTALIGN CTR HALF 0.5 0.5; ENDMF;";
     files.push_back(std::vector<uint8_t>(text.begin(), text.end()));
+    // A streamed binary metafile: lines, then cell data over several partitions that cross the
+    // input buffer's refills, then a text.
+    Binary big;
+    big.begin("big");
+    for (int i = 0; i < 300; ++i) {
+        Bytes points;
+        for (int k = 0; k < 60; ++k) points.u16(static_cast<uint32_t>(i + k)).u16(static_cast<uint32_t>(k));
+        big.el(4, 1, points);
+    }
+    Bytes p;
+    p.u16(0).u16(0).u16(100).u16(100).u16(100).u16(0).u16(250).u16(200).u16(8).u16(1);
+    for (int i = 0; i < 50000; ++i) p.u8(static_cast<uint32_t>(i));
+    big.el(4, 9, p).el(4, 4, Bytes().u16(1).u16(2).u16(1).str("after the cells")).end();
+    files.push_back(big.b);
     return files;
 }
 
