@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <stdexcept>
 
 #include "did/draw/DID_Draw.h"
 #include "did/draw/DID_Transform.h"
@@ -20,7 +21,7 @@ bool DIDW_ReserveScratch(DidwDriverRecord* record, size_t count)
     try {
         record->scratch.resize(count);
         record->kinds.resize(count);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // no memory, or more points than a vector can hold
         DID_SetError(DID_ERR_TOO_MANY);
         return false;
     }

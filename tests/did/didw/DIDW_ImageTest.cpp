@@ -69,6 +69,17 @@ TEST(DidwImages, SourceOffsetsCutThePicture)
     EXPECT_EQ(s.at(0, 2), kWhite);
 }
 
+TEST(DidwImages, SourceAreasBeyondTheImageDrawOnlyWhatExists)
+{
+    ImagePtr image = IndexedImage(4, 3);
+    DidwSurface s(20, 10);
+    const struct { int sx, sy, w, h, dx, dy; } cases[] = {
+        {100, 0, 4, 3, 0, 0}, {0, -50, 4, 100, 0, 0}, {-3, -3, 1000, 1000, -5, -5}, {2, 1, 0x7FFFFFFF, 0x7FFFFFFF, 18, 8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DIDW_DrawImage(s.device, image.get(), nullptr, c.sx, c.sy, c.w, c.h, c.dx, c.dy), 1);
+    EXPECT_EQ(s.at(19, 9), IndexColour((2 + 1 + 1 + 1) % 3));
+}
+
 TEST(DidwImages, DeepImagesAreDrawnInTheDeviceColourMap)
 {
     ImagePtr image = Allocated(&IMG_FormatRgb, 4, 1);
