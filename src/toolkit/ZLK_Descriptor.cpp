@@ -42,7 +42,9 @@ int _ZLK_Component(const PictureDescriptor* d, int32_t value)
 {
     const float scale = d ? d->colorScale : 1.0f;
     const float offset = d ? d->colorOffset : 0.0f;
-    const double c = std::trunc(static_cast<double>(value) * scale - offset);
+    // The scale is kept as a float, so an extent's exact maximum can land a hair below its
+    // integer (65535 x 255/65535 gives 254.99998); such values count as the integer.
+    const double c = std::trunc(static_cast<double>(value) * scale - offset + 1e-3);
     if (!(c > 0.0)) return 0;
     return c > 255.0 ? 255 : static_cast<int>(c);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cgmrt/ARC_Geometry.h"
+#include "did/draw/DID_TextLayout.h"
 #include "toolkit/ZLK_Kernel.h"
 
 // One ESCAPE 500 declaration.
@@ -47,6 +49,18 @@ struct ZLK_KernelState {
 };
 
 ZLK_KernelState& _ZLK_State();
+
+// The conversion parameters of the current element, from the sheet's descriptor.
+struct _ZLK_Conv {
+    int vdcType;       // 0 integer, 1 real
+    int scaleFlag;     // 1 in metric scale mode
+    float scale;       // the metric factor
+    DidMatrix matrix;  // the orientation matrix
+};
+
+// The cell array and tile array rows of the primitive builder.
+int _ZLK_BuildCellArray(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, const void* params, const _ZLK_Conv& c);
+int _ZLK_BuildTileArray(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, const void* params, const _ZLK_Conv& c);
 
 // The load context of a callback, or null.
 static inline ZLK_LoadContext* _ZLK_Context(const CgmCallbackHeader* header)

@@ -373,6 +373,8 @@ static bool _ZLK_StartLoad(ZLK_LoadContext* context, ZI_Sheet* sheet, const char
     sheet->pictureDescriptor = static_cast<PictureDescriptor*>(std::calloc(1, sizeof(PictureDescriptor)));
     if (!sheet->pictureDescriptor) return false;
     ZLK_SetDescriptorDefaults(sheet, sheet->pictureDescriptor);
+    // Indexed colours before the first picture read the default table.
+    ZLK_ResetColorCache(sheet, sheet->pictureDescriptor);
     if (RTI_Initialize(nullptr, nullptr) != 0) return false;
     s.readerInitialised = true;
     if (RTI_SetOption(0) != 0) return false;

@@ -1,0 +1,131 @@
+// The toolkit's doors to CGM files: loading a whole file into a sheet, the first picture of a
+// file, composite files picture by picture, and the background colour a file gave its sheet.
+#include "toolkit/ZI_File.h"
+
+#include "toolkit/ZI_Toolkit.h"
+
+// What every load into a sheet does after the kernel read the file.
+static void _ZI_AfterLoad(ZI_Sheet* sheet)
+{
+    sheet->flags |= ZI_FLAG_LOADED;
+    ZI_Sheet* defaults = ZI_GetDefaultSheet();
+    if (defaults && sheet != defaults) {
+        if (defaults->colorTable && sheet->colorTable) DID_MergeColorTables(defaults->colorTable, sheet->colorTable);
+        if (defaults->patternTable && sheet->patternTable)
+            DID_MergePatternTables(defaults->patternTable, sheet->patternTable);
+    }
+    if (sheet->objects.count == 0 && sheet->pictureDescriptor) {
+        const float* e = sheet->pictureDescriptor->vdcExtent;
+        sheet->extent = DidRect{e[0], e[1], e[2], e[3]};
+    }
+}
+
+// The sheet's file name becomes a copy of the path; false when memory runs out.
+static bool _ZI_SetFileName(ZI_Sheet* sheet, const char* path)
+{
+    ZI_SheetProperties properties{};
+    properties.fileName = const_cast<char*>(path);
+    return ZI_PutSheetProperties(sheet, &properties, ZI_SHEET_PROP_FILE_NAME) == ZI_OK;
+}
+
+int ZI_LoadCgm(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCallback userData,
+               int32_t* layer, uint8_t* flag)
+{
+    ZI_SetError(ZI_ERR_NONE);
+    if (layer) *layer = 4;
+    if (flag) *flag = 0;
+    if (!sheet || sheet->type != ZI_TYPE_SHEET || !path) {
+        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
+        return ZI_FAIL;
+    }
+    if (!_ZI_SetFileName(sheet, path)) {
+        ZI_SetError(ZI_ERR_NO_MEMORY);
+        return ZI_FAIL;
+    }
+    if (ZLK_LoadFile(sheet, path, pollHook, userData) != 0) {
+        ZI_SetError(ZI_ERR_CGM);
+        return ZI_FAIL;
+    }
+    _ZI_AfterLoad(sheet);
+    return ZI_OK;
+}
+
+int ZI_InquireFirstPicture(const char* path, int32_t* layer, std::string* name)
+{
+    ZI_SetError(ZI_ERR_NONE);
+    if (ZLK_InquireFirstPicture(path, layer, name) != 0) {
+        ZI_SetError(ZI_ERR_CGM);
+        return ZI_FAIL;
+    }
+    return ZI_OK;
+}
+
+int ZI_OpenComposite(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCallback userData)
+{
+    ZI_SetError(ZI_ERR_NONE);
+    if (!sheet || sheet->type != ZI_TYPE_SHEET) {
+        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
+        return ZI_FAIL;
+    }
+    if (ZLK_OpenComposite(path, sheet, pollHook, userData) != 0) {
+        ZI_SetError(ZI_ERR_CGM);
+        return ZI_FAIL;
+    }
+    return ZI_OK;
+}
+
+int ZI_LoadNextPicture(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCallback userData,
+                       int32_t* layer, std::string* name)
+{
+    ZI_SetError(ZI_ERR_NONE);
+    if (layer) *layer = 4;
+    if (name) name->clear();
+    if (!sheet || sheet->type != ZI_TYPE_SHEET || !path) {
+        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
+        return ZI_FAIL;
+    }
+    if (!_ZI_SetFileName(sheet, path)) {
+        ZI_SetError(ZI_ERR_NO_MEMORY);
+        return ZI_FAIL;
+    }
+    if (ZLK_LoadNextPicture(sheet, pollHook, userData, layer, name) != 0) {
+        ZI_SetError(ZI_ERR_CGM);
+        return ZI_FAIL;
+    }
+    _ZI_AfterLoad(sheet);
+    return ZI_OK;
+}
+
+int ZI_CloseComposite()
+{
+    ZI_SetError(ZI_ERR_NONE);
+    ZLK_CloseComposite();
+    return ZI_OK;
+}
+
+int ZI_GetSheetBackground(ZI_Sheet* sheet, ColorEntry** colour)
+{
+    ZI_SetError(ZI_ERR_NONE);
+    if (!colour) {
+        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
+        return ZI_FAIL;
+    }
+    *colour = nullptr;
+    if (!sheet || sheet->type != ZI_TYPE_SHEET || !sheet->pictureDescriptor) {
+        ZI_SetError(ZI_ERR_BAD_OBJECT);
+        return ZI_FAIL;
+    }
+    *colour = sheet->pictureDescriptor->backgroundColor;
+    return ZI_OK;
+}
+
+// The start-up loader the toolkit calls for its start-up file: every picture into the sheet.
+static int _ZI_LoadStartup(const char* path, ZI_Sheet* sheet, int* pictureCount)
+{
+    if (pictureCount) *pictureCount = 0;
+    int32_t layer = 4;
+    uint8_t flag = 0;
+    return ZI_LoadCgm(path, sheet, nullptr, nullptr, &layer, &flag);
+}
+
+void ZI_InstallCgmLoader() { ZI_SetStartupLoader(&_ZI_LoadStartup); }
