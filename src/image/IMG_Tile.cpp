@@ -122,7 +122,9 @@ uint8_t* IMG_FetchTile(RasterImage* image, ImageTile* tile) {
         const size_t size = static_cast<size_t>(image->tileHeight) * image->stride;
         tile->buffer = static_cast<uint8_t*>(std::malloc(size != 0 ? size : 1));
         if (tile->buffer == nullptr) return nullptr;
-        tile->flags |= IMG_TILE_RESIDENT;
+        // Only the first fetch makes the buffer: once evicted, the tile's data come back through
+        // the load hook, not as a fresh buffer that would lose what the unload hook kept.
+        tile->flags = (tile->flags | IMG_TILE_RESIDENT) & ~IMG_TILE_LAZY;
     }
     if (!(tile->flags & IMG_TILE_RESIDENT)) {
         // A tile that is not resident can only come from the load hook.

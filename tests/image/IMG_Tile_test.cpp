@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -102,6 +103,49 @@ TEST(Tiles, HooksLoadAndEvict) {
     std::free(b->buffer);
     std::free(c->buffer);
     b->buffer = c->buffer = nullptr;
+}
+
+TEST(Tiles, AnEvictedLazyTileComesBackThroughTheLoadHook) {
+    // Hooks that keep an owning image's evicted tiles aside and give them back on load; the
+    // engine makes and frees the buffers of an owning image.
+    static std::vector<std::vector<uint8_t>> kept;
+    static int loadCalls;
+    kept.assign(3, {});
+    loadCalls = 0;
+    struct Hooks {
+        static size_t Bytes(RasterImage* image) { return size_t{IMG_GetStride(image)} * IMG_GetTileHeight(image); }
+        static size_t Index(RasterImage* image, ImageTile* tile) {
+            size_t i = 0;
+            for (ImageTile* t = image->firstTile; t != tile; t = t->right) ++i;
+            return i;
+        }
+        static int32_t Load(RasterImage* image, ImageTile* tile) {
+            ++loadCalls;
+            tile->buffer = static_cast<uint8_t*>(std::malloc(Bytes(image)));
+            std::copy(kept[Index(image, tile)].begin(), kept[Index(image, tile)].end(), tile->buffer);
+            tile->flags |= IMG_TILE_RESIDENT;
+            return 0;
+        }
+        static int32_t Unload(RasterImage* image, ImageTile* tile) {
+            kept[Index(image, tile)].assign(tile->buffer, tile->buffer + Bytes(image));
+            return 0;
+        }
+    };
+    TileIoHooks hooks = {nullptr, Hooks::Load, Hooks::Unload};
+    ImagePtr image = MakeTiled(IMG_FormatGrey, 24, 8, {{IMG_ATTR_TILE_WIDTH, 8}, {IMG_ATTR_TILE_HEIGHT, 8},
+                                                      {IMG_ATTR_LAZY_TILES, 1}, {IMG_ATTR_RESIDENT_MAX, 1}});
+    IMG_SetTileHooks(image.get(), &hooks);
+    ImageTile* a = image->firstTile;
+    ImageTile* b = a->right;
+    uint8_t* data = IMG_FetchTile(image.get(), a);
+    ASSERT_NE(data, nullptr);
+    std::fill(data, data + Hooks::Bytes(image.get()), uint8_t{0x5A});
+    ASSERT_NE(IMG_FetchTile(image.get(), b), nullptr);   // evicts a through the unload hook
+    EXPECT_EQ(a->buffer, nullptr);
+    data = IMG_FetchTile(image.get(), a);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(loadCalls, 1);
+    for (size_t i = 0; i < Hooks::Bytes(image.get()); ++i) ASSERT_EQ(data[i], 0x5A) << i;
 }
 
 TEST(Tiles, CursorCrossesTileBorders) {
