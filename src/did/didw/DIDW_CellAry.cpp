@@ -118,15 +118,16 @@ static RasterImage* _DIDW_Enhance(DidDevice* device, RasterImage* source)
         IMG_Open(grey, 5, &open, &result);
         IMG_Destroy(grey);
         DidwDriverRecord* record = DIDW_Record(device);
-        if (result && device->depth == 8 && record && record->colorMap) {
-            // Grey values become the device colour map's indexes of those greys.
+        // A grey image is drawn through a grey ramp on a true-colour display; on a palette
+        // device its pixels must become palette indexes: each grey goes to the device colour
+        // map's index of that grey and through the map's remap table.
+        if (result && device->depth == 8 && record && record->colorMap && !record->directColor &&
+            record->colorMap->remap.size() == CMAP_GetEntryCount(record->colorMap)) {
             for (uint32_t y = 0; y < IMG_GetHeight(result); ++y) {
                 uint8_t* row = IMG_GetPixelAddress(result, 0, int32_t(y), nullptr, nullptr, nullptr);
                 for (uint32_t x = 0; row && x < IMG_GetWidth(result); ++x)
-                    row[x] = uint8_t(CMAP_NearestIndex(record->colorMap, row[x], row[x], row[x]));
+                    row[x] = record->colorMap->remap[CMAP_NearestIndex(record->colorMap, row[x], row[x], row[x])];
             }
-            const AttrPair map{IMG_ATTR_COLORMAP, reinterpret_cast<uintptr_t>(record->colorMap)};
-            IMG_SetAttributes(result, &map, 1);
         }
         return result;
     }

@@ -142,6 +142,33 @@ TEST(DidwTiles, IndexedTileIsConvertedToTheDeviceColourMap)
     EXPECT_EQ(s.at(5, 3), kBlue);
 }
 
+TEST(DidwTiles, EnhancedDrawingKeepsInkAndColours)
+{
+    RasterImage* raw = nullptr;
+    const AttrPair allocate{IMG_ATTR_ALLOCATE, 1};
+    ASSERT_EQ(IMG_Create(&raw, &IMG_FormatBitonal, 20, 20, &allocate, 1), 0);
+    ImagePtr image(raw, IMG_Destroy);
+    for (uint32_t y = 5; y < 15; ++y)
+        for (uint32_t x = 5; x < 15; ++x) IMG_SetRowBit(IMG_GetData(raw) + IMG_GetStride(raw) * y, x, IMG_GetBitOrder(raw), 1);
+    Tile tile;
+    tile.record.image = raw;
+    DidwSurface s(30, 30);
+    s.device->imageFlags = 1;
+    ASSERT_EQ(tile.draw(s, 0, 0, 19, 19), 1);
+    EXPECT_EQ(s.at(10, 10), kBlack);
+    EXPECT_EQ(s.at(1, 1), kWhite);
+    // A colour tile goes through the colour simplification.
+    ImagePtr rgb(nullptr, IMG_Destroy);
+    ASSERT_EQ(IMG_Create(&raw, &IMG_FormatRgb, 8, 8, &allocate, 1), 0);
+    rgb.reset(raw);
+    for (uint32_t i = 0; i < 64; ++i) IMG_GetData(raw)[3 * i + (i % 8 < 4 ? 0 : 2)] = 255;  // red | blue
+    Tile colour;
+    colour.record.image = raw;
+    ASSERT_EQ(colour.draw(s, 20, 20, 27, 27), 1);
+    EXPECT_EQ(s.at(20, 23), kRed);
+    EXPECT_EQ(s.at(27, 23), kBlue);
+}
+
 // Reads a little-endian 32-bit number.
 uint32_t Word(const std::vector<uint8_t>& data, size_t& at)
 {
