@@ -13,12 +13,10 @@ constexpr uint32_t _ZI_COPY_ALL = DID_COPY_GEOMETRY | DID_COPY_LINE | DID_COPY_M
                                   DID_COPY_TEXT | DID_COPY_CALLOUT | DID_COPY_EXTENT | DID_COPY_GROUP |
                                   DID_COPY_REFERENCE;
 
-// True when the object is linked in the list (its neighbours still point at it).
-static bool _ZI_IsLinked(const ZI_List<ZI_Object>& list, const ZI_Object* object, ZI_Object* ZI_Object::*next,
-                         ZI_Object* ZI_Object::*previous)
+// True when the object is linked in its container's list.
+static bool _ZI_InContainer(const ZI_Object* object)
 {
-    if (object->*previous) return (object->*previous)->*next == object;
-    return list.first == object;
+    return (object->flags & ZI_FLAG_IN_CONTAINER) != 0;
 }
 
 // ---- type data access ----
@@ -307,6 +305,7 @@ int ZI_FreeHotspot(ZI_Object* hotspot)
     // last reference of a removed hotspot is released.
     while (ZI_Object* member = h.members.first) {
         _ZI_Unlink(h.members, member, &ZI_Object::next, &ZI_Object::previous);
+        member->flags &= ~ZI_FLAG_MEMBERSHIP;
         member->parent = nullptr;
         member->next = member->previous = nullptr;
         if (REF_GetCount(member->handle) > 0) REF_Release(member->handle);
@@ -379,6 +378,10 @@ int ZI_InsertObject(void* container, ZI_Object* object, ZI_Object* after, ZI_Obj
     }
     const int32_t containerType = _ZI_TypeOf(container);
     const bool primitive = ZI_IsPrimitiveType(object->type);
+    if (_ZI_InContainer(object)) {
+        ZI_SetError(ZI_ERR_WRONG_KIND);  // linking it twice would break both lists
+        return ZI_FAIL;
+    }
     ZI_Sheet* sheet = nullptr;
     DidRect objectExtent{};
     if (primitive && containerType == ZI_TYPE_HOTSPOT) {
@@ -388,12 +391,13 @@ int ZI_InsertObject(void* container, ZI_Object* object, ZI_Object* after, ZI_Obj
         objectExtent = hotspot->data.hotspot.extent;
         sheet = _ZI_TypeOf(hotspot->parent) == ZI_TYPE_SHEET ? static_cast<ZI_Sheet*>(hotspot->parent) : nullptr;
         // A hotspot that is not in its sheet yet (a copy being built) leaves the sheet alone.
-        if (sheet && !_ZI_IsLinked(sheet->objects, hotspot, &ZI_Object::next, &ZI_Object::previous)) sheet = nullptr;
+        if (sheet && !_ZI_InContainer(hotspot)) sheet = nullptr;
     } else if (containerType == ZI_TYPE_SHEET && (primitive || object->type == ZI_TYPE_HOTSPOT)) {
         sheet = static_cast<ZI_Sheet*>(container);
         _ZI_LinkAfter(sheet->objects, object, after, &ZI_Object::next, &ZI_Object::previous);
         if (object->type == ZI_TYPE_HOTSPOT) {
             _ZI_LinkAfter(sheet->hotspots, object, hotspotAfter, &ZI_Object::hotspotNext, &ZI_Object::hotspotPrevious);
+            object->flags |= ZI_FLAG_IN_HOTSPOT_LIST;
             REF_AddRef(object->handle);
         } else if ((object->type == ZI_TYPE_CELL_ARRAY || object->type == ZI_TYPE_TILE_ARRAY) && !sheet->imageObject) {
             sheet->imageObject = object;
@@ -403,6 +407,7 @@ int ZI_InsertObject(void* container, ZI_Object* object, ZI_Object* after, ZI_Obj
         ZI_SetError(ZI_ERR_WRONG_KIND);
         return ZI_FAIL;
     }
+    object->flags |= ZI_FLAG_IN_CONTAINER;
     REF_AddRef(object->handle);
     if (sheet) {
         if (updateExtent) {
@@ -566,7 +571,7 @@ ZI_Object* ZI_CopyObject(RefHandlePool* table, BlockPool* pool, ZI_Object* objec
     if (object->copyPartner && object->copyPartner->copyPartner == object) object->copyPartner->copyPartner = nullptr;
     object->copyPartner = copy;
     copy->copyPartner = object;
-    copy->flags = object->flags;
+    copy->flags = object->flags & ~ZI_FLAG_MEMBERSHIP;
     bool ok = true;
     if (object->type == ZI_TYPE_HOTSPOT) {
         const ZI_HotspotData& from = object->data.hotspot;
@@ -615,13 +620,12 @@ int ZI_CopyObjectList(RefHandlePool* table, BlockPool* pool, ZI_List<ZI_Object>*
             }
             continue;
         }
-        // A list of its own: each list holds one reference, as in a container.
+        // A list pair of its own holds one reference per object: destroying the object list
+        // (ZI_DestroyObjectList) frees the copies, and the hotspot list is then only to be emptied.
         _ZI_Append(*target, copy, &ZI_Object::next, &ZI_Object::previous);
         REF_AddRef(copy->handle);
-        if (copy->type == ZI_TYPE_HOTSPOT && targetHotspots) {
+        if (copy->type == ZI_TYPE_HOTSPOT && targetHotspots)
             _ZI_Append(*targetHotspots, copy, &ZI_Object::hotspotNext, &ZI_Object::hotspotPrevious);
-            REF_AddRef(copy->handle);
-        }
     }
     return ZI_OK;
 }
@@ -655,7 +659,7 @@ int ZI_RemoveObject(ZI_Object* object, int recomputeHotspotExtent)
     if (parentType == ZI_TYPE_SHEET) list = &static_cast<ZI_Sheet*>(object->parent)->objects;
     else if (parentType == ZI_TYPE_HOTSPOT && object->type != ZI_TYPE_HOTSPOT)
         list = &static_cast<ZI_Object*>(object->parent)->data.hotspot.members;
-    if (!list || !_ZI_IsLinked(*list, object, &ZI_Object::next, &ZI_Object::previous)) {
+    if (!list || !_ZI_InContainer(object)) {
         // In no list: a record nobody counts is freed now; one that undo still holds stays.
         if (REF_GetCount(object->handle) <= 0) ZI_FreeObject(object);
         return ZI_OK;
@@ -663,18 +667,21 @@ int ZI_RemoveObject(ZI_Object* object, int recomputeHotspotExtent)
     if (object->type == ZI_TYPE_HOTSPOT) {
         ZI_Sheet* sheet = static_cast<ZI_Sheet*>(object->parent);
         _ZI_Unlink(sheet->objects, object, &ZI_Object::next, &ZI_Object::previous);
-        if (_ZI_IsLinked(sheet->hotspots, object, &ZI_Object::hotspotNext, &ZI_Object::hotspotPrevious))
-            _ZI_Unlink(sheet->hotspots, object, &ZI_Object::hotspotNext, &ZI_Object::hotspotPrevious);
+        const bool inHotspotList = (object->flags & ZI_FLAG_IN_HOTSPOT_LIST) != 0;
+        if (inHotspotList) _ZI_Unlink(sheet->hotspots, object, &ZI_Object::hotspotNext, &ZI_Object::hotspotPrevious);
+        object->flags &= ~ZI_FLAG_MEMBERSHIP;
         if (sheet->currentObject == object) sheet->currentObject = nullptr;
         if (sheet->highlightedHotspot == object) sheet->highlightedHotspot = nullptr;
         sheet->flags |= ZI_FLAG_EXTENT_STALE;
-        _ZI_ReleaseOnce(object);
+        // The hotspot list's reference first: it never drops the last one.
+        if (inHotspotList && REF_GetCount(object->handle) > 1) REF_Release(object->handle);
         _ZI_ReleaseOnce(object);
         return ZI_OK;
     }
     if (parentType == ZI_TYPE_HOTSPOT) {
         ZI_Object* hotspot = static_cast<ZI_Object*>(object->parent);
         _ZI_Unlink(hotspot->data.hotspot.members, object, &ZI_Object::next, &ZI_Object::previous);
+        object->flags &= ~ZI_FLAG_MEMBERSHIP;
         if (recomputeHotspotExtent) ZI_RecomputeHotspotExtent(hotspot);
         if (ZI_Sheet* sheet = _ZI_SheetOfObject(object)) sheet->flags |= ZI_FLAG_EXTENT_STALE;
         _ZI_ReleaseOnce(object);
@@ -682,6 +689,7 @@ int ZI_RemoveObject(ZI_Object* object, int recomputeHotspotExtent)
     }
     ZI_Sheet* sheet = static_cast<ZI_Sheet*>(object->parent);
     _ZI_Unlink(sheet->objects, object, &ZI_Object::next, &ZI_Object::previous);
+    object->flags &= ~ZI_FLAG_MEMBERSHIP;
     if (sheet->imageObject == object) sheet->imageObject = _ZI_FirstImageObject(sheet);
     if (sheet->currentObject == object) sheet->currentObject = nullptr;
     sheet->flags |= ZI_FLAG_EXTENT_STALE;
@@ -703,6 +711,7 @@ int ZI_DestroyObjectList(ZI_List<ZI_Object>* list)
         }
         // A list of its own (or a broken parent): unlink here and drop its references.
         _ZI_Unlink(*list, object, &ZI_Object::next, &ZI_Object::previous);
+        object->flags &= ~ZI_FLAG_MEMBERSHIP;
         _ZI_ReleaseOnce(object);
     }
     return ZI_OK;

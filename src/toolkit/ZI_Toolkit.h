@@ -41,7 +41,9 @@ int ZI_CreateCallout(void* container, const CalloutData* data, ZI_Object** callo
 int ZI_GetArcData(ZI_Object* arc, ArcData* data);                                    // a full copy of the arc's record
 ZI_Object* ZI_CopyObject(RefHandlePool* table, BlockPool* pool, ZI_Object* object, void* container);  // not inserted
 int ZI_CopyObjectData(ZI_PrimitiveData* target, const ZI_PrimitiveData* source, int32_t type);  // full record copy
-// Empties the target lists and appends a copy of every source object, in order.
+// Empties the target lists and appends a copy of every source object, in order. Into the
+// container's own lists the copies are inserted; a list pair of the caller's own holds one
+// reference per copy, released by ZI_DestroyObjectList on the object list.
 int ZI_CopyObjectList(RefHandlePool* table, BlockPool* pool, ZI_List<ZI_Object>* target,
                       const ZI_List<ZI_Object>* source, ZI_List<ZI_Object>* targetHotspots, void* container);
 int ZI_RemoveObject(ZI_Object* object, int recomputeHotspotExtent);  // unlinks and releases the lists' references

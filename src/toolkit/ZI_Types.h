@@ -84,6 +84,11 @@ constexpr int32_t ZI_FLAG_NOT_DRAWN = 32;      // not drawn
 constexpr int32_t ZI_FLAG_TOUCHED = 64;        // highlighted by the selection
 constexpr int32_t ZI_FLAG_SELECTION_MARKS = 128;  // window: selected objects drawn with selection marks
 constexpr int32_t ZI_FLAG_LOADED = 256;        // sheet: loaded from a file
+// Kept by the toolkit itself: an object's links are live in its container's list (the links
+// stay after removal, so they alone cannot tell) and in its sheet's hotspot list.
+constexpr int32_t ZI_FLAG_IN_CONTAINER = 0x1000;
+constexpr int32_t ZI_FLAG_IN_HOTSPOT_LIST = 0x2000;
+constexpr int32_t ZI_FLAG_MEMBERSHIP = ZI_FLAG_IN_CONTAINER | ZI_FLAG_IN_HOTSPOT_LIST;
 
 // Window sheet-stacking flags.
 constexpr int32_t ZI_STACK_ONE_BASE = 1;       // only one base sheet

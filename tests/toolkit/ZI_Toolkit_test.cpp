@@ -805,3 +805,52 @@ TEST_F(Toolkit, TileArraysAndLongNgpNames)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Toolkit, RemovalTwiceAndInsertionTwiceAreHarmless)
+{
+    ZI_Window* w = NewWindow();
+    ZI_Sheet* sheet = NewSheet(w, ZI_SHEET_HOTSPOT);
+    ZI_Object* a = AddLine(sheet, 0, 0, 1, 1);
+    ZI_Object* b = AddLine(sheet, 1, 1, 2, 2);
+    ZI_Object* h = AddHotspot(sheet, "h");
+    REF_AddRef(b->handle);  // held, as undo holds a deleted object
+    REF_AddRef(h->handle);
+    ASSERT_EQ(ZI_RemoveObject(b, 0), ZI_OK);
+    ASSERT_EQ(ZI_RemoveObject(h, 0), ZI_OK);
+    ASSERT_EQ(ZI_RemoveObject(a, 0), ZI_OK);  // b's kept neighbour goes
+    EXPECT_EQ(ZI_RemoveObject(b, 0), ZI_OK);  // already out: nothing happens
+    EXPECT_EQ(REF_GetCount(b->handle), 1);
+    EXPECT_EQ(REF_GetCount(h->handle), 1);
+    ASSERT_EQ(ZI_InsertObject(sheet, b, nullptr, nullptr, 1, 1), ZI_OK);
+    EXPECT_EQ(ZI_InsertObject(sheet, b, nullptr, nullptr, 1, 1), ZI_FAIL);
+    EXPECT_EQ(sheet->objects.count, 1);
+    ASSERT_EQ(ZI_InsertObject(sheet, h, sheet->objects.last, nullptr, 1, 1), ZI_OK);
+    EXPECT_EQ(sheet->hotspots.count, 1);
+    REF_Release(b->handle);
+    REF_Release(h->handle);
+    EXPECT_EQ(REF_GetCount(b->handle), 1);
+    EXPECT_EQ(REF_GetCount(h->handle), 2);
+
+    // A list pair of the caller's own holding copied hotspots.
+    ToolkitState* state = ZI_GetState();
+    ZI_List<ZI_Object> copies{}, copiedHotspots{};
+    ASSERT_EQ(ZI_CopyObjectList(state->objectTable, state->objectPool, &copies, &sheet->objects, &copiedHotspots,
+                                nullptr),
+              ZI_OK);
+    EXPECT_EQ(copies.count, 2);
+    EXPECT_EQ(copiedHotspots.count, 1);
+    ASSERT_EQ(ZI_DestroyObjectList(&copies), ZI_OK);
+    copiedHotspots = {};
+    // Copying a whole sheet's lists into another sheet.
+    ZI_Sheet* target = NewSheet(w, ZI_SHEET_OVERLAY);
+    ASSERT_EQ(ZI_CopyObjectList(state->objectTable, state->objectPool, &target->objects, &sheet->objects,
+                                &target->hotspots, target),
+              ZI_OK);
+    EXPECT_EQ(target->objects.count, 2);
+    EXPECT_EQ(target->hotspots.count, 1);
+    EXPECT_EQ(REF_GetCount(target->hotspots.first->handle), 2);
+}
+
+}  // namespace
