@@ -63,6 +63,26 @@ TEST(DidwTiles, EqualSizeIsDrawnUnscaled)
     EXPECT_EQ(s.count(kBlack, 0, 0, 10, 60) + s.count(kBlack, 47, 0, 80, 60), 0);
 }
 
+TEST(DidwTiles, OneBitTileTakesTheForegroundOrTheOverride)
+{
+    ImagePtr image = Pattern(10, 10);
+    DidwSurface s(40, 20, GDI_DEVICE_TRUECOLOUR, RGB(0, 255, 0));
+    Tile tile;
+    tile.record.image = image.get();
+    ASSERT_EQ(DIDW_DrawTileArray(s.device, image.get(), 0, 0, 9, 9, &tile.record.cellData, &tile.record.image, &red,
+                                 0, 0, 0), 1);
+    EXPECT_EQ(s.at(0, 0), kRed);               // set
+    EXPECT_EQ(s.at(1, 0), RGB(0, 255, 0));     // clear: the driver's background
+    EXPECT_EQ(GetTextColor(s.dc), kRed);
+    s.device->colorOverride = 1;
+    s.device->overrideColor[0] = 0;
+    s.device->overrideColor[1] = 0;
+    s.device->overrideColor[2] = 255;
+    ASSERT_EQ(DIDW_DrawTileArray(s.device, image.get(), 20, 0, 29, 9, &tile.record.cellData, &tile.record.image, &red,
+                                 0, 0, 0), 1);
+    EXPECT_EQ(s.at(20, 0), kBlue);
+}
+
 TEST(DidwTiles, SamePlaceScalesOnceAndAMoveScalesAgain)
 {
     ImagePtr image = Pattern(20, 10);
