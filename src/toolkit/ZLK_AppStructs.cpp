@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_TextLayout.h"
+#include "toolkit/NGP_Value.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/ZLK_Internal.h"
 
@@ -69,6 +72,25 @@ static int _ZLK_PushBuilt(void* built, void (*discard)(void*))
     if (built && ZLK_StackPush(built)) return 1;
     if (built && discard) discard(built);
     return ZLK_PushMarker(ZLK_MARKER_UNKNOWN);
+}
+
+// An NGP record being read: the entry the stack shows (type 13 first) and the item count that
+// "NGPNumConstraintItems" announced for "NGPConstraintItems".
+struct _ZLK_NgpBuild {
+    GroupNgpEntry entry;
+    int32_t pendingCount;
+};
+
+static void _ZLK_FreeNgpBuild(void* built)
+{
+    _ZLK_NgpBuild* b = static_cast<_ZLK_NgpBuild*>(built);
+    if (!b) return;
+    // A record of an unknown type never got a value (its attributes stop), so its block goes
+    // as an empty text record.
+    if (b->entry.record && (b->entry.record->valueType < 0 || b->entry.record->valueType > 4))
+        b->entry.record->valueType = NGP_TYPE_TEXT;
+    NGP_FreeRecord(b->entry.record, NGP_MASK_ALL, 1);
+    delete b;
 }
 
 static void _ZLK_DiscardObject(void* object) { ZI_FreeObject(static_cast<ZI_Object*>(object)); }
@@ -142,7 +164,22 @@ int ZLK_BeginStructure(const CgmCallbackHeader* header, const void* params)
         }
         return 1;
     }
-    // "NGP" records (and every structure the kernel does not know) pass over their attributes.
+    if (std::strcmp(type, "NGP") == 0) {
+        _ZLK_NgpBuild* built = nullptr;
+        if (!markerOnTop && _ZLK_TypeOf(top) == ZI_TYPE_GROUP) {
+            built = new (std::nothrow) _ZLK_NgpBuild();
+            if (built) {
+                built->entry.type = ZI_TYPE_NGP;
+                built->entry.group = static_cast<ZI_Group*>(top);
+                built->entry.record = NGP_NewRecord();
+                if (!built->entry.record) {
+                    delete built;
+                    built = nullptr;
+                }
+            }
+        }
+        return _ZLK_PushBuilt(built ? &built->entry : nullptr, &_ZLK_FreeNgpBuild);
+    }
     (void)_ZLK_DiscardLink;
     return ZLK_PushMarker(ZLK_MARKER_UNKNOWN);
 }
@@ -355,6 +392,196 @@ static int _ZLK_NamedColour(ZI_Sheet* sheet, const char* name, const CgmSdrNode*
     return DID_AddColor(sheet->colorTable, int(rgb[0]), int(rgb[1]), int(rgb[2]), colour.c_str(), &entry) ? 1 : 0;
 }
 
+// Frees the value part of a record by its current type and empties it.
+static void _ZLK_ClearNgpValue(NgpRecord* r)
+{
+    NGP_FreeRecord(r, NGP_MASK_VALUE | NGP_MASK_CONSTRAINT | NGP_MASK_ITEMS, 0);
+    std::memset(static_cast<void*>(&r->value), 0, sizeof r->value);
+}
+
+// A malloc'd array of count values read by get, or null (count 0 or no memory).
+template <typename T, typename Get>
+static T* _ZLK_Items(int32_t count, Get get)
+{
+    if (count <= 0) return nullptr;
+    T* items = static_cast<T*>(std::calloc(size_t(count), sizeof(T)));
+    if (!items) return nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!get(i, &items[i])) {
+            std::free(items);
+            return nullptr;
+        }
+    }
+    return items;
+}
+
+static int _ZLK_NgpAttribute(_ZLK_NgpBuild* b, const char* name, const CgmSdrNode* n)
+{
+    NgpRecord* r = b->entry.record;
+    if (!r) return 0;
+    if (std::strcmp(name, "NGPName") == 0) {
+        if (_ZLK_IsText(n)) {
+            // At most 255 characters: longer names are cut.
+            std::strncpy(r->name, _ZLK_Text(n), NGP_NAME_SIZE - 1);
+            r->name[NGP_NAME_SIZE - 1] = '\0';
+        }
+        return 1;
+    }
+    if (std::strcmp(name, "NGPTemplateType") == 0) {
+        if (_ZLK_IsInt(n)) {
+            // The value part is a union: empty it under its old type before the type changes.
+            _ZLK_ClearNgpValue(r);
+            r->valueType = _ZLK_Int(n);
+            b->pendingCount = 0;
+        }
+        return 1;
+    }
+    if (std::strcmp(name, "NGPValueIndicator") == 0) {
+        if (_ZLK_IsInt(n)) r->valueSet = _ZLK_Int(n);
+        return 1;
+    }
+    const int32_t type = r->valueType;
+    if (type < 0 || type > 4) return 0;
+    const bool items = std::strcmp(name, "NGPConstraintItems") == 0;
+    if (type == NGP_TYPE_ACTION) {
+        if (std::strcmp(name, "NGPValue") == 0 && _ZLK_IsText(n)) {
+            char* copy = strdup(_ZLK_Text(n));
+            if (copy) {
+                std::free(r->value.action.text);
+                r->value.action.text = copy;
+            }
+        } else if (std::strcmp(name, "NGPActionEventType") == 0 && _ZLK_IsInt(n)) {
+            r->value.action.eventIndex = _ZLK_Int(n);
+        }
+        return 1;
+    }
+    // The constraint fields sit at the same place for the four other types only by name, so
+    // each type is handled on its own.
+    int32_t* constraint = type == NGP_TYPE_TEXT      ? &r->value.text.constraint
+                          : type == NGP_TYPE_INTEGER ? &r->value.integer.constraint
+                          : type == NGP_TYPE_NUMBER  ? &r->value.number.constraint
+                                                     : &r->value.point.constraint;
+    if (std::strcmp(name, "NGPConstraintType") == 0) {
+        if (_ZLK_IsInt(n)) *constraint = _ZLK_Int(n);
+        return 1;
+    }
+    if (std::strcmp(name, "NGPNumConstraintItems") == 0) {
+        const int32_t count = _ZLK_IsInt(n) ? _ZLK_Int(n) : 0;
+        b->pendingCount = count > 0 && count <= 1000000 ? count : 0;
+        return 1;
+    }
+    const bool value = std::strcmp(name, "NGPValue") == 0;
+    if (!value && !items) return 1;
+    const int32_t count = b->pendingCount;
+    switch (type) {
+    case NGP_TYPE_TEXT:
+        if (value && _ZLK_IsText(n)) {
+            char* copy = strdup(_ZLK_Text(n));
+            if (copy) {
+                std::free(r->value.text.value);
+                r->value.text.value = copy;
+            }
+        } else if (items && n && n->group == CGM_SDR_STRINGS && n->values && n->count == count && count > 0) {
+            const char* const* texts = static_cast<const char* const*>(n->values);
+            char** list = _ZLK_Items<char*>(count, [&](int32_t i, char** out) {
+                *out = strdup(texts[i] ? texts[i] : "");
+                return *out != nullptr;
+            });
+            if (list || count == 0) {
+                NGP_FreeRecord(r, NGP_MASK_ITEMS, 0);
+                r->value.text.items = list;
+                r->value.text.itemCount = list ? count : 0;
+            }
+        }
+        return 1;
+    case NGP_TYPE_INTEGER:
+        if (value && _ZLK_IsInt(n)) {
+            r->value.integer.value = _ZLK_Int(n);
+        } else if (items && n && n->group == CGM_SDR_SIGNED && n->values && n->count == count && count > 0) {
+            const int32_t* v = static_cast<const int32_t*>(n->values);
+            int32_t* list = _ZLK_Items<int32_t>(count, [&](int32_t i, int32_t* out) {
+                *out = v[i];
+                return true;
+            });
+            if (list) {
+                NGP_FreeRecord(r, NGP_MASK_ITEMS, 0);
+                r->value.integer.items = list;
+                r->value.integer.itemCount = count;
+            }
+        }
+        return 1;
+    case NGP_TYPE_NUMBER:
+        if (value && _ZLK_IsReal(n)) {
+            r->value.number.value = static_cast<float>(_ZLK_Real(n));
+        } else if (items && n && n->group == CGM_SDR_REALS && n->values && n->count == count && count > 0) {
+            const double* v = static_cast<const double*>(n->values);
+            float* list = _ZLK_Items<float>(count, [&](int32_t i, float* out) {
+                *out = static_cast<float>(v[i]);
+                return true;
+            });
+            if (list) {
+                NGP_FreeRecord(r, NGP_MASK_ITEMS, 0);
+                r->value.number.items = list;
+                r->value.number.itemCount = count;
+            }
+        }
+        return 1;
+    default:  // point
+        if (value && n && n->group == CGM_SDR_REALS && n->count == 2 && n->values) {
+            const double* v = static_cast<const double*>(n->values);
+            r->value.point.x = static_cast<float>(v[0]);
+            r->value.point.y = static_cast<float>(v[1]);
+        } else if (items && n && n->group == CGM_SDR_REALS && n->values && count > 0 &&
+                   static_cast<int64_t>(n->count) == 2 * static_cast<int64_t>(count)) {
+            const double* v = static_cast<const double*>(n->values);
+            NgpPoint* list = _ZLK_Items<NgpPoint>(count, [&](int32_t i, NgpPoint* out) {
+                *out = NgpPoint{static_cast<float>(v[2 * i]), static_cast<float>(v[2 * i + 1])};
+                return true;
+            });
+            if (list) {
+                NGP_FreeRecord(r, NGP_MASK_ITEMS, 0);
+                r->value.point.items = list;
+                r->value.point.itemCount = count;
+            }
+        }
+        return 1;
+    }
+}
+
+// A "UserData" attribute handed to the load's callback as integers, reals or texts.
+static int _ZLK_UserDataAttribute(ZLK_LoadContext* cx, const char* name, const CgmSdrNode* n)
+{
+    if (!cx->userData || !n || n->count < 0 || (n->count > 0 && !n->values)) return 1;
+    ZLK_UserDataRecord record{0, n->count, n->values};
+    switch (n->group) {
+    case CGM_SDR_SIGNED: return cx->userData(cx->lastObject, name, &record);
+    case CGM_SDR_REALS: record.kind = 1; return cx->userData(cx->lastObject, name, &record);
+    case CGM_SDR_STRINGS: record.kind = 2; return cx->userData(cx->lastObject, name, &record);
+    case CGM_SDR_VDCS: {
+        const PictureDescriptor* d = _ZLK_SheetDescriptor(cx);
+        const CgmVdcValue* v = static_cast<const CgmVdcValue*>(n->values);
+        const float factor = _ZLK_Metric(d);
+        try {
+            if (d && d->vdcType == 1) {
+                std::vector<double> values(size_t(n->count));
+                for (int32_t i = 0; i < n->count; ++i) values[size_t(i)] = v[i].real * factor;
+                record = ZLK_UserDataRecord{1, n->count, values.data()};
+                return cx->userData(cx->lastObject, name, &record);
+            }
+            std::vector<int32_t> values(size_t(n->count));
+            for (int32_t i = 0; i < n->count; ++i)
+                values[size_t(i)] = static_cast<int32_t>(static_cast<double>(v[i].integer) * factor);
+            record = ZLK_UserDataRecord{0, n->count, values.data()};
+            return cx->userData(cx->lastObject, name, &record);
+        } catch (...) {
+            return 0;
+        }
+    }
+    default:
+        return 1;  // nested members, unsigned integers and colours fill no record
+    }
+}
+
 int ZLK_StructureAttribute(const CgmCallbackHeader* header, const void* params)
 {
     ZLK_LoadContext* cx = _ZLK_Context(header);
@@ -373,7 +600,7 @@ int ZLK_StructureAttribute(const CgmCallbackHeader* header, const void* params)
         case ZLK_MARKER_COLOR_TABLE:
             return _ZLK_NamedColour(static_cast<ZLK_StructureMarker*>(top)->sheet, name, n);
         case ZLK_MARKER_USER_DATA:
-            return 1;
+            return _ZLK_UserDataAttribute(cx, name, n);
         case ZLK_MARKER_SHEET_DATA: {
             ZI_Sheet* sheet = _ZLK_Sheet(cx);
             if (!sheet) return 0;
@@ -406,10 +633,31 @@ int ZLK_StructureAttribute(const CgmCallbackHeader* header, const void* params)
     case ZI_TYPE_TEXT: return _ZLK_TextBlockAttribute(cx, static_cast<ZI_Object*>(top), name, n);
     case ZI_TYPE_GROUP: return _ZLK_GroupAttribute(static_cast<ZI_Group*>(top), name, n);
     case ZI_TYPE_POLYGON: return _ZLK_PolygonAttribute(cx, static_cast<ZI_Object*>(top), name, n);
+    case ZI_TYPE_NGP: return _ZLK_NgpAttribute(reinterpret_cast<_ZLK_NgpBuild*>(top), name, n);
     default:
         std::printf("[ZLK_StructureAttribute] Illegal object class\n");
         std::fflush(stdout);
         return 0;
+    }
+}
+
+// Frees a structure still under construction when the load ends inside it: it was never put in
+// its place, so nothing else owns it. Links belong to their hotspot, tile arrays to their sheet.
+void _ZLK_DiscardUnfinished(void* container)
+{
+    if (!container || ZLK_MarkerKind(container)) return;
+    switch (_ZLK_TypeOf(container)) {
+    case ZI_TYPE_HOTSPOT: case ZI_TYPE_CALLOUT: case ZI_TYPE_TEXT: case ZI_TYPE_POLYGON:
+        ZI_FreeObject(static_cast<ZI_Object*>(container));
+        break;
+    case ZI_TYPE_GROUP:
+        ZI_FreeGroup(static_cast<ZI_Group*>(container));
+        break;
+    case ZI_TYPE_NGP:
+        _ZLK_FreeNgpBuild(container);
+        break;
+    default:
+        break;
     }
 }
 
@@ -530,6 +778,16 @@ int ZLK_EndStructure(const CgmCallbackHeader* header)
             return 0;
         }
         return ZI_AppendGroup(sheet, g) == ZI_OK ? 1 : 0;
+    }
+    case ZI_TYPE_NGP: {
+        _ZLK_NgpBuild* built = reinterpret_cast<_ZLK_NgpBuild*>(done);
+        ZI_Group* g = topType == ZI_TYPE_GROUP ? static_cast<ZI_Group*>(top) : nullptr;
+        GroupNgpEntry* entry = nullptr;
+        const bool ok = g && g == built->entry.group && g->sheet && g->info.name && *g->info.name &&
+                        !ZI_FindGroupByName(g->sheet, g->info.name) &&
+                        ZI_AddGroupNgp(g, built->entry.record, &entry) == ZI_OK;
+        _ZLK_FreeNgpBuild(built);
+        return ok ? 1 : 0;
     }
     default:
         return 1;

@@ -123,6 +123,8 @@ ColorEntry* _ZLK_FindOrAddRGB(NameTable* table, int red, int green, int blue);
 void _ZLK_RegisterPrimitiveHandlers(int32_t file);
 // The descriptor and attribute handlers.
 void _ZLK_RegisterAttributeHandlers(int32_t file);
+// Frees a structure left on the stack when a load ends inside it.
+void _ZLK_DiscardUnfinished(void* container);
 // Parses a number the way C's "C" locale does, whatever the process locale; false when no number.
 bool _ZLK_ParseFloat(const char*& text, double* value);
 bool _ZLK_ParseLong(const char*& text, long* value);

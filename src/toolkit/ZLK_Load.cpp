@@ -332,6 +332,8 @@ static void _ZLK_FinishSheet(ZLK_LoadContext* context)
 static void _ZLK_EndLoad()
 {
     ZLK_KernelState& s = _ZLK_State();
+    // Structures left open by a stopped load were never put in their place.
+    for (size_t i = 1; i < s.stack.size(); ++i) _ZLK_DiscardUnfinished(s.stack[i]);
     ZLK_StackFree();
     ZLK_FreeTints();
     ZLK_FreeColorCache();
@@ -542,9 +544,9 @@ int ZLK_LoadNextPicture(ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCall
         }
     }
     s.orientation = DidMatrix{};
+    // The previous picture's sheet, and anything a broken picture left above it.
+    while (s.stack.size() > 1) _ZLK_DiscardUnfinished(ZLK_StackPop());
     ZLK_StackPop();
-    while (ZLK_StackPop()) {
-    }
     if (!ZLK_StackPush(sheet)) {
         ZLK_CloseComposite();
         return 1;

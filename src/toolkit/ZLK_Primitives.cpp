@@ -409,6 +409,11 @@ static int _ZLK_IntoTextBlock(ZLK_LoadContext* cx, ZI_Object* block, ZI_Sheet* s
     std::string joined = text.string ? std::string(text.string) + "\n" + (line.string ? line.string : "")
                                      : std::string(line.string ? line.string : "");
     char* copy = DID_StrDup(joined.c_str());
+    // The copy duplicates the font name; the block's own goes first.
+    if (copy) {
+        DID_FreeTextAttributes(&text.attributes, 0x1, 0);
+        text.attributes.fontName = nullptr;
+    }
     if (!copy || !DID_CopyTextAttributes(&text.attributes, &line.attributes, DID_TEXT_ALL)) {
         DID_Free(copy, __FILE__, __LINE__);
         DID_FreeText(&line, 0);
