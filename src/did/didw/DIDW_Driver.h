@@ -10,7 +10,6 @@
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_Records.h"
 #include "platform/gdi/GDI_Gdi.h"
-#include "platform/user/USR_Types.h"
 
 struct FontRecord;
 
