@@ -110,16 +110,16 @@ int CGMW_CurrentSlot() {
 }
 
 // Create the temporary file in the target's own folder, so that the final rename stays on one
-// file system and replaces the target in one step. The file gets ordinary permissions, since it
-// becomes the user's drawing.
-static FILE* _CGMW_CreateTempBeside(const std::string& target, std::string& tempPath) {
+// file system and replaces the target in one step. The file gets the permissions of the drawing
+// it replaces (a private drawing stays private), or ordinary ones for a new drawing.
+static FILE* _CGMW_CreateTempBeside(const std::string& target, unsigned permissions, std::string& tempPath) {
     const size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".")
                                : slash == 0                ? std::string(1, '/')
                                                            : target.substr(0, slash);
     FILE* file = KRN_CreateTempFile(folder.c_str(), "cgmw", tempPath);
     if (file == nullptr) return nullptr;
-    KRN_Chmod(tempPath.c_str(), 0644);
+    KRN_Chmod(tempPath.c_str(), permissions);
     return file;
 }
 
@@ -184,12 +184,13 @@ int CGMW_Open(const char* path, int encoding) {
     // Replacing by rename needs only the folder's permission; refuse what a plain create for
     // writing would refuse, a folder or a write-protected file.
     KrnFileInfo info;
-    if (KRN_Stat(out->targetPath.c_str(), &info) == 0 && (info.isFolder || !info.writable)) {
+    const bool replacing = KRN_Stat(out->targetPath.c_str(), &info) == 0;
+    if (replacing && (info.isFolder || !info.writable)) {
         CGMW_SetError(CGMW_ERR_CREATE);
         _CGMW_ReleaseFile(out);
         return -1;
     }
-    out->file = _CGMW_CreateTempBeside(out->targetPath, out->tempPath);
+    out->file = _CGMW_CreateTempBeside(out->targetPath, replacing ? info.permissions : 0644u, out->tempPath);
     if (out->file == nullptr) {
         CGMW_SetError(CGMW_ERR_CREATE);
         _CGMW_ReleaseFile(out);

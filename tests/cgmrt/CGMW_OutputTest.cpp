@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <string>
@@ -48,6 +49,22 @@ TEST_F(CgmwOutput, AWholeMetafileReplacesTheTarget) {
     ASSERT_EQ(CGMW_Close(slot), 0);
     EXPECT_EQ(ReadText(target), "BEGMF \"new\";\nENDMF;\n");
     EXPECT_EQ(folder.Files(), std::vector<std::string>{"drawing.cgm"});
+}
+
+TEST_F(CgmwOutput, TheNewMetafileKeepsThePermissionsOfTheOldOne) {
+    struct Case {
+        unsigned before;
+    } cases[] = {{0600}, {0640}, {0664}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chmod(target.c_str(), c.before), 0);
+        const int slot = OpenSelected();
+        ASSERT_EQ(CGMW_StringElement(CGM_ELEM_BEGMF, "new"), 0);
+        ASSERT_EQ(CGMW_NoParamElement(CGM_ELEM_ENDMF), 0);
+        ASSERT_EQ(CGMW_Close(slot), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.before) << std::oct << c.before;
+    }
 }
 
 TEST_F(CgmwOutput, ABadElementInTheMiddleKeepsTheOldFile) {

@@ -37,6 +37,7 @@ int KRN_Stat(const char* name, KrnFileInfo* info)
         info->writable = ::access(path.c_str(), W_OK) == 0;
         info->size = static_cast<uint64_t>(st.st_size);
         info->modified = static_cast<int64_t>(st.st_mtime);
+        info->permissions = static_cast<unsigned>(st.st_mode & 07777);
         info->path = path;
     }
     return 0;

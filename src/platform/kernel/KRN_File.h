@@ -23,6 +23,7 @@ struct KrnFileInfo {
     bool writable = false;       // we may write it
     uint64_t size = 0;           // bytes
     int64_t modified = 0;        // last change, seconds since 1970
+    unsigned permissions = 0;    // permission bits (owner, group, others and the special bits)
     std::string path;            // the mapped path that was examined
 };
 
