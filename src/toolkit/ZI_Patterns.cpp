@@ -59,7 +59,7 @@ int _ZI_ZerosAndCrosses(int x, int y)
     if (y < 16) {  // rings on the upper half
         const double dx = (x % 16) - 7.5, dy = y - 7.5;
         const double r = std::sqrt(dx * dx + dy * dy);
-        return std::fabs(r - 4.5) < 0.5;
+        return std::fabs(r - 4.5) < 0.8;
     }
     // Diagonal crosses on the lower half, offset by half a tile.
     const int cx = (x + 8) % 16 - 8, cy = y - 24;
@@ -81,7 +81,7 @@ int _ZI_FishScale(int x, int y)
     const int row = (y % 8), shift = ((y / 8) % 2) * 4;
     const double dx = ((x + shift) % 8) - 3.5, dy = row - 0.5;
     const double r = std::sqrt(dx * dx + dy * dy);
-    return std::fabs(r - 4.0) < 0.6 && dy >= 0;
+    return std::fabs(r - 4.0) < 0.9 && dy >= 0;
 }
 int _ZI_DashedVertical(int x, int y)
 {

@@ -854,3 +854,43 @@ TEST_F(Toolkit, RemovalTwiceAndInsertionTwiceAreHarmless)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Toolkit, NamedPatternsHaveTheirSizesAndBlackShares)
+{
+    struct Row {
+        const char* name;
+        int size;
+        double share;
+    } rows[] = {
+        {"Zip 75", 32, 0.75},          {"Zip 63", 16, 0.625},          {"Zip 50", 16, 0.5},
+        {"Zip 38", 16, 0.375},         {"Zip 25", 16, 0.25},           {"Zip 12", 16, 0.125},
+        {"Zigzag", 16, 0.375},         {"Zeros and Crosses", 32, 0.113}, {"Steel", 16, 0.25},
+        {"Flexible", 16, 0.156},       {"Fish Scale", 16, 0.281},      {"Dashed Vertical", 16, 0.078},
+        {"Dashed Right Diagonal", 16, 0.039}, {"Dashed Left Diagonal", 16, 0.039},
+        {"Bricks Vertical Filled", 32, 0.736}, {"Bricks Vertical", 32, 0.264}, {"Bricks Filled", 32, 0.736},
+        {"Bricks", 32, 0.264},         {"Basket Weave", 16, 0.469},
+    };
+    NameTable* table = ZI_GetDefaultSheet()->patternTable;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PatternEntry* entry = nullptr;
+        ASSERT_EQ(DID_FindPatternByName(table, row.name, &entry), DID_OK);
+        ASSERT_EQ(entry->width, row.size);
+        ASSERT_EQ(entry->height, row.size);
+        const uint8_t* pixels = IMG_GetData(entry->image);
+        const uint32_t stride = IMG_GetStride(entry->image);
+        int black = 0;
+        for (int y = 0; y < row.size; ++y)
+            for (int x = 0; x < row.size; ++x) {
+                ASSERT_LE(pixels[y * stride + x], 1);
+                black += pixels[y * stride + x];
+            }
+        EXPECT_NEAR(static_cast<double>(black) / (row.size * row.size), row.share, 0.03);
+        ASSERT_NE(IMG_GetColorMap(entry->image), nullptr);
+        EXPECT_EQ(CMAP_GetEntryCount(IMG_GetColorMap(entry->image)), 2u);
+    }
+}
+
+}  // namespace
