@@ -86,11 +86,14 @@ int ZI_BeginHitSearch(void* container, const DidRect* sheetRect, uint32_t typeMa
     return ZI_OK;
 }
 
-// 1 when the object is still linked in the searched list.
+// 1 when the object is still linked in the searched list. The list is walked and only
+// addresses compared: an object removed since keeps links to neighbours that may be freed.
 static bool _ZI_StillListed(const _ZI_HitSearchState& s, const ZI_Object* object)
 {
-    if (!s.list || object->parent != s.container) return false;
-    return object->previous ? object->previous->next == object : s.list->first == object;
+    if (!s.list) return false;
+    for (const ZI_Object* o = s.list->first; o; o = o->next)
+        if (o == object) return true;
+    return false;
 }
 
 int ZI_FindNextHit(void* container, ZI_Object** cursor, const DidRect* sheetRect, uint32_t typeMask,

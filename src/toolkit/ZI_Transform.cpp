@@ -399,7 +399,11 @@ static void _ZI_TransformCellArray(ZI_Object* object, const DidMatrix& m, float 
 // An integer size multiplied by a scale, rounded to the nearest integer (halves toward zero).
 static int32_t _ZI_ScaleInteger(int32_t value, float scale)
 {
-    return static_cast<int32_t>(DID_RoundDevice(static_cast<double>(value) * scale));
+    const double scaled = DID_RoundDevice(static_cast<double>(value) * scale);
+    // Sizes that leave the integer range (hostile data, absurd scales) stop at its ends.
+    if (!(scaled > -2147483648.0)) return scaled != scaled ? 0 : INT32_MIN;
+    if (!(scaled < 2147483647.0)) return INT32_MAX;
+    return static_cast<int32_t>(scaled);
 }
 
 static void _ZI_TransformTileArray(ZI_Object* object, const DidMatrix& m, float xScale, float yScale,

@@ -152,6 +152,14 @@ TEST_F(Search, FindNextHitWalksTheOverlappingObjects)
     cursor = second;
     ASSERT_EQ(ZI_FindNextHit(sheet, &cursor, &rect, ZI_MASK_ALL, 0), ZI_OK);
     EXPECT_EQ(cursor, nullptr);
+    // So does one that has left the sheet since it was found (a holder keeps it allocated).
+    ASSERT_EQ(ZI_FindNextHit(sheet, &cursor, &rect, ZI_MASK_ALL, 0), ZI_OK);
+    ASSERT_EQ(cursor, first);
+    REF_AddRef(first->handle);
+    ASSERT_EQ(ZI_RemoveObject(first, 1), ZI_OK);
+    ASSERT_EQ(ZI_FindNextHit(sheet, &cursor, &rect, ZI_MASK_ALL, 0), ZI_OK);
+    EXPECT_EQ(cursor, nullptr);
+    REF_Release(first->handle);
 }
 
 // Counts the objects an area walk hands to it, and selects them.

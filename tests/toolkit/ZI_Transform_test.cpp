@@ -165,6 +165,13 @@ TEST_F(Transform, CellAndTileArraysIgnoreRotation)
     EXPECT_EQ(t->data.tileArray->imageOffsetPath, 4);
     EXPECT_EQ(t->data.tileArray->cellsPerTileLine, 9);
     EXPECT_EQ(t->data.tileArray->imageOffsetLine, 3);
+    // Sizes beyond the integer range stop at its end.
+    t->data.tileArray->cellsPerTilePath = 0x40000000;
+    t->data.tileArray->imageOffsetPath = -0x40000000;
+    const DidMatrix huge = Scale(8, 1);
+    EXPECT_EQ(ZI_TransformObject(t, &huge, 8, 1, 0, 0), ZI_OK);
+    EXPECT_EQ(t->data.tileArray->cellsPerTilePath, INT32_MAX);
+    EXPECT_EQ(t->data.tileArray->imageOffsetPath, INT32_MIN);
 }
 
 TEST_F(Transform, ArcEndsStayOnTheEllipse)
