@@ -88,9 +88,13 @@ BOOL GetUpdateRect(HWND hwnd, RECT* out, BOOL erase)
         *out = w->updatePending ? w->update : RECT{0, 0, 0, 0};
     if (erase && w->updatePending && w->erasePending) {
         HDC hdc = GetDC(hwnd);
-        w->erasePending = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
+        const bool erased = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) != 0;
         ReleaseDC(hwnd, hdc);
+        // The procedure may have made or destroyed windows: the record is looked up again
+        // before it is written, as the window table may have moved.
         w = USR_WindowOf(hwnd);
+        if (w)
+            w->erasePending = !erased;
     }
     return (w && w->updatePending) ? TRUE : FALSE;
 }

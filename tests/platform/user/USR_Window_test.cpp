@@ -200,6 +200,37 @@ TEST_F(WindowTest, PaintingErasesWithTheClassBrushAndValidates)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));        // validated
 }
 
+TEST_F(WindowTest, AnEraseThatMakesWindowsLeavesTheUpdateStateIntact)
+{
+    // A procedure that opens windows while it erases: the window table grows (and moves) under
+    // GetUpdateRect, which must not write through its old record.
+    WNDCLASSA busy{};
+    busy.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_ERASEBKGND) {
+            for (int i = 0; i < 200; ++i)
+                CreateWindowExA(0, "Busy", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+            return 1;
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    };
+    busy.lpszClassName = "Busy";
+    ASSERT_NE(RegisterClassA(&busy), 0);
+    HWND w = CreateWindowExA(0, "Busy", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    const RECT part{2, 2, 8, 8};
+    ValidateRect(w, nullptr);
+    InvalidateRect(w, &part, TRUE);
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(w, &update, TRUE));
+    EXPECT_EQ(update.left, 2);
+    EXPECT_EQ(update.bottom, 8);
+    // Erased once: painting now asks for no second erase.
+    PAINTSTRUCT paint{};
+    ASSERT_NE(BeginPaint(w, &paint), nullptr);
+    EXPECT_FALSE(paint.fErase);
+    EndPaint(w, &paint);
+}
+
 TEST_F(WindowTest, AProcedureThatDoesNotPaintGetsNoEndlessPaint)
 {
     WNDCLASSA lazy{};
