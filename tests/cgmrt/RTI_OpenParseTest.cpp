@@ -329,6 +329,43 @@ TEST_F(ReaderTest, NestedParseOfAnotherFile)
     EXPECT_EQ(RTIP_State.openCount, 0);
 }
 
+// The outer callback's string and points live in element data; the nested parse must not
+// reuse or free them while the callback still holds them.
+TEST_F(ReaderTest, NestedParseKeepsTheOuterElementData)
+{
+    static int32_t inner = -1;
+    static std::string innerPath;
+    static std::string nameAfter;
+    static std::vector<int32_t> xsAfter;
+    std::string bigInner = "BEGMF 'inner'; BEGPIC 'zzzzzzzzzzzzzzzz'; LINE";
+    for (int i = 0; i < 3000; ++i) bigInner += " 7,7";  // more than the first data block holds
+    bigInner += "; ENDMF;";
+    TempFile a(std::string("BEGMF 'outer'; BEGPIC 'picture one'; LINE 1,2 3,4 5,6; ENDMF;"));
+    TempFile b(bigInner);
+    int32_t encoding = 0, hasHeader = 0;
+    const int32_t outer = RTI_OpenCgmFile(a.path(), &encoding, &hasHeader);
+    RTI_SetElementCallback(outer, CGM_ELEM_BEGPIC, +[](const CgmCallbackHeader*, const char* name) {
+        RTI_ParseFile(inner, 0, nullptr);
+        nameAfter = name;
+        return 1;
+    });
+    RTI_SetElementCallback(outer, CGM_ELEM_LINE, +[](const CgmCallbackHeader*, const void* data) {
+        const CgmPointList* list = static_cast<const CgmPointList*>(data);
+        int32_t second = 0;
+        inner = RTI_OpenCgmFile(innerPath.c_str(), &second, &second);
+        RTI_ParseFile(inner, 0, nullptr);
+        xsAfter.clear();
+        for (int32_t i = 0; i < list->count; ++i) xsAfter.push_back(list->points[i].x.integer);
+        return 1;
+    });
+    innerPath = b.path();
+    inner = RTI_OpenCgmFile(b.path(), &encoding, &hasHeader);
+    EXPECT_EQ(RTI_ParseFile(outer, 0, nullptr), 0) << RTI_GetError();
+    EXPECT_EQ(nameAfter, "picture one");
+    EXPECT_EQ(xsAfter, (std::vector<int32_t>{1, 3, 5}));
+    EXPECT_EQ(RTIP_State.openCount, 0);
+}
+
 TEST_F(ReaderTest, CallbackClosingItsOwnFile)
 {
     static int32_t self = -1;

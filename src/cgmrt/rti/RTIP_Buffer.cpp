@@ -55,8 +55,8 @@ void RTIP_Free(void* pointer)
 
 void RTIP_DataReset()
 {
-    RTIP_State.dataUsed = 0;
-    RTIP_State.dataExtra.clear();
+    RTIP_State.dataUsed = RTIP_State.dataFloor;
+    RTIP_State.dataExtra.resize(RTIP_State.extraFloor);
 }
 
 void* RTIP_DataReserve(size_t size)

@@ -36,6 +36,8 @@ struct RtipReaderState {
     uint8_t* dataBuffer = nullptr;                      // element data buffer (first block)
     size_t dataUsed = 0;                                // bytes reserved in the first block
     std::vector<std::unique_ptr<uint8_t[]>> dataExtra;  // further blocks of the current element
+    size_t dataFloor = 0;                               // first-block bytes a reset keeps
+    size_t extraFloor = 0;                              // further blocks a reset keeps
     CgmFileHeader* header = nullptr;                    // the last "srcdocid" header found
     const CgmElementRow* elements = nullptr;            // element table
     const CgmEnumRow* enums = nullptr;                  // enumeration table
@@ -59,7 +61,8 @@ inline CgmParseFile* RTIP_CurrentFile()
     return (slot >= 0 && slot < RTI_MAX_FILES) ? RTIP_State.slots[slot] : nullptr;
 }
 
-// Element data: empties the blocks of the previous element.
+// Element data: empties the blocks of the previous element (down to the floors, which hold the
+// element of an outer parse whose callback started this one).
 void RTIP_DataReset();
 // Element data: reserves size bytes (a multiple of 8), or null with 2017 when it cannot be held.
 void* RTIP_DataReserve(size_t size);

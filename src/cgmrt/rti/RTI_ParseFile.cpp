@@ -201,11 +201,21 @@ int RTI_ParseFile(int32_t file, int32_t skipUnregistered, void* userData)
     // A callback may parse another open file, but not the one it is called from.
     if (f->busy) return _RTI_Fail(RTI_ERR_NOT_OPEN);
     const int32_t saved = RTIP_State.current;
+    // Started from a callback of another file's parse: that callback still holds its element's
+    // data, so this parse's resets go back only to where that data ends.
+    const size_t savedFloor = RTIP_State.dataFloor;
+    const size_t savedExtraFloor = RTIP_State.extraFloor;
+    if (saved >= 0) {
+        RTIP_State.dataFloor = RTIP_State.dataUsed;
+        RTIP_State.extraFloor = RTIP_State.dataExtra.size();
+    }
     RTIP_State.current = file;
     ++f->busy;
     const int result = _RTI_ElementLoop(f, skipUnregistered, userData);
     --f->busy;
     RTIP_DataReset();
+    RTIP_State.dataFloor = savedFloor;
+    RTIP_State.extraFloor = savedExtraFloor;
     const int32_t code = RTI_GetError();
     if (code != RTI_ERR_PAUSED || f->closePending) RTI_CloseFile(file);
     RTIP_State.current = (saved >= 0 && saved < RTI_MAX_FILES && RTIP_State.slots[saved]) ? saved : -1;
