@@ -9,6 +9,7 @@
 
 #include "../did/draw/DID_FakeDriver.h"
 #include "did/draw/DID_Region.h"
+#include "did/draw/DID_TextLayout.h"
 #include "did/draw/DID_Transform.h"
 #include "toolkit/ZI_Display.h"
 #include "toolkit/ZI_Select.h"
@@ -443,6 +444,41 @@ TEST_F(ZiDisplayCallout, HalosDrawTheLeaderAndArrowInTheBackgroundFirst)
     EXPECT_GT(std::fabs(Filled()[1].points[1].y - Filled()[1].points[2].y),
               std::fabs(Filled()[3].points[1].y - Filled()[3].points[2].y));  // a wider base
     EXPECT_EQ(Filled()[2].overrideOn, 0);   // then the leader itself
+}
+
+TEST_F(ZiDisplayCallout, TextBoxOfTheHaloGrowsOnlyInWidthMode)
+{
+    ZI_Object* callout = AddCallout({{0, 50, 0}, {30, 50, 0}}, 5.0f);
+    callout->data.callout->string = DID_StrDup("AB");
+    callout->data.callout->textPosition = DidPoint{32, 50, 0};
+    TextData text{};
+    text.string = callout->data.callout->string;
+    text.position = callout->data.callout->textPosition;
+    text.attributes = callout->data.callout->text;
+    ASSERT_EQ(DID_TextExtent(&text), 1);
+    ZI_WindowProperties p{};
+    p.textHalos = 1;
+    p.calloutArrows = 1;
+    ASSERT_EQ(ZI_PutWindowProperties(window, &p, ZI_WIN_PROP_TEXT_HALOS | ZI_WIN_PROP_CALLOUT_ARROWS), ZI_OK);
+    struct Case {
+        int32_t mode;
+        float size;
+        float grown;
+    } cases[] = {{ZI_HALO_FRACTION, 0.5f, 0.0f}, {ZI_HALO_WIDTH, 0.5f, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ZI_SetTextHalo(c.mode, c.size);
+        Filled().clear();
+        EXPECT_EQ(Display(window), 0);
+        ASSERT_EQ(Counts(), (std::vector<int>{2, 4, 2, 4, 5}));
+        const FilledPolygon& box = Filled()[4];
+        EXPECT_EQ(box.style, 2);
+        EXPECT_NEAR(box.points[0].x, text.extent.x1 - c.grown, 1e-4);
+        EXPECT_NEAR(box.points[0].y, text.extent.y1 - c.grown, 1e-4);
+        EXPECT_NEAR(box.points[2].x, text.extent.x2 + c.grown, 1e-4);
+        EXPECT_NEAR(box.points[2].y, text.extent.y2 + c.grown, 1e-4);
+    }
+    EXPECT_FALSE(driver->callsOf("DrawStrokeText").empty());
 }
 
 // ---- geometry helpers ----
