@@ -201,6 +201,27 @@ TEST_F(Undo, FreedNeighboursDoNotHurtAReinsert)
     EXPECT_EQ(sheet->objects.count, 2);
 }
 
+TEST_F(Undo, ObjectsOfADestroyedSheetAreNotPutBack)
+{
+    ZI_Sheet* overlay = NewSheet(ZI_SHEET_OVERLAY);
+    ZI_Object* deleted = AddLine(overlay, 0, 0, 1, 1);
+    ZI_Object* added = AddLine(overlay, 2, 2, 3, 3);
+    ASSERT_EQ(ZI_RecordUndo(added, ZI_UNDO_ADDED, ZI_UNDO_NEW_STEP), ZI_OK);
+    ASSERT_EQ(ZI_RecordUndo(deleted, ZI_UNDO_DELETED, ZI_UNDO_NEW_STEP), ZI_OK);
+    ASSERT_EQ(ZI_RemoveObject(deleted, 1), ZI_OK);
+    ASSERT_EQ(ZI_DestroyObject(overlay), ZI_OK);  // the undo actions keep both objects
+
+    // The deletion can never be undone: the action is used up and the undo fails.
+    EXPECT_EQ(UndoOnce(), ZI_FAIL);
+    EXPECT_EQ(ZI_GetError(), ZI_ERR_BAD_OBJECT);
+    EXPECT_EQ(deleted->parent, nullptr);
+    EXPECT_EQ(window->undoList.count, 1);
+    // The addition is undone without touching the freed sheet.
+    EXPECT_EQ(UndoOnce(), ZI_OK);
+    EXPECT_EQ(added->parent, nullptr);
+    EXPECT_EQ(ZI_IsUndoEmpty(window), 1);
+}
+
 TEST_F(Undo, AStepThatFailsHalfWayCannotCorruptASecondUndo)
 {
     ZI_Object* a = AddLine(sheet, 0, 0, 1, 1);
