@@ -104,7 +104,7 @@ int ZI_FindNextHit(void* container, ZI_Object** cursor, const DidRect* sheetRect
     _ZI_HitSearchState& s = _ZI_Search();
     if (!*cursor) {
         if (ZI_BeginHitSearch(container, sheetRect, typeMask, whollyInside, 0, 0, 0) != ZI_OK) return ZI_OK;
-    } else if (*cursor == s.lastFound && _ZI_StillListed(s, *cursor)) {
+    } else if (*cursor == s.lastFound && ZI_IsLiveContainer(s.container) && _ZI_StillListed(s, *cursor)) {
         // The search goes on after the last object found, whatever container is passed.
         s.next = (*cursor)->next;
     } else {

@@ -5,6 +5,7 @@
 
 #include "toolkit/ZI_Internal.h"
 #include "toolkit/ZI_Transform.h"
+#include "toolkit/ZI_Undo.h"
 
 static int _ZI_Fail(int32_t code)
 {
@@ -244,4 +245,28 @@ int ZI_GetObjectPoints(ZI_Object* primitive, DidPair* points, int32_t* count, in
         if (const DidPoint* p = ZI_GetPointAddress(primitive, i)) points[n++] = DidPair{p->x, p->y};
     *count = n;
     return ZI_OK;
+}
+
+// True when an action of the list holds the record (and so keeps it allocated).
+static bool _ZI_UndoListHolds(const UndoList& list, const void* record)
+{
+    for (const UndoStep* step = list.newest; step; step = step->older)
+        for (const UndoAction* action = step->first; action; action = action->next)
+            if (action->object == record) return true;
+    return false;
+}
+
+int ZI_IsLiveContainer(const void* container)
+{
+    ToolkitState* state = ZI_GetState();
+    if (!state || !container) return 0;
+    for (const ZI_Window* w = state->windows.first; w; w = w->next) {
+        for (const ZI_Sheet* sheet = w->sheets.first; sheet; sheet = sheet->next) {
+            if (sheet == container) return 1;
+            for (const ZI_Object* h = sheet->hotspots.first; h; h = h->hotspotNext)
+                if (h == container) return 1;
+        }
+        if (_ZI_UndoListHolds(w->undoList, container) || _ZI_UndoListHolds(w->redoList, container)) return 1;
+    }
+    return 0;
 }

@@ -61,3 +61,8 @@ int ZI_GetSelectedPoints(ZI_Object* primitive, int32_t* indexes, int32_t* count,
 int ZI_GetObjectPoint(ZI_Object* primitive, int32_t index, DidPair* point);
 // The sheet coordinates of up to maximum defining points.
 int ZI_GetObjectPoints(ZI_Object* primitive, DidPair* points, int32_t* count, int32_t maximum);
+
+// 1 when the sheet or hotspot is still allocated: a sheet of a window, a hotspot in a sheet, or
+// a hotspot an undo or redo action holds. Only addresses are compared, so a pointer to a record
+// freed since may be passed.
+int ZI_IsLiveContainer(const void* container);

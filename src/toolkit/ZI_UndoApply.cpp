@@ -163,32 +163,6 @@ static ZI_Object* _ZI_PlaceAfter(const ZI_List<ZI_Object>& list, ZI_Object* oldP
     return list.last;
 }
 
-// True when an action of the list holds the record (and so keeps it allocated).
-static bool _ZI_ListHolds(const UndoList& list, const void* record)
-{
-    for (const UndoStep* step = list.newest; step; step = step->older)
-        for (const UndoAction* action = step->first; action; action = action->next)
-            if (action->object == record) return true;
-    return false;
-}
-
-// True when the container is still allocated: a sheet of a window, a hotspot in a sheet, or a
-// hotspot an undo or redo action holds. Only addresses are compared.
-static bool _ZI_ContainerIsLive(const void* container)
-{
-    ToolkitState* state = ZI_GetState();
-    if (!state || !container) return false;
-    for (const ZI_Window* w = state->windows.first; w; w = w->next) {
-        for (const ZI_Sheet* sheet = w->sheets.first; sheet; sheet = sheet->next) {
-            if (sheet == container) return true;
-            for (const ZI_Object* h = sheet->hotspots.first; h; h = h->hotspotNext)
-                if (h == container) return true;
-        }
-        if (_ZI_ListHolds(w->undoList, container) || _ZI_ListHolds(w->redoList, container)) return true;
-    }
-    return false;
-}
-
 // Puts a deleted object back into its parent at its old place. An object that is already in its
 // container is left where it is.
 static int _ZI_Reinsert(UndoAction* action)
@@ -312,7 +286,7 @@ static int _ZI_ApplyStep(UndoStep* step, UndoList* redo, _ZI_Area& area, ZI_Undo
         if (preDraw) preDraw();
         // An object whose sheet or hotspot has been destroyed since keeps a pointer to freed
         // memory as its parent: it becomes an object without parent before anything reads it.
-        if (action->object && action->object->parent && !_ZI_ContainerIsLive(action->object->parent))
+        if (action->object && action->object->parent && !ZI_IsLiveContainer(action->object->parent))
             action->object->parent = nullptr;
         if (action->object) {
             if (!area.set) area.sheet = _ZI_SheetOfObject(action->object);

@@ -160,6 +160,16 @@ TEST_F(Search, FindNextHitWalksTheOverlappingObjects)
     ASSERT_EQ(ZI_FindNextHit(sheet, &cursor, &rect, ZI_MASK_ALL, 0), ZI_OK);
     EXPECT_EQ(cursor, nullptr);
     REF_Release(first->handle);
+    // And one whose sheet has been destroyed since: nothing of the freed sheet is read.
+    ZI_Sheet* overlay = NewSheet(ZI_SHEET_OVERLAY);
+    AddLine(overlay, 10, 50, 90, 50);
+    AddLine(overlay, 50, 10, 50, 90);
+    cursor = nullptr;
+    ASSERT_EQ(ZI_FindNextHit(overlay, &cursor, &rect, ZI_MASK_ALL, 0), ZI_OK);
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_EQ(ZI_DestroyObject(overlay), ZI_OK);
+    ASSERT_EQ(ZI_FindNextHit(sheet, &cursor, &rect, ZI_MASK_ALL, 0), ZI_OK);
+    EXPECT_EQ(cursor, nullptr);
 }
 
 // Counts the objects an area walk hands to it, and selects them.
