@@ -333,7 +333,8 @@ static void _ZLK_EndLoad()
 {
     ZLK_KernelState& s = _ZLK_State();
     // Structures left open by a stopped load were never put in their place.
-    for (size_t i = 1; i < s.stack.size(); ++i) _ZLK_DiscardUnfinished(s.stack[i]);
+    // From the top down: a structure below owns what sits above it (a hotspot its links).
+    while (s.stack.size() > 1) _ZLK_DiscardUnfinished(ZLK_StackPop());
     ZLK_StackFree();
     ZLK_FreeTints();
     ZLK_FreeColorCache();

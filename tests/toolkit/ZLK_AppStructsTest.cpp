@@ -3,7 +3,10 @@
 // the load cleanly or be passed over.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "ZLK_TestSupport.h"
@@ -34,6 +37,7 @@ enum Change {
     kSheetTypeOther,         // "SheetType" "Overlay" leaves the type alone
     kBadNgpType,             // an NGP of value type 9 with a value: stops
     kNgpTypeFlip,            // the value type changes after a text value: no crash, no leak
+    kHotspotStress,          // no change: the base of the damaged copies
 };
 
 // Writes the drawing with one change; every structure the sheet writer produces is there.
@@ -279,6 +283,63 @@ TEST_F(TextBlockTest, JustificationAsTextAndUserDataCallback)
     ASSERT_EQ(ZLK_LoadFile(sheet_, path.c_str(), nullptr, callback), 0);
     ASSERT_EQ(sheet_->objects.count, 2);
     EXPECT_EQ(seen.texts, (std::vector<std::string>{"PM_BEGIN_STRUCTURE", "Count", "3", "PM_END_STRUCTURE"}));
+}
+
+} // namespace
+
+namespace {
+
+using Robustness = Kernel;
+
+const int kRounds = std::getenv("ZLK_ROUNDS") ? std::atoi(std::getenv("ZLK_ROUNDS")) : 160;
+
+// Damaged copies of the generated file (single bytes changed, tails cut off) load to their end
+// or stop cleanly; the sanitizer build checks that nothing is read out of bounds or leaked.
+TEST_F(Robustness, DamagedFilesLoadOrStopCleanly)
+{
+    struct Source {
+        std::string path;
+        bool binary;
+    };
+    std::vector<Source> sources = {
+        {Write("base_b.cgm", B, [] { return Fixture(kHotspotStress); }), true},
+        {Write("base_t.cgm", T, [] { return Fixture(kHotspotStress); }), false},
+        {std::string(KARVELIN_TEST_DATA) + "/cgm/gp_plot_binary.cgm", true},
+        {std::string(KARVELIN_TEST_DATA) + "/cgm/pu_fill_clear_text.cgm", false},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.path);
+        std::string bytes;
+        {
+            std::ifstream in(source.path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_GT(bytes.size(), 100u);
+        uint32_t seed = 12345;
+        auto next = [&] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) & 0xFFFFFF;
+        };
+        const std::string damaged = File("damaged.cgm");
+        for (int round = 0; round < kRounds; ++round) {
+            std::string copy = bytes;
+            if (round % 4 == 3) {
+                copy.resize(next() % copy.size());
+            } else {
+                const size_t at = next() % copy.size();
+                copy[at] = source.binary ? static_cast<char>(next() & 0xFF) : "0123456789 ;'(),.-AZ"[next() % 20];
+            }
+            std::ofstream(damaged, std::ios::binary | std::ios::trunc) << copy;
+            ZI_Sheet* sheet = NewSheet();
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const int answer = Load(damaged, sheet);
+            testing::internal::GetCapturedStdout();
+            testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(answer == 0 || answer == 1);
+            ZI_DestroyObject(sheet);
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "ZLK_TestSupport.h"
 #include "did/draw/DID_ColorTable.h"
@@ -406,6 +407,121 @@ TEST_F(AttributesTest, PatternTableEntriesAreNamedByIndex)
     EXPECT_TRUE(DID_FindPatternByName(sheet_->patternTable, "5.1.FillPattern", &second));
     // The most recent definition of the index fills.
     EXPECT_EQ(sheet_->objects.first->data.polyline.fill.pattern, second);
+}
+
+} // namespace
+
+namespace {
+
+using HostileTest = Kernel;
+
+// The colour table that MAXIMUM COLOUR INDEX asks for is bounded by the colour index precision
+// (clear text gives the largest index, binary the bits) and by 65,536 entries.
+TEST_F(HostileTest, ColourTableCapacityIsBoundedByTheIndexPrecision)
+{
+    struct Case {
+        const char* precision;
+        const char* maximum;
+        int32_t capacity;
+    } cases[] = {{"255", "255", 256},         {"255", "100000", 256}, {"65535", "2000000000", 65536},
+                 {"2147483647", "2147483646", 65536}, {"127", "-5", 0}};
+    for (const Case& c : cases) {
+        const std::string path = File("max.cgm");
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << "BEGMF 'x';\nMFVERSION 1;\nCOLRINDEXPREC " << c.precision << ";\nMAXCOLRINDEX " << c.maximum
+            << ";\nBEGPIC 'p';\nBEGPICBODY;\nLINECOLR 3;\nLINE (0,0) (1,1);\nENDPIC;\nENDMF;\n";
+        ZI_Sheet* sheet = NewSheet();
+        ASSERT_EQ(Load(path, sheet), 0) << c.maximum << " reader " << RTI_GetError();
+        EXPECT_EQ(sheet->pictureDescriptor->colorTableCapacity, c.capacity) << c.maximum;
+        EXPECT_EQ(sheet->objects.count, 1);
+    }
+}
+
+TEST_F(HostileTest, TileArraysTooLargeOrEmptyStopOrSkip)
+{
+    struct Case {
+        int32_t path, line;
+        int answer;
+    } cases[] = {{30000, 30000, 1}, {0, 0, 1}, {2, 3, 0}};
+    for (const Case& c : cases) {
+        const std::string file = Drawing("big.cgm", B, [&] {
+            CgmTileArrayParams t{};
+            t.position = P(0, 0);
+            t.tilesPath = c.path;
+            t.tilesLine = c.line;
+            t.cellsPerTilePath = 8;
+            t.cellsPerTileLine = 8;
+            t.cellSizePath = 1.0;
+            t.cellSizeLine = 1.0;
+            t.cellsPath = 8;
+            t.cellsLine = 8;
+            return CGMW_BegTileArray(&t) || CGMW_NoParamElement(CGM_ELEM_ENDTILEARRAY);
+        });
+        ZI_Sheet* sheet = NewSheet();
+        EXPECT_EQ(Load(file, sheet), c.answer) << c.path << " x " << c.line;
+    }
+}
+
+TEST_F(HostileTest, CellArrayWithTooFewCellsStopsTheLoad)
+{
+    // 16-bit cells announced for 4 x 4 but only two rows of data: the narrowing must not read on.
+    const std::string path = Drawing("short.cgm", B, [] {
+        std::vector<uint8_t> data(2 * 4 * 2, 7);
+        CgmCellArrayParams cells{};
+        cells.p = P(0, 10);
+        cells.q = P(10, 0);
+        cells.r = P(10, 10);
+        cells.nx = 4;
+        cells.ny = 2;
+        cells.precision = 16;
+        cells.representation = 1;
+        cells.dataLength = int32_t(data.size());
+        cells.data = data.data();
+        return CGMW_IntegerElement(CGM_ELEM_COLRINDEXPREC, 16) || CGMW_CellArray(&cells);
+    });
+    // Patch the row count in the file from 2 to 4: the header keeps its length, the cells do not.
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(bytes.empty());
+    const std::string damaged = File("short2.cgm");
+    bool patched = false;
+    for (size_t i = 0; i + 3 < bytes.size(); ++i) {
+        // nx 4 and ny 2 as 16-bit integers, one after the other.
+        if (bytes[i] == 0 && bytes[i + 1] == 4 && bytes[i + 2] == 0 && bytes[i + 3] == 2) {
+            bytes[i + 3] = 4;
+            patched = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(patched);
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load(damaged), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Count(sheet_->objects, ZI_TYPE_CELL_ARRAY), 0);
+}
+
+// A polymarker's extent is sized against the finished sheet.
+TEST_F(HostileTest, PolymarkerExtentsAreFixedUpAtTheEnd)
+{
+    const std::string path = Drawing("mk.cgm", T, [] {
+        const CgmPoint corners[2] = {P(0, 0), P(1000, 1000)};
+        return CGMW_VdcRectangle(CGM_ELEM_VDCEXT, corners) || Line({P(500, 500)}, CGM_ELEM_MARKER) ||
+               Aps("h", "Hotspot") || ApsBody() || Line({P(100, 100)}, CGM_ELEM_MARKER) || EndAps();
+    });
+    ASSERT_EQ(Load(path), 0);
+    ASSERT_EQ(sheet_->objects.count, 2);
+    const PolymarkerData* marker = sheet_->objects.first->data.polymarker;
+    EXPECT_LE(marker->extent.x1, 500.0f);
+    EXPECT_GE(marker->extent.x2, 500.0f);
+    const ZI_Object* hotspot = sheet_->objects.last;
+    EXPECT_LE(hotspot->data.hotspot.extent.x1, 100.0f);
+    EXPECT_GE(hotspot->data.hotspot.extent.x2, 100.0f);
+    EXPECT_LE(sheet_->extent.x1, 100.0f);
+    EXPECT_GE(sheet_->extent.x2, 500.0f);
 }
 
 } // namespace
