@@ -239,6 +239,32 @@ TEST_F(Search, EnclosingRectangleSelectsEveryObjectWithoutHitTests)
     EXPECT_EQ(count, 0);
 }
 
+TEST_F(Search, AreaOperationsOnAHotspotWorkOnItsMembers)
+{
+    // A scaled hotspot sheet: its members are tested through its own sheet-to-device matrix.
+    ZI_Sheet* hotspots = NewSheet(ZI_SHEET_HOTSPOT, 2.0f, 0.0f, 0.0f);
+    ZI_Object* h = AddHotspot(hotspots, 1);
+    ZI_Object* near = AddLine(h, 10, 10, 20, 10);
+    ZI_Object* far = AddLine(h, 10, 40, 20, 40);
+    const DidRect rect{14, 9, 16, 11};
+    ZI_Object** array = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(ZI_SelectInArea(h, &rect, &array, &count, ZI_AREA_TOUCHING, 0, ZI_MASK_ALL, nullptr), ZI_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(array[0], near);
+    std::free(array);
+    EXPECT_FALSE(Selected(far));
+    // Toggling again deselects it; the walk leaves it highlighted as touched.
+    ASSERT_EQ(ZI_SelectInArea(h, &rect, &array, &count, ZI_AREA_TOUCHING, 2, ZI_MASK_ALL, nullptr), ZI_OK);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(array, nullptr);
+    EXPECT_FALSE(Selected(near));
+    EXPECT_NE(near->flags & ZI_FLAG_TOUCHED, 0);
+    // A sheet outside any window has no device matrix.
+    ASSERT_EQ(ZI_MarkInArea(ZI_GetDefaultSheet(), &rect, &count, 0, 0, ZI_MASK_ALL, nullptr), ZI_FAIL);
+    EXPECT_EQ(ZI_GetError(), ZI_ERR_BAD_OBJECT);
+}
+
 TEST_F(Search, CollectVerticesStopsAtTheMaximum)
 {
     AddPolyline(sheet, {{10, 10, 0}, {11, 10, 0}, {12, 10, 0}, {13, 10, 0}, {50, 50, 0}});
