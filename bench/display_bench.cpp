@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
-// The viewer's session, compiled in: the benchmark measures the program's own path.
-#include "../apps/viewer/VIEW_Viewer.cpp"
+// The viewer's session: the benchmark measures the program's own path.
+#include "VIEW_Viewer.h"
+#include "did/draw/DID_Transform.h"
+#include "toolkit/ZI_Display.h"
+#include "toolkit/ZI_Toolkit.h"
 
 #include "cgmrt/CGMW_Writer.h"
 
