@@ -1,0 +1,171 @@
+// Single-sheet composition: the visible sheets of a window copied into one sheet, each sheet's
+// objects after a layer marker text that tells the sheet writer to begin the next picture.
+#include <cstring>
+
+#include "did/draw/DID_Transform.h"
+#include "toolkit/CGMOUT_Writer.h"
+#include "toolkit/ZI_Compose.h"
+#include "toolkit/ZI_Internal.h"
+#include "toolkit/ZI_Transform.h"
+#include "toolkit/ZLK_Picture.h"
+
+namespace {
+
+constexpr float kMarkerHeight = 0.0001f;  // a marker is never meant to be seen
+
+bool IsComposed(const ZI_Sheet* sheet)
+{
+    return sheet->properties.visible == 1 && sheet->properties.shownAsBoundary != 1;
+}
+
+// The background of the device, or of the window when there is no device.
+void BackgroundRgb(DidDevice* device, int32_t rgb[3])
+{
+    rgb[0] = rgb[1] = rgb[2] = 255;
+    if (device) DID_GetBackground(device, rgb);
+}
+
+// Frees a marker template's font name.
+struct TextTemplate {
+    TextAttributes attributes{};
+    ~TextTemplate() { DID_FreeTextAttributes(&attributes, 0x1, 0); }
+};
+
+// Clears the group word of a primitive and of every member of a hotspot: the composed sheet
+// holds no groups.
+void ClearGroups(ZI_Object* object)
+{
+    if (object->type == ZI_TYPE_HOTSPOT) {
+        for (ZI_Object* member = object->data.hotspot.members.first; member; member = member->next)
+            ClearGroups(member);
+        return;
+    }
+    if (int32_t* word = _ZI_GroupWord(object)) *word = 0;
+}
+
+bool AddMarker(ZI_Sheet* composed, const ZI_Sheet* sheet, const TextAttributes& templ)
+{
+    ToolkitState* state = ZI_GetState();
+    const std::string name = CGMOUT_PictureName(sheet->properties.name, sheet->properties.sheetType);
+    TextData text{};
+    text.string = const_cast<char*>(name.c_str());
+    text.attributes = templ;  // the record is copied by the creation
+    ZI_Object* marker = nullptr;
+    if (ZI_CreateObject(&marker, 0, state->objectTable, state->objectPool, composed, ZI_TYPE_TEXT,
+                        composed->objects.last, nullptr, &text, 1, 1) != ZI_OK)
+        return false;
+    // The creation measured the marker; it must stay where the writer recognises it.
+    marker->data.text.position = DidPoint{};
+    ClearGroups(marker);
+    return true;
+}
+
+bool AddCopies(ZI_Sheet* composed, ZI_Sheet* sheet, ZI_Window* window, bool* partial)
+{
+    ToolkitState* state = ZI_GetState();
+    ColorEntry* remap = nullptr;
+    ZI_SheetRemapColor(composed, sheet, window, &remap);
+    const float scale = sheet->properties.scale;
+    const float ox = sheet->properties.xOffset, oy = sheet->properties.yOffset;
+    const bool transform = scale != 1.0f || ox != 0.0f || oy != 0.0f;
+    for (ZI_Object* object = sheet->objects.first; object; object = object->next) {
+        ZI_Object* copy = ZI_CopyObject(state->objectTable, state->objectPool, object, composed);
+        if (!copy) {
+            *partial = true;  // the composition so far is what gets saved
+            return true;
+        }
+        if (remap) ZI_SetObjectColor(copy, remap);
+        ClearGroups(copy);
+        if (transform) {
+            DidMatrix m{};
+            m.a = m.d = scale;
+            m.e = ox;
+            m.f = oy;
+            ZI_TransformObject(copy, &m, scale, scale, 0.0f, 0);
+        }
+        if (ZI_InsertObject(composed, copy, composed->objects.last, composed->hotspots.last, 1, 1) != ZI_OK) {
+            ZI_FreeObject(copy);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ColorEntry* ZI_ComposedBackground(DidDevice* device, ZI_Sheet* sheet)
+{
+    if (!sheet || !sheet->colorTable) return nullptr;
+    int32_t rgb[3];
+    BackgroundRgb(device, rgb);
+    ColorEntry* entry = nullptr;
+    if (DID_FindColorByRGB(sheet->colorTable, rgb[0], rgb[1], rgb[2], &entry)) return entry;
+    if (DID_FindColorByName(sheet->colorTable, "BACKGROUND", &entry))
+        DID_SetColorRGB(sheet->colorTable, entry, rgb[0], rgb[1], rgb[2]);
+    else
+        DID_AddColor(sheet->colorTable, rgb[0], rgb[1], rgb[2], "BACKGROUND", &entry);
+    if (DID_FindColorByRGB(sheet->colorTable, rgb[0], rgb[1], rgb[2], &entry)) return entry;
+    return DID_FindColorByName(sheet->colorTable, "white", &entry) ? entry : nullptr;
+}
+
+int ZI_SheetRemapColor(ZI_Sheet* composedSheet, ZI_Sheet* sheet, ZI_Window* window, ColorEntry** entry)
+{
+    if (!entry) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    *entry = nullptr;
+    if (!composedSheet || !sheet || !window) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    const char* name = window->activeSheet == sheet ? window->properties.activeSheetColorName
+                                                    : sheet->properties.displayColorName;
+    if (!name || !name[0] || std::strcmp(name, "native") == 0) return ZI_OK;
+    if (DID_FindColorByName(composedSheet->colorTable, name, entry)) return ZI_OK;
+    ColorEntry* own = nullptr;
+    if (!window->colorTable || !DID_FindColorByName(window->colorTable, name, &own)) return ZI_OK;
+    if (!DID_AddColor(composedSheet->colorTable, own->red, own->green, own->blue, name, entry)) *entry = nullptr;
+    return ZI_OK;
+}
+
+ZI_Sheet* ZI_ComposeWindowSheet(DidDevice* device, ZI_Window* window)
+{
+    ZI_SetError(ZI_ERR_NONE);
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), nullptr;
+    ZI_Sheet* base = nullptr;
+    for (ZI_Sheet* sheet = window->sheets.first; sheet && !base; sheet = sheet->next)
+        if (IsComposed(sheet)) base = sheet;
+    if (!base || !ZI_GetState()) return nullptr;
+
+    ZI_Sheet* composed = ZI_MakeSheet(&base->properties, 1);
+    if (!composed || !ZLK_NewPictureDescriptor(composed)) {
+        if (composed) ZI_FreeSheet(composed);
+        return ZI_SetError(ZI_ERR_NO_MEMORY), nullptr;
+    }
+    // Its objects are in world coordinates, so the sheet itself neither scales nor moves them.
+    composed->properties.scale = 1.0f;
+    composed->properties.xOffset = composed->properties.yOffset = 0.0f;
+
+    TextTemplate marker;
+    ZI_Sheet* defaults = ZI_GetDefaultSheet();
+    const TextAttributes* source = defaults ? &defaults->textAttributes : &composed->textAttributes;
+    if (!DID_CopyTextAttributes(&marker.attributes, source, DID_TEXT_ALL)) {
+        ZI_FreeSheet(composed);
+        return ZI_SetError(ZI_ERR_NO_MEMORY), nullptr;
+    }
+    marker.attributes.characterHeight = kMarkerHeight;
+    marker.attributes.textPath = 0;
+    marker.attributes.alignmentCode = 4;
+    DID_SplitTextAlignment(4, &marker.attributes.horizontalAlignment, &marker.attributes.verticalAlignment);
+    ColorEntry* black = nullptr;
+    if (DID_FindColorByName(composed->colorTable, "black", &black)) marker.attributes.textColor = black;
+
+    composed->pictureDescriptor->backgroundColor = ZI_ComposedBackground(device, composed);
+
+    bool partial = false;
+    for (ZI_Sheet* sheet = window->sheets.first; sheet && !partial; sheet = sheet->next) {
+        if (!IsComposed(sheet)) continue;
+        if ((sheet != base && !AddMarker(composed, sheet, marker.attributes)) ||
+            !AddCopies(composed, sheet, window, &partial)) {
+            ZI_DestroyObject(composed);
+            return nullptr;
+        }
+    }
+    ZI_RecomputeSheetExtent(composed);
+    return composed;
+}
