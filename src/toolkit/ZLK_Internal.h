@@ -46,6 +46,14 @@ struct ZLK_KernelState {
     int32_t* nextLayer = nullptr;      // outputs of the ZLK_LoadNextPicture in progress
     std::string* nextName = nullptr;
     PictureDescriptor metafilePart{};  // the metafile descriptor values (no font list) for later pictures
+    // The colours of the metafile defaults by value: the entries themselves belong to the first
+    // picture's sheet, and each later sheet finds or adds its own.
+    struct Colour {
+        bool set = false;
+        std::string name;
+        int red = 0, green = 0, blue = 0;
+    };
+    std::vector<Colour> defaultColours;
 };
 
 ZLK_KernelState& _ZLK_State();

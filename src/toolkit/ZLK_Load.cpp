@@ -351,6 +351,7 @@ static void _ZLK_EndLoad()
     s.compositeOpen = false;
     s.firstPicture = false;
     s.descriptorSheet = nullptr;
+    s.defaultColours.clear();
     s.nextLayer = nullptr;
     s.nextName = nullptr;
     s.composite = ZLK_LoadContext{};
@@ -453,6 +454,53 @@ static void _ZLK_ApplyMetafilePart(PictureDescriptor* d)
     d->fontList = fonts;
 }
 
+// The colour fields of a descriptor, in one order.
+static ColorEntry** _ZLK_ColourField(PictureDescriptor* d, int i)
+{
+    ColorEntry** fields[7] = {&d->backgroundColor, &d->auxiliaryColor, &d->lineColor, &d->markerColor,
+                              &d->textColor,       &d->fillColor,      &d->edgeColor};
+    return fields[i];
+}
+
+// Keeps the metafile defaults' colours by name and value.
+static void _ZLK_KeepDefaultColours()
+{
+    ZLK_KernelState& s = _ZLK_State();
+    s.defaultColours.assign(7, ZLK_KernelState::Colour{});
+    for (int i = 0; i < 7; ++i) {
+        const ColorEntry* e = *_ZLK_ColourField(&s.defaults, i);
+        if (!e) continue;
+        ZLK_KernelState::Colour& c = s.defaultColours[size_t(i)];
+        c.set = true;
+        c.name = e->name ? e->name : "";
+        c.red = e->red;
+        c.green = e->green;
+        c.blue = e->blue;
+    }
+}
+
+// Points a later sheet's descriptor at its own entries of the kept default colours.
+static void _ZLK_ResolveDefaultColours(ZI_Sheet* sheet)
+{
+    ZLK_KernelState& s = _ZLK_State();
+    PictureDescriptor* d = sheet->pictureDescriptor;
+    for (int i = 0; i < 7; ++i) {
+        ColorEntry** field = _ZLK_ColourField(d, i);
+        *field = nullptr;
+        if (size_t(i) >= s.defaultColours.size() || !s.defaultColours[size_t(i)].set || !sheet->colorTable) continue;
+        const ZLK_KernelState::Colour& c = s.defaultColours[size_t(i)];
+        ColorEntry* e = nullptr;
+        if (DID_FindColorByName(sheet->colorTable, c.name.c_str(), &e) && DID_CompareColorRGB(e, c.red, c.green, c.blue)) {
+            *field = e;
+        } else if (!c.name.empty() && !DID_FindColorByName(sheet->colorTable, c.name.c_str(), &e) &&
+                   DID_AddColor(sheet->colorTable, c.red, c.green, c.blue, c.name.c_str(), &e)) {
+            *field = e;
+        } else {
+            *field = _ZLK_FindOrAddRGB(sheet->colorTable, c.red, c.green, c.blue);
+        }
+    }
+}
+
 static int _ZLK_CompositePicture(const CgmCallbackHeader* header, const char* name)
 {
     ZLK_KernelState& s = _ZLK_State();
@@ -468,6 +516,11 @@ static int _ZLK_CompositePicture(const CgmCallbackHeader* header, const char* na
                                reinterpret_cast<char*>(&s.metafilePart)));
         s.metafilePart.fontList = nullptr;
         s.descriptorSheet = sheet;
+        try {
+            _ZLK_KeepDefaultColours();
+        } catch (...) {
+            s.defaultColours.clear();
+        }
     } else {
         ZLK_SplitPictureName(name, s.nextLayer, s.nextName);
     }
@@ -523,6 +576,7 @@ int ZLK_LoadNextPicture(ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCall
         // A later picture starts from the metafile descriptor and defaults, as the first did.
         _ZLK_ApplyMetafilePart(d);
         _ZLK_BeginPicture(sheet);
+        _ZLK_ResolveDefaultColours(sheet);
     }
     ZLK_ResetColorCache(sheet, d);
     if (s.haveMetafileFonts) {

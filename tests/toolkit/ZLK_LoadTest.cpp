@@ -276,7 +276,12 @@ TEST_F(LoadTest, CompositeOfThreePictures)
         EXPECT_EQ(name, "Links");
         EXPECT_EQ(sheets[1]->objects.count, 2);
         // Picture 2 starts from the defaults: black lines, not picture 1's red.
-        EXPECT_TRUE(DID_CompareColorRGB(sheets[1]->objects.first->data.polyline.line.lineColor, 0, 0, 0));
+        const ColorEntry* black = sheets[1]->objects.first->data.polyline.line.lineColor;
+        EXPECT_TRUE(DID_CompareColorRGB(black, 0, 0, 0));
+        // The colour is the later sheet's own entry, not one of the first sheet's table.
+        ColorEntry* own = nullptr;
+        ASSERT_TRUE(DID_FindColorByName(sheets[1]->colorTable, black->name, &own));
+        EXPECT_EQ(own, black);
         ASSERT_EQ(ZI_LoadNextPicture(path.c_str(), sheets[2], nullptr, nullptr, &layer, &name), ZI_OK);
         EXPECT_EQ(layer, 4);
         EXPECT_EQ(name, "");
@@ -380,6 +385,34 @@ TEST_F(LoadTest, PollHookRunsOncePerPrimitive)
     g_polls = 0;
     ASSERT_EQ(ZLK_LoadFile(sheet_, path.c_str(), &Poll, nullptr), 0);
     EXPECT_EQ(g_polls, 3);
+}
+
+} // namespace
+
+namespace {
+
+using FileEntryTest = Kernel;
+
+// Loaded colours reach the default properties sheet, except when that sheet is the one loaded.
+TEST_F(FileEntryTest, LoadedTablesMergeIntoTheDefaultSheet)
+{
+    const std::string path = Drawing("m.cgm", B, [] {
+        return Aps("PM_ColorTable", "PM_ColorTable") || AttrText("PM_NamedColor", "plum tone 221 160 221") ||
+               ApsBody() || EndAps() || Line({P(0, 0), P(5, 5)});
+    });
+    int32_t layer = 0;
+    uint8_t flag = 0;
+    ASSERT_EQ(ZI_LoadCgm(path.c_str(), sheet_, nullptr, nullptr, &layer, &flag), ZI_OK);
+    ColorEntry* merged = nullptr;
+    ZI_Sheet* defaults = ZI_GetDefaultSheet();
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_TRUE(DID_FindColorByName(defaults->colorTable, "plum tone", &merged));
+    // Into the default sheet itself: loads, nothing merged twice.
+    ASSERT_EQ(ZI_LoadCgm(path.c_str(), defaults, nullptr, nullptr, &layer, &flag), ZI_OK);
+    ColorEntry* twice = nullptr;
+    EXPECT_FALSE(DID_FindColorByName(defaults->colorTable, "plum tone.1", &twice));
+    EXPECT_EQ(ZI_LoadCgm(path.c_str(), nullptr, nullptr, nullptr, &layer, &flag), ZI_FAIL);
+    EXPECT_EQ(ZI_GetError(), ZI_ERR_MISSING_ARGUMENT);
 }
 
 } // namespace
