@@ -177,7 +177,10 @@ int64_t _FAX_ReadRun(FaxBitReader* r, uint32_t colour) {
 }
 
 // Turns runs into the changing elements of a reference row, with sentinels at the width.
+// The row holds as many elements as runs were decoded (throws std::bad_alloc).
 void _FAX_SetReference(FaxDecoder* d, int32_t count) {
+    const size_t needed = static_cast<size_t>(count) + 3;
+    if (d->reference.size() < needed) d->reference.resize(needed, d->width);
     uint64_t position = 0;
     uint32_t n = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -192,6 +195,12 @@ bool _FAX_StoreRun(FaxDecoder* d, int32_t& count, int64_t run) {
     // A row holds at most width + 1 runs (a black first pixel gives an empty white run).
     if (static_cast<uint64_t>(count) >= static_cast<uint64_t>(d->width) + 1) return false;
     if (run < 0 || run > UINT32_MAX) return false;
+    // The run store grows with the runs the data really hold (each costs at least one coded
+    // bit), so a huge width with little data never costs memory in proportion to the width.
+    if (static_cast<size_t>(count) >= d->current.size()) {
+        const size_t limit = static_cast<size_t>(d->width) + 1;
+        d->current.resize(std::min(limit, std::max<size_t>(64, 2 * d->current.size())));
+    }
     d->current[static_cast<size_t>(count++)] = static_cast<uint32_t>(run);
     return true;
 }
@@ -316,10 +325,10 @@ int32_t FAX_OpenDecoder(int32_t mode, uint32_t width) {
             std::unique_ptr<FaxDecoder> d(new FaxDecoder());
             d->mode = mode;
             d->width = width;
-            d->current.assign(static_cast<size_t>(width) + 1, 0);
+            d->current.assign(1, 0);
             if (mode == FAX_MODE_T6 || mode == FAX_MODE_T4_2D) {
                 // The imaginary white row above the first row, plus room for the sentinels.
-                d->reference.assign(static_cast<size_t>(width) + 4, width);
+                d->reference.assign(4, width);
                 d->current[0] = width;
                 _FAX_SetReference(d.get(), 1);
             }
@@ -345,6 +354,7 @@ int32_t FAX_DecodeRows(int32_t slot, uint32_t rows, uint8_t* out, const uint8_t*
     if (in == nullptr) length = 0;
     FaxBitReader reader = {in, length, 0, d->bitPosition};
     const size_t rowBytes = (static_cast<size_t>(d->width) + 7) / 8;
+    try {
     for (uint32_t row = 0; row < rows; ++row) {
         int32_t count = -1;
         switch (d->mode) {
@@ -379,6 +389,11 @@ int32_t FAX_DecodeRows(int32_t slot, uint32_t rows, uint8_t* out, const uint8_t*
         if (out != nullptr) {
             FAX_RunsToBits(d->current.data(), count, d->width, out + rowBytes * row);
         }
+    }
+    } catch (const std::bad_alloc&) {
+        // No room for the runs of a row: the row does not decode.
+        d->bitPosition = reader.bitPos;
+        return -1;
     }
     d->bitPosition = reader.bitPos;
     return static_cast<int32_t>(reader.bytePos);

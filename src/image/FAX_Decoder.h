@@ -20,8 +20,10 @@ struct FaxDecoder {
     int32_t mode = 0;                 // FaxMode
     uint32_t width = 0;               // row width in pixels
     uint32_t bitPosition = 0;         // bits of the current input byte already consumed
-    std::vector<uint32_t> current;    // runs of the row being decoded (white first)
-    std::vector<uint32_t> reference;  // changing elements of the row above (2-D modes)
+    std::vector<uint32_t> current;    // runs of the row being decoded (white first); grows with
+                                      // the runs decoded, up to width + 1
+    std::vector<uint32_t> reference;  // changing elements of the row above (2-D modes) and
+                                      // three sentinels at the width
     uint32_t referenceCount = 0;      // changing elements held, sentinels not counted
 };
 
@@ -46,9 +48,11 @@ struct FaxBitReader {
 
 // Skips an EOL code (11 or more zero bits and a 1); true when one was there.
 bool FAX_FindEOL(FaxBitReader* reader);
-// Decodes one row of run codes into the decoder's current runs; the run count or -1.
+// Decodes one row of run codes into the decoder's current runs; the run count or -1 (throws
+// std::bad_alloc when the run store cannot grow; FAX_DecodeRows answers -1 for it).
 int32_t FAX_Decode1DRow(FaxDecoder* decoder, FaxBitReader* reader);
-// Decodes one two-dimensional row against the reference row; the run count or -1.
+// Decodes one two-dimensional row against the reference row; the run count or -1 (throws
+// std::bad_alloc as above).
 int32_t FAX_Decode2DRow(FaxDecoder* decoder, FaxBitReader* reader);
 // Writes runs as packed bits of one row (white 1, black 0, most significant bit first).
 void FAX_RunsToBits(const uint32_t* runs, int32_t count, uint32_t width, uint8_t* row);

@@ -37,6 +37,10 @@ int32_t IMG_DecodeG4Tile(const uint8_t* data, uint32_t length, uint32_t width, u
     // Every coded row takes at least one bit, so data this short cannot hold the tile; refusing
     // it here spares the allocation of an image that could never be filled.
     if (static_cast<uint64_t>(height) > static_cast<uint64_t>(length) * 8) return IMG_ERR_MEMORY;
+    // A coded row of any width can take a single bit, so the data cannot bound the width; a
+    // tile beyond 2^31 pixels (256 MB of bits, a sheet of well over two metres a side at
+    // 400 dpi) is refused as out of memory before anything is made or touched.
+    if (static_cast<uint64_t>(width) * height > IMG_G4_MAX_PIXELS) return IMG_ERR_MEMORY;
     const bool swap = angle == 90 || angle == 270;
     RasterImage* image = nullptr;
     const AttrPair attrs[] = {{IMG_ATTR_ALLOCATE, 1}};

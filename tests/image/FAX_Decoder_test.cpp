@@ -160,6 +160,25 @@ TEST(G4Tile, RefusedArguments) {
     EXPECT_EQ(image, nullptr);
 }
 
+TEST(G4Tile, AHugeWidthCostsNoMemoryBeforeItsRunsAreDecoded) {
+    // A row of any width can be coded in one bit (V0 against the white row), so the width of a
+    // hostile tile says nothing about its data: the decoder's run store must not be sized by it.
+    const int32_t slot = FAX_OpenDecoder(FAX_MODE_T6, 4000000000u);
+    ASSERT_GE(slot, 0);
+    const uint8_t v0[1] = {0xFF};  // eight white rows
+    EXPECT_EQ(FAX_DecodeRows(slot, 7, nullptr, v0, 1), 0);  // seven bits: the byte is not used up
+    EXPECT_EQ(FAX_DecodeRows(slot, 1, nullptr, v0, 1), 1);
+    EXPECT_EQ(FAX_DecodeRows(slot, 1, nullptr, v0 + 1, 0), -1);  // no data left
+    FAX_CloseDecoder(slot);
+    // The tile itself is refused beyond its pixel limit, before anything is made.
+    RasterImage* image = reinterpret_cast<RasterImage*>(1);
+    EXPECT_EQ(IMG_DecodeG4Tile(v0, 1, 0x7FFFFFFFu, 2, 0, &image), IMG_ERR_MEMORY);
+    EXPECT_EQ(image, nullptr);
+    const std::vector<uint8_t> rows(4096, 0xFF);  // enough bits for 32768 rows
+    EXPECT_EQ(IMG_DecodeG4Tile(rows.data(), 4096, (1u << 16) + 1, 1u << 15, 90, &image), IMG_ERR_MEMORY);
+    EXPECT_EQ(image, nullptr);
+}
+
 TEST(G4Tile, ThreeOpenDecodersLeaveNoSlot) {
     int32_t slots[3];
     for (int32_t& s : slots) {
