@@ -2,6 +2,8 @@
 // file, composite files picture by picture, and the background colour a file gave its sheet.
 #include "toolkit/ZI_File.h"
 
+#include "toolkit/CGMOUT_Writer.h"
+#include "toolkit/ZI_Compose.h"
 #include "toolkit/ZI_Toolkit.h"
 
 // What every load into a sheet does after the kernel read the file.
@@ -117,6 +119,56 @@ int ZI_GetSheetBackground(ZI_Sheet* sheet, ColorEntry** colour)
     }
     *colour = sheet->pictureDescriptor->backgroundColor;
     return ZI_OK;
+}
+
+// The sheet's own file name when no path is given; null when it has none.
+static const char* _ZI_SavePath(ZI_Sheet* sheet, const char* path)
+{
+    if (path) return path;
+    return sheet->properties.fileName && *sheet->properties.fileName ? sheet->properties.fileName : nullptr;
+}
+
+static FontCache* _ZI_Fonts()
+{
+    ToolkitState* toolkit = ZI_GetState();
+    return toolkit ? toolkit->fontRegistry : nullptr;
+}
+
+int ZI_SaveSheet(ZI_Sheet* sheet, const char* path, const CgmSaveOptions* options)
+{
+    return ZI_SaveObjects(sheet, path, options, nullptr, 0);
+}
+
+int ZI_SaveObjects(ZI_Sheet* sheet, const char* path, const CgmSaveOptions* options, ZI_Object* const* objects,
+                   int32_t count)
+{
+    ZI_SetError(ZI_ERR_NONE);
+    if (!sheet || sheet->type != ZI_TYPE_SHEET) {
+        ZI_SetError(ZI_ERR_BAD_OBJECT);
+        return ZI_FAIL;
+    }
+    // A sheet that was never loaded nor named has nowhere to go; that is no toolkit error.
+    const char* target = _ZI_SavePath(sheet, path);
+    if (!target || !options) return ZI_FAIL;
+    return CGMOUT_WriteSheet(sheet, target, objects, objects ? count : 0, options, _ZI_Fonts(), 0);
+}
+
+int ZI_SaveWindowAsCgm(ToolkitState* /*toolkit*/, ZI_Window* window, const char* path, const CgmSaveOptions* options)
+{
+    ZI_SetError(ZI_ERR_NONE);
+    if (!window || window->type != ZI_TYPE_WINDOW) {
+        ZI_SetError(ZI_ERR_BAD_OBJECT);
+        return ZI_FAIL;
+    }
+    if (!path || !options) return ZI_FAIL;
+    ZI_Sheet* composed = ZI_ComposeWindowSheet(nullptr, window);
+    if (!composed || composed->type != ZI_TYPE_SHEET) {
+        if (composed) ZI_FreeSheet(composed);
+        return ZI_FAIL;
+    }
+    const int result = CGMOUT_WriteSheet(composed, path, nullptr, 0, options, _ZI_Fonts(), 1);
+    ZI_FreeSheet(composed);
+    return result;
 }
 
 // The start-up loader the toolkit calls for its start-up file: every picture into the sheet.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "toolkit/CGMOUT_Writer.h"
 #include "toolkit/ZLK_Kernel.h"
 
 // Loads every picture of the file into the sheet; layer gets 4 and flag 0.
@@ -23,5 +24,12 @@ int ZI_LoadNextPicture(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook,
 int ZI_CloseComposite();
 // The background colour the loaded file gave the sheet.
 int ZI_GetSheetBackground(ZI_Sheet* sheet, ColorEntry** colour);
+// Writes the whole sheet (path null: its own file name; none: 1 without an error code).
+int ZI_SaveSheet(ZI_Sheet* sheet, const char* path, const CgmSaveOptions* options);
+// Writes the count objects of the sheet, in array order.
+int ZI_SaveObjects(ZI_Sheet* sheet, const char* path, const CgmSaveOptions* options, ZI_Object* const* objects,
+                   int32_t count);
+// Writes every visible sheet of the window as one metafile, a picture per sheet.
+int ZI_SaveWindowAsCgm(ToolkitState* toolkit, ZI_Window* window, const char* path, const CgmSaveOptions* options);
 // Makes the toolkit load its start-up file through the metafile kernel.
 void ZI_InstallCgmLoader();
