@@ -320,8 +320,11 @@ static int _ZLK_Polymarker(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet
 }
 
 // A text record with its finished bundle; answers as the conversions do.
-static int _ZLK_MakeText(TextData* record, ZI_Sheet* sheet, int32_t element, const void* params, const _ZLK_Conv& c)
+// geometry tells whether a non-zero answer came from the bundle's geometry (else the conversion).
+static int _ZLK_MakeText(TextData* record, ZI_Sheet* sheet, int32_t element, const void* params, const _ZLK_Conv& c,
+                         bool* geometry = nullptr)
 {
+    if (geometry) *geometry = false;
     float boxWidth = 0.0f, boxHeight = 0.0f;
     int answer;
     if (element == CGM_ELEM_RESTRTEXT) {
@@ -333,6 +336,7 @@ static int _ZLK_MakeText(TextData* record, ZI_Sheet* sheet, int32_t element, con
     }
     if (answer != CVT_OK) return answer;
     if (!ZLK_TextAttributesFromDescriptor(sheet, &record->attributes)) return CVT_FAILED;
+    if (geometry) *geometry = true;
     return CVT_TextAttr2TextGeometry(&record->attributes, record, _ZLK_Fonts(), element == CGM_ELEM_RESTRTEXT,
                                      boxWidth, boxHeight);
 }
@@ -374,8 +378,10 @@ static int _ZLK_IntoCallout(ZLK_LoadContext* cx, ZI_Object* callout, ZI_Sheet* s
     } else if ((element == CGM_ELEM_TEXT || element == CGM_ELEM_RESTRTEXT) && !data->string &&
                data->textPosition.x == 0.0f && data->textPosition.y == 0.0f) {
         TextData text{};
-        const int answer = _ZLK_MakeText(&text, sheet, element, params, c);
-        if (answer != CVT_OK) {
+        bool geometry = false;
+        const int answer = _ZLK_MakeText(&text, sheet, element, params, c, &geometry);
+        // A conversion that fails stops the load; a layout with nothing to lay out keeps the text.
+        if (answer != CVT_OK && !(geometry && answer == CVT_DEGENERATE)) {
             DID_FreeText(&text, 0);
             return 0;
         }
@@ -394,7 +400,9 @@ static int _ZLK_IntoTextBlock(ZLK_LoadContext* cx, ZI_Object* block, ZI_Sheet* s
 {
     if (element != CGM_ELEM_RESTRTEXT) return 0;
     TextData line{};
-    if (_ZLK_MakeText(&line, sheet, element, params, c) != CVT_OK) {
+    bool geometry = false;
+    const int answer = _ZLK_MakeText(&line, sheet, element, params, c, &geometry);
+    if (answer != CVT_OK && !(geometry && answer == CVT_DEGENERATE)) {
         DID_FreeText(&line, 0);
         return 0;
     }

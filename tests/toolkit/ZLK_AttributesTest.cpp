@@ -525,3 +525,27 @@ TEST_F(HostileTest, PolymarkerExtentsAreFixedUpAtTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+using EscapeTest = Kernel;
+
+// An ESCAPE 500 without its data record stops the load (the reader already refuses it); an
+// empty or foreign escape is passed over.
+TEST_F(EscapeTest, TintEscapeWithoutTextStopsTheLoad)
+{
+    struct Case {
+        const char* escape;
+        int answer;
+    } cases[] = {{"ESCAPE 500;", 1}, {"ESCAPE 501 '';", 0}, {"ESCAPE 500 '';", 0}, {"ESCAPE 500 '2:30';", 0}};
+    for (const Case& c : cases) {
+        const std::string path = File("esc.cgm");
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << "BEGMF 'x';\nMFVERSION 1;\nBEGPIC 'p';\nBEGPICBODY;\n" << c.escape
+            << "\nLINE (0,0) (1,1);\nENDPIC;\nENDMF;\n";
+        ZI_Sheet* sheet = NewSheet();
+        EXPECT_EQ(Load(path, sheet), c.answer) << c.escape << " reader " << RTI_GetError();
+    }
+}
+
+} // namespace
