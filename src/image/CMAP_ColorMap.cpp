@@ -53,6 +53,7 @@ void _CMAP_WriteByteValue(std::vector<uint8_t>& array, uint32_t index, uint8_t v
 void _CMAP_CopyArrays(std::vector<uint8_t>* targets, uint32_t n, const uint8_t* const* sources,
                       uint32_t count, uint32_t bits) {
     const size_t bytes = static_cast<size_t>(count) * bits / 8;
+    if (bytes == 0) return;  // an empty map has no arrays to copy into
     for (uint32_t c = 0; c < n; ++c) {
         if (sources[c] == nullptr || targets[c].size() < bytes) continue;
         std::memcpy(targets[c].data(), sources[c], bytes);

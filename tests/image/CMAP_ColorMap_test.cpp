@@ -163,6 +163,23 @@ TEST(ColorMap, EntryArraysTurnCubeModeOff) {
     EXPECT_EQ(fast->inverse.size(), 32u * 32 * 32);
 }
 
+TEST(ColorMap, AnEmptyEntryListMakesAnEmptyMap) {
+    // A file's colour table may hold no colours; its arrays are then given with a count of 0.
+    const uint8_t none[1] = {0};
+    const uint8_t* arrays[3] = {none, none, none};
+    for (uint32_t fast : {0u, 1u}) {
+        const AttrPair pairs[] = {{CMAP_ATTR_FAST, fast},
+                                  {CMAP_ATTR_ENTRY_COUNT, 0},
+                                  {CMAP_ATTR_ENTRIES, reinterpret_cast<uintptr_t>(arrays)}};
+        ColorMap* made = nullptr;
+        ASSERT_EQ(CMAP_Create(&made, pairs, 3), 0) << fast;
+        MapPtr map(made);
+        EXPECT_EQ(CMAP_GetEntryCount(map.get()), 0u);
+        CMAP_NearestIndex(map.get(), 10, 20, 30);  // answers something, reads nothing
+        CMAP_FastIndex(map.get(), 10, 20, 30);
+    }
+}
+
 TEST(ColorMap, NearestTiesGoToTheFirstEntry) {
     std::vector<uint8_t> r = {100, 100, 0}, g = {0, 0, 0}, b = {0, 0, 0};
     MapPtr map = MakeFromEntries(r, g, b, 0);
