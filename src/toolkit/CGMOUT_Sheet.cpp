@@ -21,6 +21,7 @@ namespace {
 constexpr double kVdcLimit = 16350.0;        // the largest VDC coordinate of a written extent
 constexpr int32_t kNarrowInteger = 32767;    // the range of 16-bit integers and VDC integers
 constexpr size_t kModelTextLimit = 2047;     // characters kept of a text copied from the model
+constexpr size_t kNamedColourLimit = 128;   // the longest "PM_NamedColor" entry the reader takes
 constexpr const char* kPlainPictureName = "Pelmorth-Picture";
 
 int32_t g_failAt = 0;   // the injected failure's element number from arming, 0 none
@@ -114,15 +115,18 @@ void _CGMOUT_CheckPoints(CgmWriterState& w, const CgmPoint* points, int32_t coun
     }
 }
 
+// Colour table entries hold what was entered, unchecked; the file's colours are 0 to 255.
+static int32_t _CGMOUT_Component(int32_t c) { return c < 0 ? 0 : c > 255 ? 255 : c; }
+
 bool _CGMOUT_Colour(CgmWriterState& w, const ColorEntry* entry, CgmColour* colour)
 {
     *colour = CgmColour{};
     if (!entry) return false;
     if (w.direct) {
         colour->direct = 1;
-        colour->red = entry->red;
-        colour->green = entry->green;
-        colour->blue = entry->blue;
+        colour->red = _CGMOUT_Component(entry->red);
+        colour->green = _CGMOUT_Component(entry->green);
+        colour->blue = _CGMOUT_Component(entry->blue);
         return true;
     }
     for (const auto& [mapped, index] : w.colours)
@@ -381,7 +385,8 @@ int BuildColourIndexes(CgmWriterState& w)
             return 1;
         first[i] = entry;
         w.colours.emplace_back(entry, i);
-        w.colourTable.insert(w.colourTable.end(), {entry->red, entry->green, entry->blue});
+        w.colourTable.insert(w.colourTable.end(), {_CGMOUT_Component(entry->red), _CGMOUT_Component(entry->green),
+                                                   _CGMOUT_Component(entry->blue)});
     }
     int count = 0;
     ColorEntry** list = DID_ListColorNames(w.sheet->colorTable, &count);
@@ -390,7 +395,8 @@ int BuildColourIndexes(CgmWriterState& w)
     for (int i = 0; i < count; ++i) {
         if (list[i] == first[0] || list[i] == first[1]) continue;
         w.colours.emplace_back(list[i], next++);
-        w.colourTable.insert(w.colourTable.end(), {list[i]->red, list[i]->green, list[i]->blue});
+        w.colourTable.insert(w.colourTable.end(), {_CGMOUT_Component(list[i]->red), _CGMOUT_Component(list[i]->green),
+                                                   _CGMOUT_Component(list[i]->blue)});
     }
     std::free(list);
     return 0;
@@ -403,11 +409,16 @@ int WriteNamedColours(CgmWriterState& w)
     if (!list && count > 0) return 1;
     int result = _CGMOUT_BeginStructure("PM_ColorTable", "PM_ColorTable");
     for (int i = 0; result == 0 && i < count; ++i) {
-        const std::string name = _CGMOUT_Cut(list[i]->name);
-        std::vector<char> text(name.size() + 64);
-        std::snprintf(text.data(), text.size(), "%s %ld %ld %ld", name.c_str(), long(list[i]->red),
-                      long(list[i]->green), long(list[i]->blue));
-        result = _CGMOUT_AttrText(w, "PM_NamedColor", text.data());
+        char values[48];
+        std::snprintf(values, sizeof values, " %d %d %d", _CGMOUT_Component(list[i]->red),
+                      _CGMOUT_Component(list[i]->green), _CGMOUT_Component(list[i]->blue));
+        // The reader passes over an entry longer than it takes; a longer name is cut here so that
+        // the colour comes back under the cut name instead of being lost.
+        std::string name = list[i]->name ? list[i]->name : "";
+        const size_t room = kNamedColourLimit - std::strlen(values);
+        if (name.size() > room) name.resize(room);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+        result = _CGMOUT_AttrText(w, "PM_NamedColor", (name + values).c_str());
     }
     std::free(list);
     if (result == 0) result = _CGMOUT_Body();
@@ -449,9 +460,9 @@ int BeginPicture(CgmWriterState& w, const std::string& name, bool first)
     background.direct = 1;
     background.red = background.green = background.blue = 255;
     if (d.backgroundColor) {
-        background.red = d.backgroundColor->red;
-        background.green = d.backgroundColor->green;
-        background.blue = d.backgroundColor->blue;
+        background.red = _CGMOUT_Component(d.backgroundColor->red);
+        background.green = _CGMOUT_Component(d.backgroundColor->green);
+        background.blue = _CGMOUT_Component(d.backgroundColor->blue);
     }
     if (!_CGMOUT_Ok(CGMW_ColourElement(CGM_ELEM_BACKCOLR, &background))) return 1;
     if (!_CGMOUT_Ok(CGMW_NoParamElement(CGM_ELEM_BEGPICBODY))) return 1;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "CGMOUT_TestSupport.h"
+#include "did/draw/DID_ColorTable.h"
+#include "did/draw/DID_Device.h"
 #include "toolkit/NGP_Value.h"
 #include "toolkit/ZI_Transform.h"
 
@@ -297,6 +299,72 @@ TEST_F(WriterTest, PolygonsWithoutRadiusAndSymbolsWriteNothing)
     EXPECT_EQ(polygons, (std::vector<std::string>{"Polygon.1"}));
     EXPECT_EQ(r.elements[r.FindAttr("PolygonNumSides")].numbers, (std::vector<double>{5}));
     EXPECT_NEAR(r.elements[r.FindAttr("PolygonRotation")].numbers.at(0), 0.25, 1e-4);
+}
+
+TEST_F(WriterTest, FarPointsWidenTheVdcIntegers)
+{
+    ZI_Sheet* sheet = NewSheet(ZI_SHEET_BASE);
+    AddLine(sheet, {{0, 0, 0}, {1, 1, 0}});
+    ZI_Object* far = AddLine(sheet, {{0, 0, 0}, {1, 1, 0}});
+    far->data.polyline.points[1] = DidPoint{1000, -1000, 0};
+    sheet->extent = DidRect{-1, -1, 1, 1};  // an extent that missed the far point
+    for (int binary : {1, 0}) {
+        const Recording r = Save(sheet, 4, binary);
+        ASSERT_TRUE(r.ok);
+        if (binary) {
+            EXPECT_EQ(r.Of(CGM_ELEM_VDCINTEGERPREC).at(0).numbers.at(0), 32);
+        }
+        EXPECT_EQ(r.Of(CGM_ELEM_LINE).at(1).numbers, (std::vector<double>{0, 0, 16350000, -16350000}));
+    }
+}
+
+TEST_F(WriterTest, PatternsArcsAndMarkersGetTheirAttributes)
+{
+    ZI_Sheet* sheet = NewSheet(ZI_SHEET_BASE);
+    PatternEntry* zip = nullptr;
+    ASSERT_TRUE(DID_FindPatternByName(ZI_GetDefaultSheet()->patternTable, "Zip 75", &zip));
+    const PatternImage image{zip->width, zip->height, zip->image};
+    ASSERT_EQ(ZI_FindOrAddPattern(sheet->patternTable, &zip, "Zip 75", &image), ZI_OK);
+    for (int i = 0; i < 2; ++i) {
+        ZI_Object* area = AddLine(sheet, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, 2, 3);
+        area->data.polyline.fill.pattern = zip;
+        area->data.polyline.fill.fillColor = Colour(sheet, "black");
+        area->data.polyline.fill.heightVectorY = 1;
+        area->data.polyline.fill.widthVectorX = 1;
+    }
+    ArcData arc{};
+    arc.geometry.centre = DidPoint{1, 1, 0};
+    arc.geometry.firstRadius = arc.geometry.secondRadius = 1;
+    arc.geometry.start = arc.geometry.end = DidPoint{2, 1, 0};
+    arc.fill.interiorStyle = 2;
+    arc.fill.fillColor = Colour(sheet, "green");
+    arc.line.lineColor = Colour(sheet, "black");
+    ZI_Object* o = nullptr;
+    ASSERT_EQ(ZI_CreateArc(sheet, &arc, &o), ZI_OK);
+    static DidPoint points[2] = {{0, 0, 0}, {3, 3, 0}};
+    auto* markers = static_cast<PolymarkerData*>(DID_Alloc(sizeof(PolymarkerData), __FILE__, __LINE__));
+    markers->count = 2;
+    markers->points = static_cast<DidPoint*>(DID_Alloc(sizeof points, __FILE__, __LINE__));
+    std::memcpy(markers->points, points, sizeof points);
+    markers->marker = MarkerAttributes{3, 0.5f, Colour(sheet, "red"), 0};
+    ToolkitState* state = ZI_GetState();
+    ASSERT_EQ(ZI_CreateObject(&o, 1, state->objectTable, state->objectPool, sheet, ZI_TYPE_POLYMARKER,
+                              sheet->objects.last, nullptr, markers, 0, 1),
+              ZI_OK);
+    for (int binary : {1, 0}) {
+        const Recording r = Save(sheet, 1, binary);
+        ASSERT_TRUE(r.ok);
+        // One pattern, defined once, selected once, for both areas.
+        EXPECT_EQ(r.Of(CGM_ELEM_PATTABLE).size(), 1u);
+        EXPECT_EQ(r.Of(CGM_ELEM_PATINDEX).size(), 1u);
+        EXPECT_EQ(r.Of(CGM_ELEM_PATINDEX).at(0).numbers.at(0), 1);
+        EXPECT_EQ(r.Of(CGM_ELEM_PATSIZE).size(), 1u);
+        EXPECT_EQ(r.Of(CGM_ELEM_POLYGON).size(), 2u);
+        EXPECT_EQ(r.Of(CGM_ELEM_CIRCLE).size(), 1u);
+        EXPECT_EQ(r.Of(CGM_ELEM_MARKER).size(), 1u);
+        EXPECT_EQ(r.Of(CGM_ELEM_MARKERTYPE).at(0).numbers.at(0), 3);
+        EXPECT_LT(r.Find(CGM_ELEM_MARKERCOLR), r.Find(CGM_ELEM_MARKER));
+    }
 }
 
 TEST_F(WriterTest, ObjectArraysAreWrittenInArrayOrderAndBadRecordsFail)

@@ -5,6 +5,7 @@
 
 #include "CGMOUT_TestSupport.h"
 #include "did/draw/DID_ColorTable.h"
+#include "toolkit/ZLK_Kernel.h"
 #include "toolkit/ZLK_Picture.h"
 
 namespace cgmouttest {
@@ -129,6 +130,20 @@ TEST_F(WriterTest, NamedColoursAndIndexedColourTable)
     EXPECT_EQ((std::vector<double>(table.begin() + 2, table.begin() + 8)), (std::vector<double>{255, 255, 255, 0, 0, 0}));
 }
 
+TEST_F(WriterTest, DirectColourWritesComponentsAndNoTable)
+{
+    ZI_Sheet* sheet = NewSheet(ZI_SHEET_BASE);
+    ASSERT_EQ(ZLK_NewPictureDescriptor(sheet), 1);
+    sheet->pictureDescriptor->colorSelectionMode = 1;
+    ZI_Object* line = AddLine(sheet, {{0, 0, 0}, {1, 1, 0}});
+    line->data.polyline.line.lineColor = Colour(sheet, "magenta");
+    const Recording r = Save(sheet, 4, 0);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.Of(CGM_ELEM_COLRMODE).at(0).numbers.at(0), 1);
+    EXPECT_TRUE(r.Of(CGM_ELEM_COLRTABLE).empty());
+    EXPECT_EQ(r.Of(CGM_ELEM_LINECOLR).at(0).numbers, (std::vector<double>{1, 255, 0, 255}));
+}
+
 TEST_F(WriterTest, MoreThan256ColoursWidenTheColourIndexes)
 {
     ZI_Sheet* sheet = NewSheet(ZI_SHEET_BASE);
@@ -236,6 +251,42 @@ TEST_F(WriterTest, FailedSaveLeavesTheTargetUntouched)
     // The next save works and replaces the target.
     ASSERT_EQ(CGMOUT_WriteSheet(sheet, path.c_str(), nullptr, 0, &options, nullptr, 0), 0);
     EXPECT_NE(Contents(path), before);
+}
+
+TEST_F(WriterTest, LongColourNamesAreCutToWhatTheReaderTakes)
+{
+    ZI_Sheet* sheet = NewSheet(ZI_SHEET_BASE);
+    const std::string name = "very long " + std::string(200, 'x');
+    const int32_t rgb[3] = {1, 2, 300};
+    ASSERT_EQ(ZI_DefineColor(sheet, name.c_str(), rgb), ZI_OK);
+    const Recording r = Save(sheet, 4, 1);
+    ASSERT_TRUE(r.ok);
+    std::string entry;
+    for (const Element& e : r.Of(CGM_ELEM_APSATTR))
+        if (e.strings.at(0).rfind("very long", 0) == 0) entry = e.strings.at(0);
+    EXPECT_EQ(entry.size(), 128u);
+    EXPECT_EQ(entry.substr(entry.size() - 9), "x 1 2 255");
+    // The kernel takes the cut entry back.
+    ZI_Sheet* loaded = NewSheet(ZI_SHEET_OVERLAY);
+    ASSERT_EQ(ZLK_LoadFile(loaded, folder.File("save4.cgm").c_str(), nullptr, nullptr), 0);
+    ColorEntry* back = nullptr;
+    ASSERT_TRUE(DID_FindColorByName(loaded->colorTable, entry.substr(0, entry.size() - 8).c_str(), &back));
+    EXPECT_EQ(back->blue, 255);
+}
+
+TEST_F(WriterTest, UnwritableFolderLeavesTheTargetUntouched)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    ZI_Sheet* sheet = NewSheet(ZI_SHEET_BASE);
+    const std::string path = folder.File("locked.cgm");
+    const CgmSaveOptions options{0, 4, 1};
+    ASSERT_EQ(CGMOUT_WriteSheet(sheet, path.c_str(), nullptr, 0, &options, nullptr, 0), 0);
+    const std::string before = Contents(path);
+    AddLine(sheet, {{0, 0, 0}, {1, 1, 0}});
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_EQ(CGMOUT_WriteSheet(sheet, path.c_str(), nullptr, 0, &options, nullptr, 0), 1);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(Contents(path), before);
 }
 
 TEST_F(WriterTest, BadArgumentsFail)
