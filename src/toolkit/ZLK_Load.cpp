@@ -357,6 +357,17 @@ static void _ZLK_EndLoad()
     s.composite = ZLK_LoadContext{};
 }
 
+// Runs the parse with the kernel marked busy, so that a host's poll hook that tries to start
+// another load is refused instead of pulling the reader from under this one.
+static int _ZLK_Parse(int32_t file, void* context)
+{
+    ZLK_KernelState& s = _ZLK_State();
+    s.parsing = true;
+    const int answer = RTI_ParseFile(file, 1, context);
+    s.parsing = false;
+    return answer;
+}
+
 // Steps common to the single-file and the composite load: context, descriptor, reader, stack.
 static bool _ZLK_StartLoad(ZLK_LoadContext* context, ZI_Sheet* sheet, const char* path, ZLK_PollHook pollHook,
                            ZLK_UserDataCallback userData)
@@ -396,11 +407,12 @@ static bool _ZLK_StartLoad(ZLK_LoadContext* context, ZI_Sheet* sheet, const char
 int ZLK_LoadFile(ZI_Sheet* sheet, const char* path, ZLK_PollHook pollHook, ZLK_UserDataCallback userData)
 {
     // The reader and the kernel's statics serve one load at a time.
+    if (_ZLK_State().parsing) return 1;
     ZLK_CloseComposite();
     ZLK_LoadContext context{};
     int answer = 1;
     if (_ZLK_StartLoad(&context, sheet, path, pollHook, userData) &&
-        RTI_ParseFile(_ZLK_State().file, 1, &context) == 0) {
+        _ZLK_Parse(_ZLK_State().file, &context) == 0) {
         _ZLK_FinishSheet(&context);
         answer = 0;
     }
@@ -423,6 +435,7 @@ static int _ZLK_InquirePicture(const CgmCallbackHeader* header, const char* name
 
 int ZLK_InquireFirstPicture(const char* path, int32_t* layer, std::string* name)
 {
+    if (_ZLK_State().parsing) return 1;
     ZLK_CloseComposite();
     int32_t dummyLayer = 4;
     std::string dummyName;
@@ -529,6 +542,7 @@ static int _ZLK_CompositePicture(const CgmCallbackHeader* header, const char* na
 
 int ZLK_OpenComposite(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCallback userData)
 {
+    if (_ZLK_State().parsing) return 1;
     ZLK_CloseComposite();
     ZLK_KernelState& s = _ZLK_State();
     if (_ZLK_StartLoad(&s.composite, sheet, path, pollHook, userData)) {
@@ -536,7 +550,7 @@ int ZLK_OpenComposite(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, 
         s.firstPicture = true;
         s.compositeOpen = true;
         RTI_SetElementCallback(s.file, CGM_ELEM_BEGPIC, &_ZLK_CompositePicture);
-        if (RTI_ParseFile(s.file, 1, &s.composite) == 0) {
+        if (_ZLK_Parse(s.file, &s.composite) == 0) {
             // A file without pictures is read to its end: nothing stays open.
             _ZLK_EndLoad();
             return 0;
@@ -551,14 +565,14 @@ int ZLK_CompositeOpen() { return _ZLK_State().compositeOpen ? 1 : 0; }
 
 void ZLK_CloseComposite()
 {
-    if (_ZLK_State().compositeOpen) _ZLK_EndLoad();
+    if (_ZLK_State().compositeOpen && !_ZLK_State().parsing) _ZLK_EndLoad();
 }
 
 int ZLK_LoadNextPicture(ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCallback userData, int32_t* layer,
                         std::string* name)
 {
     ZLK_KernelState& s = _ZLK_State();
-    if (!s.compositeOpen || !sheet || sheet->type != ZI_TYPE_SHEET) return 1;
+    if (!s.compositeOpen || s.parsing || !sheet || sheet->type != ZI_TYPE_SHEET) return 1;
     const bool first = s.firstPicture;
     s.firstPicture = false;
     s.nextLayer = layer;
@@ -606,7 +620,7 @@ int ZLK_LoadNextPicture(ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCall
         ZLK_CloseComposite();
         return 1;
     }
-    const int parsed = RTI_ParseFile(s.file, 1, &s.composite);
+    const int parsed = _ZLK_Parse(s.file, &s.composite);
     const bool paused = parsed != 0 && RTI_GetError() == RTI_ERR_PAUSED;
     int answer = 1;
     if (parsed == 0 || paused) {

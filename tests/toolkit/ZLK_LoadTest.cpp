@@ -416,3 +416,37 @@ TEST_F(FileEntryTest, LoadedTablesMergeIntoTheDefaultSheet)
 }
 
 } // namespace
+
+namespace {
+
+using NestedLoadTest = Kernel;
+
+std::string g_nestedPath;
+ZI_Sheet* g_nestedSheet = nullptr;
+int g_nestedAnswer = -1;
+
+// A poll hook that tries to start loads of its own.
+void NestedPoll()
+{
+    g_nestedAnswer = ZLK_LoadFile(g_nestedSheet, g_nestedPath.c_str(), nullptr, nullptr);
+    int32_t layer = 0;
+    std::string name;
+    g_nestedAnswer += ZLK_InquireFirstPicture(g_nestedPath.c_str(), &layer, &name);
+    g_nestedAnswer += ZLK_OpenComposite(g_nestedPath.c_str(), g_nestedSheet, nullptr, nullptr);
+    ZLK_CloseComposite();
+}
+
+TEST_F(NestedLoadTest, APollHookCannotStartAnotherLoad)
+{
+    g_nestedPath = Drawing("n.cgm", B, [] { return Line({P(0, 0), P(1, 1)}) || Line({P(0, 0), P(2, 2)}); });
+    g_nestedSheet = NewSheet();
+    g_nestedAnswer = -1;
+    ASSERT_EQ(ZLK_LoadFile(sheet_, g_nestedPath.c_str(), &NestedPoll, nullptr), 0);
+    EXPECT_EQ(g_nestedAnswer, 3);
+    EXPECT_EQ(sheet_->objects.count, 2);
+    EXPECT_EQ(g_nestedSheet->objects.count, 0);
+    // Afterwards loads work again.
+    EXPECT_EQ(Load(g_nestedPath, g_nestedSheet), 0);
+}
+
+} // namespace
