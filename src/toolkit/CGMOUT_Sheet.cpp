@@ -444,6 +444,12 @@ int WriteSheetData(CgmWriterState& w)
 int BeginPicture(CgmWriterState& w, const std::string& name, bool first)
 {
     if (!first) {
+        // The reader keeps a group run open across pictures; one still open is closed here so
+        // that the next picture's objects do not join it.
+        if (w.structures && w.currentGroup) {
+            if (_CGMOUT_ApplData(3284, w.currentGroup->info.name ? w.currentGroup->info.name : "none")) return 1;
+            if (_CGMOUT_ApplData(3285, "none")) return 1;
+        }
         if (!_CGMOUT_Ok(CGMW_NoParamElement(CGM_ELEM_ENDPIC))) return 1;
         _CGMOUT_ResetPicture(w);
     }

@@ -18,11 +18,24 @@ bool IsComposed(const ZI_Sheet* sheet)
     return sheet->properties.visible == 1 && sheet->properties.shownAsBoundary != 1;
 }
 
-// The background of the device, or of the window when there is no device.
+// The background of the device; white without one.
 void BackgroundRgb(DidDevice* device, int32_t rgb[3])
 {
     rgb[0] = rgb[1] = rgb[2] = 255;
     if (device) DID_GetBackground(device, rgb);
+}
+
+// The composed sheet's entry of an RGB background: found by value, else set as "BACKGROUND".
+ColorEntry* BackgroundEntry(ZI_Sheet* sheet, const int32_t rgb[3])
+{
+    ColorEntry* entry = nullptr;
+    if (DID_FindColorByRGB(sheet->colorTable, rgb[0], rgb[1], rgb[2], &entry)) return entry;
+    if (DID_FindColorByName(sheet->colorTable, "BACKGROUND", &entry))
+        DID_SetColorRGB(sheet->colorTable, entry, rgb[0], rgb[1], rgb[2]);
+    else
+        DID_AddColor(sheet->colorTable, rgb[0], rgb[1], rgb[2], "BACKGROUND", &entry);
+    if (DID_FindColorByRGB(sheet->colorTable, rgb[0], rgb[1], rgb[2], &entry)) return entry;
+    return DID_FindColorByName(sheet->colorTable, "white", &entry) ? entry : nullptr;
 }
 
 // Frees a marker template's font name.
@@ -98,14 +111,7 @@ ColorEntry* ZI_ComposedBackground(DidDevice* device, ZI_Sheet* sheet)
     if (!sheet || !sheet->colorTable) return nullptr;
     int32_t rgb[3];
     BackgroundRgb(device, rgb);
-    ColorEntry* entry = nullptr;
-    if (DID_FindColorByRGB(sheet->colorTable, rgb[0], rgb[1], rgb[2], &entry)) return entry;
-    if (DID_FindColorByName(sheet->colorTable, "BACKGROUND", &entry))
-        DID_SetColorRGB(sheet->colorTable, entry, rgb[0], rgb[1], rgb[2]);
-    else
-        DID_AddColor(sheet->colorTable, rgb[0], rgb[1], rgb[2], "BACKGROUND", &entry);
-    if (DID_FindColorByRGB(sheet->colorTable, rgb[0], rgb[1], rgb[2], &entry)) return entry;
-    return DID_FindColorByName(sheet->colorTable, "white", &entry) ? entry : nullptr;
+    return BackgroundEntry(sheet, rgb);
 }
 
 int ZI_SheetRemapColor(ZI_Sheet* composedSheet, ZI_Sheet* sheet, ZI_Window* window, ColorEntry** entry)
@@ -155,7 +161,15 @@ ZI_Sheet* ZI_ComposeWindowSheet(DidDevice* device, ZI_Window* window)
     ColorEntry* black = nullptr;
     if (DID_FindColorByName(composed->colorTable, "black", &black)) marker.attributes.textColor = black;
 
-    composed->pictureDescriptor->backgroundColor = ZI_ComposedBackground(device, composed);
+    // Saved without a device (the runtime's save has none at hand), the window's own background
+    // colour stands for what the device would show.
+    const ColorEntry* windowBackground = window->properties.background;
+    if (!device && windowBackground) {
+        const int32_t rgb[3] = {windowBackground->red, windowBackground->green, windowBackground->blue};
+        composed->pictureDescriptor->backgroundColor = BackgroundEntry(composed, rgb);
+    } else {
+        composed->pictureDescriptor->backgroundColor = ZI_ComposedBackground(device, composed);
+    }
 
     bool partial = false;
     for (ZI_Sheet* sheet = window->sheets.first; sheet && !partial; sheet = sheet->next) {

@@ -134,6 +134,20 @@ TEST_F(WriterTest, GroupRunsAreFramedAndDefinedFirst)
     EXPECT_EQ(r.elements[second].text, "NGP.2");
     EXPECT_EQ(r.elements[r.FindAttr("NGPValue", second)].strings, (std::vector<std::string>{"show details"}));
     EXPECT_EQ(r.elements[r.FindAttr("NGPActionEventType", second)].numbers, (std::vector<double>{2}));
+    // A picture that ends inside a run closes it, so that the next picture starts outside.
+    ZI_Object* marker = AddText(sheet, "next:type:overlay", 0, 0);
+    marker->data.text.attributes.alignmentCode = 4;
+    marker->data.text.position = DidPoint{};
+    AddLine(sheet, {{0, 0, 0}, {1, 2, 0}});
+    const Recording two = Save(sheet, 4, 0);
+    ASSERT_TRUE(two.ok);
+    const auto frames2 = two.Of(CGM_ELEM_APPLDATA);
+    ASSERT_EQ(frames2.size(), 8u);
+    EXPECT_EQ(frames2[6].text, "G2");
+    EXPECT_EQ(frames2[7].text, "none");
+    EXPECT_LT(two.Find(CGM_ELEM_APPLDATA, two.Find(CGM_ELEM_LINE) + 1), two.Find(CGM_ELEM_ENDPIC));
+    ZI_DestroyObject(sheet->objects.last);
+    ZI_DestroyObject(marker);
     // Version 1 keeps the objects and writes no frames.
     const Recording plain = Save(sheet, 1, 0);
     ASSERT_TRUE(plain.ok);

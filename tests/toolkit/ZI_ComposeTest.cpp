@@ -158,6 +158,18 @@ TEST_F(ComposeTest, BackgroundIsFoundByValueOrAdded)
     ASSERT_NE(white, nullptr);
     EXPECT_EQ(white->red + white->green + white->blue, 3 * 255);
     EXPECT_EQ(ZI_ComposedBackground(nullptr, nullptr), nullptr);
+    // Without a device the window's background colour is the picture's.
+    const int32_t rgb[3] = {10, 20, 30};
+    ASSERT_EQ(ZI_DefineColor(window, "night", rgb), ZI_OK);
+    ColorEntry* night = nullptr;
+    ASSERT_TRUE(DID_FindColorByName(window->colorTable, "night", &night));
+    window->properties.background = night;
+    ASSERT_NE(Compose(), nullptr);
+    const ColorEntry* background = composed->pictureDescriptor->backgroundColor;
+    ASSERT_NE(background, nullptr);
+    EXPECT_STREQ(background->name, "BACKGROUND");
+    EXPECT_EQ(background->blue, 30);
+    window->properties.background = nullptr;
     ColorEntry* remap = reinterpret_cast<ColorEntry*>(1);
     EXPECT_EQ(ZI_SheetRemapColor(sheet, sheet, window, &remap), ZI_OK);
     EXPECT_EQ(remap, nullptr);
