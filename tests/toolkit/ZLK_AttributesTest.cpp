@@ -310,6 +310,7 @@ TEST_F(AttributesTest, TilesFillTheirArrayAndTheArrayEnds)
     ASSERT_EQ(sheet_->objects.count, 2);
     const TileArrayData* tiles = sheet_->objects.first->data.tileArray;
     ASSERT_NE(tiles, nullptr);
+    EXPECT_NE(tiles->colorMap, nullptr);  // indexed colour: a map of the picture's colour table
     EXPECT_TRUE(tiles->tiles[0].flags & DID_TILE_BITONAL);
     EXPECT_TRUE(tiles->tiles[1].flags & DID_TILE_BITONAL);
     EXPECT_EQ(sheet_->objects.last->type, ZI_TYPE_POLYLINE);
@@ -546,6 +547,41 @@ TEST_F(EscapeTest, TintEscapeWithoutTextStopsTheLoad)
         ZI_Sheet* sheet = NewSheet();
         EXPECT_EQ(Load(path, sheet), c.answer) << c.escape << " reader " << RTI_GetError();
     }
+}
+
+} // namespace
+
+namespace {
+
+using NamedPatternTest = Kernel;
+
+// A PATTERN TABLE entry with the cells of one of the named fill patterns takes that name.
+TEST_F(NamedPatternTest, PatternEqualToANamedFillPatternTakesItsName)
+{
+    ZI_Sheet* defaults = ZI_GetDefaultSheet();
+    ASSERT_NE(defaults, nullptr);
+    PatternEntry* named = nullptr;
+    ASSERT_TRUE(DID_FindPatternByName(defaults->patternTable, "Zip 63", &named));
+    ASSERT_EQ(named->width, 16);
+    std::vector<uint8_t> cells;
+    for (int y = 0; y < 16; ++y) {
+        const uint8_t* row = IMG_GetPixelAddress(named->image, 0, y, nullptr, nullptr, nullptr);
+        ASSERT_NE(row, nullptr);
+        cells.insert(cells.end(), row, row + 16);
+    }
+    const std::string path = Drawing("named.cgm", B, [&] {
+        CgmPatTableParams p{0, 7, 16, 16, 8, int32_t(cells.size()), cells.data()};
+        return CGMW_PatTable(&p);
+    });
+    ASSERT_EQ(Load(path), 0);
+    PatternEntry* entry = ZLK_FindPatternByIndex(7);
+    EXPECT_EQ(entry, nullptr);  // the index table lives only during the load
+    PatternEntry* found = nullptr;
+    const bool byName = DID_FindPatternByName(sheet_->patternTable, "Zip 63", &found);
+    PatternEntry* fallback = nullptr;
+    const bool byIndex = DID_FindPatternByName(sheet_->patternTable, "7.0.FillPattern", &fallback);
+    EXPECT_TRUE(byName);
+    EXPECT_FALSE(byIndex);
 }
 
 } // namespace
