@@ -95,7 +95,7 @@ CgmPoint _CGMOUT_Point(CgmWriterState& w, double x, double y);
 // A width or size: as a coordinate, but a result of 0 becomes 1 (integer) or k (real).
 CgmVdcValue _CGMOUT_Length(CgmWriterState& w, double value);
 // A width as a VDC value without k (0 becomes 1 or k).
-CgmVdcValue _CGMOUT_VdcOf_Length(CgmWriterState& w, double value);
+CgmVdcValue _CGMOUT_FixedLength(CgmWriterState& w, double value);
 // A value as a VDC value without k.
 CgmVdcValue _CGMOUT_Vdc(CgmWriterState& w, double value);
 // Notes a real that a 16.16 fixed-point real cannot hold; exact asks that it be held exactly.

@@ -16,9 +16,8 @@
 #include "toolkit/NGP_Value.h"
 #include "toolkit/ZI_Internal.h"
 
-namespace {
 
-void _CGMOUT_Free(void* memory)
+static void _CGMOUT_Free(void* memory)
 {
     if (memory) DID_Free(memory, __FILE__, __LINE__);
 }
@@ -26,31 +25,31 @@ void _CGMOUT_Free(void* memory)
 constexpr int32_t kGroupEnds = 3284;    // APPLICATION DATA: the run of the named group ends here
 constexpr int32_t kGroupBegins = 3285;  // APPLICATION DATA: the run of the named group begins here
 
-bool SameColour(const CgmColour& a, const CgmColour& b)
+static bool _CGMOUT_SameColour(const CgmColour& a, const CgmColour& b)
 {
     return a.direct == b.direct && a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-bool SameVdc(const CgmWriterState& w, const CgmVdcValue& a, const CgmVdcValue& b)
+static bool _CGMOUT_SameVdc(const CgmWriterState& w, const CgmVdcValue& a, const CgmVdcValue& b)
 {
     return w.vdcType == CGM_VDC_REAL ? a.real == b.real : a.integer == b.integer;
 }
 
-bool SamePoint(const CgmWriterState& w, const CgmPoint& a, const CgmPoint& b)
+static bool _CGMOUT_SamePoint(const CgmWriterState& w, const CgmPoint& a, const CgmPoint& b)
 {
-    return SameVdc(w, a.x, b.x) && SameVdc(w, a.y, b.y);
+    return _CGMOUT_SameVdc(w, a.x, b.x) && _CGMOUT_SameVdc(w, a.y, b.y);
 }
 
-bool SameWidth(const CgmWriterState& w, const CgmWidthParams& a, const CgmWidthParams& b)
+static bool _CGMOUT_SameWidth(const CgmWriterState& w, const CgmWidthParams& a, const CgmWidthParams& b)
 {
     if (a.mode != b.mode || a.isReal != b.isReal) return false;
-    return a.isReal ? a.value.real == b.value.real : SameVdc(w, a.value, b.value);
+    return a.isReal ? a.value.real == b.value.real : _CGMOUT_SameVdc(w, a.value, b.value);
 }
 
-int32_t DashType(int32_t type) { return type >= 2 && type <= 5 ? type : 1; }
+static int32_t _CGMOUT_DashType(int32_t type) { return type >= 2 && type <= 5 ? type : 1; }
 
 // A colour attribute element when the colour changed; a colour without an index fails it.
-int ColourAttribute(CgmWriterState& w, int element, const ColorEntry* entry, CgmColour* last, bool* set)
+static int _CGMOUT_ColourAttribute(CgmWriterState& w, int element, const ColorEntry* entry, CgmColour* last, bool* set)
 {
     if (!entry) return 0;  // a bundle without a colour keeps the picture's current one
     CgmColour colour;
@@ -58,7 +57,7 @@ int ColourAttribute(CgmWriterState& w, int element, const ColorEntry* entry, Cgm
         CGMW_SetError(CGMW_ERR_PARAMETER);
         return 1;
     }
-    if (*set && SameColour(colour, *last)) return 0;
+    if (*set && _CGMOUT_SameColour(colour, *last)) return 0;
     if (!_CGMOUT_Ok(CGMW_ColourElement(element, &colour))) return 1;
     *last = colour;
     *set = true;
@@ -67,7 +66,7 @@ int ColourAttribute(CgmWriterState& w, int element, const ColorEntry* entry, Cgm
 
 // LINEWIDTH, EDGEWIDTH and MARKERSIZE from a width, its bundle's fixed-width flag and the
 // picture's specification mode.
-CgmWidthParams Width(CgmWriterState& w, double width, bool fixedWidth, int32_t mode)
+static CgmWidthParams _CGMOUT_Width(CgmWriterState& w, double width, bool fixedWidth, int32_t mode)
 {
     CgmWidthParams p{};
     p.mode = mode ? 1 : 0;
@@ -79,21 +78,21 @@ CgmWidthParams Width(CgmWriterState& w, double width, bool fixedWidth, int32_t m
         p.value.real = value;
     } else {
         p.isReal = w.vdcType;
-        p.value = fixedWidth ? _CGMOUT_VdcOf_Length(w, width) : _CGMOUT_Length(w, width);
+        p.value = fixedWidth ? _CGMOUT_FixedLength(w, width) : _CGMOUT_Length(w, width);
     }
     return p;
 }
 
-int WidthAttribute(CgmWriterState& w, int element, const CgmWidthParams& p, CgmWidthParams* last, bool* set)
+static int _CGMOUT_WidthAttribute(CgmWriterState& w, int element, const CgmWidthParams& p, CgmWidthParams* last, bool* set)
 {
-    if (*set && SameWidth(w, p, *last)) return 0;
+    if (*set && _CGMOUT_SameWidth(w, p, *last)) return 0;
     if (!_CGMOUT_Ok(CGMW_WidthElement(element, &p))) return 1;
     *last = p;
     *set = true;
     return 0;
 }
 
-int IntegerAttribute(int element, int32_t value, int32_t* last)
+static int _CGMOUT_IntegerAttribute(int element, int32_t value, int32_t* last)
 {
     if (value == *last) return 0;
     if (!_CGMOUT_Ok(CGMW_IntegerElement(element, value))) return 1;
@@ -101,16 +100,16 @@ int IntegerAttribute(int element, int32_t value, int32_t* last)
     return 0;
 }
 
-int LineAttributesOf(CgmWriterState& w, const LineAttributes& line)
+static int _CGMOUT_LineAttributesOf(CgmWriterState& w, const LineAttributes& line)
 {
     CgmAttributeCache& c = w.cache;
-    if (IntegerAttribute(CGM_ELEM_LINETYPE, DashType(line.lineType), &c.lineType)) return 1;
-    if (ColourAttribute(w, CGM_ELEM_LINECOLR, line.lineColor, &c.lineColour, &c.lineColourSet)) return 1;
-    const CgmWidthParams width = Width(w, line.lineWidth, line.widthMode != 0, w.descriptor->lineWidthMode);
-    return WidthAttribute(w, CGM_ELEM_LINEWIDTH, width, &c.lineWidth, &c.lineWidthSet);
+    if (_CGMOUT_IntegerAttribute(CGM_ELEM_LINETYPE, _CGMOUT_DashType(line.lineType), &c.lineType)) return 1;
+    if (_CGMOUT_ColourAttribute(w, CGM_ELEM_LINECOLR, line.lineColor, &c.lineColour, &c.lineColourSet)) return 1;
+    const CgmWidthParams width = _CGMOUT_Width(w, line.lineWidth, line.widthMode != 0, w.descriptor->lineWidthMode);
+    return _CGMOUT_WidthAttribute(w, CGM_ELEM_LINEWIDTH, width, &c.lineWidth, &c.lineWidthSet);
 }
 
-int PatternAttributes(CgmWriterState& w, const FillAttributes& fill)
+static int _CGMOUT_PatternAttributes(CgmWriterState& w, const FillAttributes& fill)
 {
     CgmAttributeCache& c = w.cache;
     if (!fill.pattern || fill.pattern == c.pattern) return 0;
@@ -132,14 +131,14 @@ int PatternAttributes(CgmWriterState& w, const FillAttributes& fill)
     if (!_CGMOUT_Ok(CGMW_IntegerElement(CGM_ELEM_PATINDEX, index))) return 1;
     c.pattern = fill.pattern;
     const CgmPoint reference = _CGMOUT_Point(w, fill.referenceX, fill.referenceY);
-    if (!c.referenceSet || !SamePoint(w, reference, c.referencePoint)) {
+    if (!c.referenceSet || !_CGMOUT_SamePoint(w, reference, c.referencePoint)) {
         if (!_CGMOUT_Ok(CGMW_FillRefPt(reference))) return 1;
         c.referencePoint = reference;
         c.referenceSet = true;
     }
     const CgmPoint size[2] = {_CGMOUT_Point(w, fill.heightVectorX, fill.heightVectorY),
                               _CGMOUT_Point(w, fill.widthVectorX, fill.widthVectorY)};
-    if (!c.patternSizeSet || !SamePoint(w, size[0], c.patternSize[0]) || !SamePoint(w, size[1], c.patternSize[1])) {
+    if (!c.patternSizeSet || !_CGMOUT_SamePoint(w, size[0], c.patternSize[0]) || !_CGMOUT_SamePoint(w, size[1], c.patternSize[1])) {
         if (!_CGMOUT_Ok(CGMW_VectorPair(CGM_ELEM_PATSIZE, size))) return 1;
         c.patternSize[0] = size[0];
         c.patternSize[1] = size[1];
@@ -148,7 +147,7 @@ int PatternAttributes(CgmWriterState& w, const FillAttributes& fill)
     return 0;
 }
 
-int FillAttributesOf(CgmWriterState& w, const FillAttributes& fill, const LineAttributes& edge)
+static int _CGMOUT_FillAttributesOf(CgmWriterState& w, const FillAttributes& fill, const LineAttributes& edge)
 {
     CgmAttributeCache& c = w.cache;
     int32_t style = 4;  // EMPTY
@@ -164,13 +163,13 @@ int FillAttributesOf(CgmWriterState& w, const FillAttributes& fill, const LineAt
         c.interiorStyle = style;
     }
     const ColorEntry* fillColour = fill.interiorStyle == 7 ? w.descriptor->backgroundColor : fill.fillColor;
-    if (ColourAttribute(w, CGM_ELEM_FILLCOLR, fillColour, &c.fillColour, &c.fillColourSet)) return 1;
-    if (fill.interiorStyle == 4 && IntegerAttribute(CGM_ELEM_HATCHINDEX, fill.hatchIndex, &c.hatchIndex)) return 1;
-    if (fill.interiorStyle == 3 && PatternAttributes(w, fill)) return 1;
-    const CgmWidthParams width = Width(w, edge.lineWidth, edge.widthMode != 0, w.descriptor->edgeWidthMode);
-    if (WidthAttribute(w, CGM_ELEM_EDGEWIDTH, width, &c.edgeWidth, &c.edgeWidthSet)) return 1;
-    if (IntegerAttribute(CGM_ELEM_EDGETYPE, DashType(edge.lineType), &c.edgeType)) return 1;
-    if (ColourAttribute(w, CGM_ELEM_EDGECOLR, edge.lineColor, &c.edgeColour, &c.edgeColourSet)) return 1;
+    if (_CGMOUT_ColourAttribute(w, CGM_ELEM_FILLCOLR, fillColour, &c.fillColour, &c.fillColourSet)) return 1;
+    if (fill.interiorStyle == 4 && _CGMOUT_IntegerAttribute(CGM_ELEM_HATCHINDEX, fill.hatchIndex, &c.hatchIndex)) return 1;
+    if (fill.interiorStyle == 3 && _CGMOUT_PatternAttributes(w, fill)) return 1;
+    const CgmWidthParams width = _CGMOUT_Width(w, edge.lineWidth, edge.widthMode != 0, w.descriptor->edgeWidthMode);
+    if (_CGMOUT_WidthAttribute(w, CGM_ELEM_EDGEWIDTH, width, &c.edgeWidth, &c.edgeWidthSet)) return 1;
+    if (_CGMOUT_IntegerAttribute(CGM_ELEM_EDGETYPE, _CGMOUT_DashType(edge.lineType), &c.edgeType)) return 1;
+    if (_CGMOUT_ColourAttribute(w, CGM_ELEM_EDGECOLR, edge.lineColor, &c.edgeColour, &c.edgeColourSet)) return 1;
     const int32_t visible = fill.edgeVisible == 0 ? 0 : 1;
     if (visible != c.edgeVisibility) {
         if (!_CGMOUT_Ok(CGMW_OnOffElement(CGM_ELEM_EDGEVIS, visible))) return 1;
@@ -179,18 +178,18 @@ int FillAttributesOf(CgmWriterState& w, const FillAttributes& fill, const LineAt
     return 0;
 }
 
-int MarkerAttributesOf(CgmWriterState& w, const MarkerAttributes& marker)
+static int _CGMOUT_MarkerAttributesOf(CgmWriterState& w, const MarkerAttributes& marker)
 {
     CgmAttributeCache& c = w.cache;
-    if (IntegerAttribute(CGM_ELEM_MARKERTYPE, DashType(marker.markerType), &c.markerType)) return 1;
-    const CgmWidthParams size = Width(w, marker.markerSize, false, w.descriptor->markerSizeMode);
+    if (_CGMOUT_IntegerAttribute(CGM_ELEM_MARKERTYPE, _CGMOUT_DashType(marker.markerType), &c.markerType)) return 1;
+    const CgmWidthParams size = _CGMOUT_Width(w, marker.markerSize, false, w.descriptor->markerSizeMode);
     CgmWidthParams sized = size;
     if (size.mode) sized.value.real = marker.markerSize;  // a scaled size is the size itself
-    if (WidthAttribute(w, CGM_ELEM_MARKERSIZE, sized, &c.markerSize, &c.markerSizeSet)) return 1;
-    return ColourAttribute(w, CGM_ELEM_MARKERCOLR, marker.markerColor, &c.markerColour, &c.markerColourSet);
+    if (_CGMOUT_WidthAttribute(w, CGM_ELEM_MARKERSIZE, sized, &c.markerSize, &c.markerSizeSet)) return 1;
+    return _CGMOUT_ColourAttribute(w, CGM_ELEM_MARKERCOLR, marker.markerColor, &c.markerColour, &c.markerColourSet);
 }
 
-int32_t FontIndex(const CgmWriterState& w, const TextAttributes& text)
+static int32_t _CGMOUT_FontIndex(const CgmWriterState& w, const TextAttributes& text)
 {
     for (const auto& [entry, index] : w.fonts)
         if (entry == text.fontEntry) return index;
@@ -201,15 +200,15 @@ int32_t FontIndex(const CgmWriterState& w, const TextAttributes& text)
     return 1;
 }
 
-int TextAttributesOf(CgmWriterState& w, const TextAttributes& text)
+static int _CGMOUT_TextAttributesOf(CgmWriterState& w, const TextAttributes& text)
 {
     CgmAttributeCache& c = w.cache;
-    if (ColourAttribute(w, CGM_ELEM_TEXTCOLR, text.textColor, &c.textColour, &c.textColourSet)) return 1;
-    if (IntegerAttribute(CGM_ELEM_TEXTFONTINDEX, FontIndex(w, text), &c.fontIndex)) return 1;
+    if (_CGMOUT_ColourAttribute(w, CGM_ELEM_TEXTCOLR, text.textColor, &c.textColour, &c.textColourSet)) return 1;
+    if (_CGMOUT_IntegerAttribute(CGM_ELEM_TEXTFONTINDEX, _CGMOUT_FontIndex(w, text), &c.fontIndex)) return 1;
     const CgmPoint orientation[2] = {{_CGMOUT_Vdc(w, text.upX * 10000.0), _CGMOUT_Vdc(w, text.upY * 10000.0)},
                                      {_CGMOUT_Vdc(w, text.baseX * 10000.0), _CGMOUT_Vdc(w, text.baseY * 10000.0)}};
-    if (!c.orientationSet || !SamePoint(w, orientation[0], c.orientation[0]) ||
-        !SamePoint(w, orientation[1], c.orientation[1])) {
+    if (!c.orientationSet || !_CGMOUT_SamePoint(w, orientation[0], c.orientation[0]) ||
+        !_CGMOUT_SamePoint(w, orientation[1], c.orientation[1])) {
         if (!_CGMOUT_Ok(CGMW_VectorPair(CGM_ELEM_CHARORI, orientation))) return 1;
         c.orientation[0] = orientation[0];
         c.orientation[1] = orientation[1];
@@ -247,7 +246,7 @@ int TextAttributesOf(CgmWriterState& w, const TextAttributes& text)
         c.expansionSet = true;
     }
     const CgmVdcValue height = _CGMOUT_Length(w, text.characterHeight);
-    if (!c.heightSet || !SameVdc(w, height, c.height)) {
+    if (!c.heightSet || !_CGMOUT_SameVdc(w, height, c.height)) {
         if (!_CGMOUT_Ok(CGMW_CharHeight(height))) return 1;
         c.height = height;
         c.heightSet = true;
@@ -257,7 +256,7 @@ int TextAttributesOf(CgmWriterState& w, const TextAttributes& text)
 
 // ---- primitives ----
 
-int WritePointList(CgmWriterState& w, int element, int converted, CgmPointList& list)
+static int _CGMOUT_WritePointList(CgmWriterState& w, int element, int converted, CgmPointList& list)
 {
     if (converted != CVT_OK) {
         _CGMOUT_Free(const_cast<CgmPoint*>(list.points));
@@ -270,19 +269,19 @@ int WritePointList(CgmWriterState& w, int element, int converted, CgmPointList& 
     return ok ? 0 : 1;
 }
 
-int WritePolyline(CgmWriterState& w, const PolylineData& p)
+static int _CGMOUT_WritePolyline(CgmWriterState& w, const PolylineData& p)
 {
     const float k = static_cast<float>(w.k);
     CgmPointList list{};
     if (p.fill.interiorStyle == 5 && p.fill.edgeVisible == 1) {
-        if (LineAttributesOf(w, p.line)) return 1;
+        if (_CGMOUT_LineAttributesOf(w, p.line)) return 1;
         if (p.kind == 1)
-            return WritePointList(w, CGM_ELEM_DISJTLINE, CVT_DisjointPolyline2VdcPoints(&list, w.vdcType, 1, k, &p), list);
-        return WritePointList(w, CGM_ELEM_LINE, CVT_Polyline2VdcPoints(&list, w.vdcType, 1, k, &p), list);
+            return _CGMOUT_WritePointList(w, CGM_ELEM_DISJTLINE, CVT_DisjointPolyline2VdcPoints(&list, w.vdcType, 1, k, &p), list);
+        return _CGMOUT_WritePointList(w, CGM_ELEM_LINE, CVT_Polyline2VdcPoints(&list, w.vdcType, 1, k, &p), list);
     }
-    if (FillAttributesOf(w, p.fill, p.line)) return 1;
+    if (_CGMOUT_FillAttributesOf(w, p.fill, p.line)) return 1;
     if (p.kind != 3)
-        return WritePointList(w, CGM_ELEM_POLYGON, CVT_Polygon2VdcPoints(&list, w.vdcType, 1, k, &p), list);
+        return _CGMOUT_WritePointList(w, CGM_ELEM_POLYGON, CVT_Polygon2VdcPoints(&list, w.vdcType, 1, k, &p), list);
     CgmPolygonSetList set{};
     if (CVT_PolygonSet2VdcPoints(&set, w.vdcType, 1, k, &p) != CVT_OK) {
         _CGMOUT_Free(const_cast<CgmPolygonSetVertex*>(set.vertices));
@@ -295,7 +294,7 @@ int WritePolyline(CgmWriterState& w, const PolylineData& p)
     return ok ? 0 : 1;
 }
 
-int WriteRestrictedText(CgmWriterState& w, const TextData& line)
+static int _CGMOUT_WriteRestrictedText(CgmWriterState& w, const TextData& line)
 {
     CgmRestrTextParams params{};
     if (CVT_TextData2RestrictedText(&params, w.vdcType, 1, static_cast<float>(w.k), &line) != CVT_OK) {
@@ -309,15 +308,15 @@ int WriteRestrictedText(CgmWriterState& w, const TextData& line)
     return ok ? 0 : 1;
 }
 
-int WriteText(CgmWriterState& w, const TextData& text)
+static int _CGMOUT_WriteText(CgmWriterState& w, const TextData& text)
 {
-    if (TextAttributesOf(w, text.attributes)) return 1;
+    if (_CGMOUT_TextAttributesOf(w, text.attributes)) return 1;
     TextData* lines = nullptr;
     int count = 1;
     if (!DID_LayoutText(&text, &lines, &count)) lines = nullptr, count = 1;
     int result = 0;
     if (!lines) {
-        result = WriteRestrictedText(w, text);
+        result = _CGMOUT_WriteRestrictedText(w, text);
     } else {
         if (w.structures) {
             char identifier[48];
@@ -336,7 +335,7 @@ int WriteText(CgmWriterState& w, const TextData& text)
             if (!result) result = _CGMOUT_Body();
         }
         for (int i = 0; i < count && !result; ++i)
-            if (lines[i].string && lines[i].string[0]) result = WriteRestrictedText(w, lines[i]);
+            if (lines[i].string && lines[i].string[0]) result = _CGMOUT_WriteRestrictedText(w, lines[i]);
         for (int i = 0; i < count; ++i) DID_FreeText(&lines[i], 0);
         _CGMOUT_Free(lines);
         if (!result && w.structures) result = _CGMOUT_End();
@@ -351,7 +350,7 @@ int WriteText(CgmWriterState& w, const TextData& text)
     return 0;
 }
 
-int WriteCallout(CgmWriterState& w, const CalloutData& c)
+static int _CGMOUT_WriteCallout(CgmWriterState& w, const CalloutData& c)
 {
     const bool hasText = c.string && c.string[0];
     const bool hasLeader = c.count >= 1 && c.points;
@@ -378,7 +377,7 @@ int WriteCallout(CgmWriterState& w, const CalloutData& c)
         text.attributes = c.text;
         text.group = c.group;
         DID_TextExtent(&text);
-        if (WriteText(w, text)) return 1;
+        if (_CGMOUT_WriteText(w, text)) return 1;
     }
     if (hasLeader) {
         PolylineData leader{};
@@ -391,12 +390,12 @@ int WriteCallout(CgmWriterState& w, const CalloutData& c)
         leader.fill.edgeVisible = 1;
         leader.group = c.group;
         DID_PolylineExtent(&leader);
-        if (WritePolyline(w, leader)) return 1;
+        if (_CGMOUT_WritePolyline(w, leader)) return 1;
     }
     return w.structures ? _CGMOUT_End() : 0;
 }
 
-int WriteRegularPolygon(CgmWriterState& w, const PolygonData& p)
+static int _CGMOUT_WriteRegularPolygon(CgmWriterState& w, const PolygonData& p)
 {
     // A polygon of radius 0 describes nothing and would stop the file's reload.
     if (p.sides <= 0 || !p.vertices || p.radius == 0.0f) return 0;
@@ -415,37 +414,37 @@ int WriteRegularPolygon(CgmWriterState& w, const PolygonData& p)
         if (_CGMOUT_AttrInts(w, "PolygonNumSides", &sides, 1)) return 1;
         if (_CGMOUT_Body()) return 1;
     }
-    if (FillAttributesOf(w, p.fill, p.line)) return 1;
+    if (_CGMOUT_FillAttributesOf(w, p.fill, p.line)) return 1;
     CgmPointList list{};
-    if (WritePointList(w, CGM_ELEM_POLYGON,
+    if (_CGMOUT_WritePointList(w, CGM_ELEM_POLYGON,
                        CVT_PolygonObject2VdcPoints(&list, w.vdcType, 1, static_cast<float>(w.k), &p), list))
         return 1;
     return w.structures ? _CGMOUT_End() : 0;
 }
 
-int WriteArc(CgmWriterState& w, const ArcData& a)
+static int _CGMOUT_WriteArc(CgmWriterState& w, const ArcData& a)
 {
     const void* params = nullptr;
     int element = -1;
     ARC_ToElement(&params, &element, w.vdcType, ARC_SCALE_METRIC, static_cast<float>(w.k), &a.geometry);
     switch (element) {
     case CGM_ELEM_ELLIPSE:
-        if (FillAttributesOf(w, a.fill, a.line)) return 1;
+        if (_CGMOUT_FillAttributesOf(w, a.fill, a.line)) return 1;
         return _CGMOUT_Ok(CGMW_Ellipse(static_cast<const CgmEllipArcParams*>(params))) ? 0 : 1;
     case CGM_ELEM_CIRCLE:
-        if (FillAttributesOf(w, a.fill, a.line)) return 1;
+        if (_CGMOUT_FillAttributesOf(w, a.fill, a.line)) return 1;
         return _CGMOUT_Ok(CGMW_Circle(static_cast<const CgmCircleParams*>(params))) ? 0 : 1;
     case CGM_ELEM_ARCCTRCLOSE:
-        if (FillAttributesOf(w, a.fill, a.line)) return 1;
+        if (_CGMOUT_FillAttributesOf(w, a.fill, a.line)) return 1;
         return _CGMOUT_Ok(CGMW_ArcCtrClose(static_cast<const CgmArcCtrParams*>(params))) ? 0 : 1;
     case CGM_ELEM_ELLIPARC:
-        if (LineAttributesOf(w, a.line)) return 1;
+        if (_CGMOUT_LineAttributesOf(w, a.line)) return 1;
         return _CGMOUT_Ok(CGMW_EllipArc(static_cast<const CgmEllipArcParams*>(params))) ? 0 : 1;
     case CGM_ELEM_ARCCTR:
-        if (LineAttributesOf(w, a.line)) return 1;
+        if (_CGMOUT_LineAttributesOf(w, a.line)) return 1;
         return _CGMOUT_Ok(CGMW_ArcCtr(static_cast<const CgmArcCtrParams*>(params))) ? 0 : 1;
     case CGM_ELEM_ELLIPARCCLOSE:
-        if (LineAttributesOf(w, a.line) || FillAttributesOf(w, a.fill, a.line)) return 1;
+        if (_CGMOUT_LineAttributesOf(w, a.line) || _CGMOUT_FillAttributesOf(w, a.fill, a.line)) return 1;
         return _CGMOUT_Ok(CGMW_EllipArcClose(static_cast<const CgmEllipArcParams*>(params))) ? 0 : 1;
     default:
         CGMW_SetError(CGMW_ERR_PARAMETER);
@@ -454,7 +453,7 @@ int WriteArc(CgmWriterState& w, const ArcData& a)
 }
 
 // The RGB entries of a colormap as a colour table from index 0; false for another colour model.
-bool ColourMapTable(const ColorMap* map, std::vector<int32_t>* rgb)
+static bool _CGMOUT_ColourMapTable(const ColorMap* map, std::vector<int32_t>* rgb)
 {
     if (!map || map->model != CMAP_MODEL_RGB || map->channels < 3) return false;
     const uint32_t bytes = map->bits <= 8 ? 1 : map->bits <= 16 ? 2 : 4;
@@ -467,10 +466,10 @@ bool ColourMapTable(const ColorMap* map, std::vector<int32_t>* rgb)
     return true;
 }
 
-int WriteColourMap(const ColorMap* map)
+static int _CGMOUT_WriteColourMap(const ColorMap* map)
 {
     std::vector<int32_t> rgb;
-    if (!ColourMapTable(map, &rgb)) {
+    if (!_CGMOUT_ColourMapTable(map, &rgb)) {
         CGMW_SetError(CGMW_ERR_PARAMETER);
         return 1;
     }
@@ -479,14 +478,14 @@ int WriteColourMap(const ColorMap* map)
     return _CGMOUT_Ok(CGMW_ColrTable(&table)) ? 0 : 1;
 }
 
-int WriteCellArray(CgmWriterState& w, const CellArrayData& cells)
+static int _CGMOUT_WriteCellArray(CgmWriterState& w, const CellArrayData& cells)
 {
     ColorMap* map = nullptr;
     if (cells.image) {
         AttrPair pair{IMG_ATTR_COLORMAP, reinterpret_cast<uintptr_t>(&map)};
         IMG_GetAttributes(cells.image, &pair, 1);
     }
-    if (map && WriteColourMap(map)) return 1;
+    if (map && _CGMOUT_WriteColourMap(map)) return 1;
     CgmCellArrayParams params{};
     if (CVT_PMCellArray2CellArray(&params, w.vdcType, 1, static_cast<float>(w.k), w.direct ? 1 : 0, &cells) != CVT_OK) {
         CGMW_SetError(CGMW_ERR_PARAMETER);
@@ -496,7 +495,7 @@ int WriteCellArray(CgmWriterState& w, const CellArrayData& cells)
     return _CGMOUT_RewriteColourTable(w);
 }
 
-int WriteTileArray(CgmWriterState& w, const TileArrayData& tiles)
+static int _CGMOUT_WriteTileArray(CgmWriterState& w, const TileArrayData& tiles)
 {
     CgmTileArrayParams params{};
     if (ARC_TileArrayToParams(&params, &tiles, w.direct ? 1 : 0, w.vdcType, ARC_SCALE_METRIC,
@@ -504,7 +503,7 @@ int WriteTileArray(CgmWriterState& w, const TileArrayData& tiles)
         CGMW_SetError(CGMW_ERR_PARAMETER);
         return 1;
     }
-    if (!w.direct && tiles.colorMap && WriteColourMap(tiles.colorMap)) return 1;
+    if (!w.direct && tiles.colorMap && _CGMOUT_WriteColourMap(tiles.colorMap)) return 1;
     if (!_CGMOUT_Ok(CGMW_BegTileArray(&params))) return 1;
     const int64_t count = int64_t(std::max(0, tiles.tilesPath)) * std::max(0, tiles.tilesLine);
     const CgmColourTable pictureColours{0, int32_t(w.colourTable.size() / 3), w.colourTable.data()};
@@ -533,7 +532,7 @@ int WriteTileArray(CgmWriterState& w, const TileArrayData& tiles)
 
 // ---- structures of the model ----
 
-int WriteNgp(CgmWriterState& w, const NgpRecord& r, int position)
+static int _CGMOUT_WriteNgp(CgmWriterState& w, const NgpRecord& r, int position)
 {
     char identifier[32];
     std::snprintf(identifier, sizeof identifier, "NGP.%d", position);
@@ -599,7 +598,7 @@ int WriteNgp(CgmWriterState& w, const NgpRecord& r, int position)
     return _CGMOUT_End();
 }
 
-int DefineGroup(CgmWriterState& w, ZI_Group* group)
+static int _CGMOUT_DefineGroup(CgmWriterState& w, ZI_Group* group)
 {
     const char* name = group->info.name ? group->info.name : "";
     if (_CGMOUT_BeginStructure(_CGMOUT_Cut(name).c_str(), "PM_DefineGroup")) return 1;
@@ -607,12 +606,12 @@ int DefineGroup(CgmWriterState& w, ZI_Group* group)
     if (group->info.command && _CGMOUT_AttrText(w, "GroupCommand", group->info.command)) return 1;
     int position = 0;
     for (GroupNgpEntry* entry = group->ngps.first; entry; entry = entry->next)
-        if (entry->record && WriteNgp(w, *entry->record, ++position)) return 1;
+        if (entry->record && _CGMOUT_WriteNgp(w, *entry->record, ++position)) return 1;
     if (_CGMOUT_Body()) return 1;
     return _CGMOUT_End();
 }
 
-ZI_Group* GroupOf(CgmWriterState& w, ZI_Object* object)
+static ZI_Group* _CGMOUT_GroupOf(CgmWriterState& w, ZI_Object* object)
 {
     const int32_t* word = _ZI_GroupWord(object);
     if (!word || *word == 0) return nullptr;
@@ -625,15 +624,15 @@ ZI_Group* GroupOf(CgmWriterState& w, ZI_Object* object)
     return nullptr;
 }
 
-int GroupBookkeeping(CgmWriterState& w, ZI_Object* object)
+static int _CGMOUT_GroupBookkeeping(CgmWriterState& w, ZI_Object* object)
 {
-    ZI_Group* group = object->type == ZI_TYPE_HOTSPOT ? nullptr : GroupOf(w, object);
+    ZI_Group* group = object->type == ZI_TYPE_HOTSPOT ? nullptr : _CGMOUT_GroupOf(w, object);
     if (group == w.currentGroup) return 0;
     if (w.structures) {
         bool defined = group == nullptr;
         for (ZI_Group* g : w.definedGroups) defined = defined || g == group;
         if (!defined) {
-            if (DefineGroup(w, group)) return 1;
+            if (_CGMOUT_DefineGroup(w, group)) return 1;
             w.definedGroups.push_back(group);
         }
         auto nameOf = [](ZI_Group* g) { return g && g->info.name ? g->info.name : "none"; };
@@ -644,7 +643,7 @@ int GroupBookkeeping(CgmWriterState& w, ZI_Object* object)
     return 0;
 }
 
-int WriteHotspot(CgmWriterState& w, ZI_Object* hotspot)
+static int _CGMOUT_WriteHotspot(CgmWriterState& w, ZI_Object* hotspot)
 {
     const ZI_HotspotData& h = hotspot->data.hotspot;
     if (w.structures) {
@@ -669,9 +668,8 @@ int WriteHotspot(CgmWriterState& w, ZI_Object* hotspot)
     return w.structures ? _CGMOUT_End() : 0;
 }
 
-}  // namespace
 
-CgmVdcValue _CGMOUT_VdcOf_Length(CgmWriterState& w, double value)
+CgmVdcValue _CGMOUT_FixedLength(CgmWriterState& w, double value)
 {
     CgmVdcValue v = _CGMOUT_Vdc(w, value);
     if (w.vdcType == CGM_VDC_REAL ? v.real == 0.0 : v.integer == 0) {
@@ -705,25 +703,25 @@ int _CGMOUT_WriteObject(CgmWriterState& w, ZI_Object* object)
         CGMW_SetError(CGMW_ERR_PARAMETER);
         return 1;
     }
-    if (GroupBookkeeping(w, object)) return 1;
+    if (_CGMOUT_GroupBookkeeping(w, object)) return 1;
     switch (object->type) {
-    case ZI_TYPE_HOTSPOT: return WriteHotspot(w, object);
-    case ZI_TYPE_CALLOUT: return object->data.callout ? WriteCallout(w, *object->data.callout) : 0;
-    case ZI_TYPE_CELL_ARRAY: return object->data.cellArray ? WriteCellArray(w, *object->data.cellArray) : 0;
-    case ZI_TYPE_ARC: return WriteArc(w, object->data.arc);
-    case ZI_TYPE_POLYLINE: return WritePolyline(w, object->data.polyline);
+    case ZI_TYPE_HOTSPOT: return _CGMOUT_WriteHotspot(w, object);
+    case ZI_TYPE_CALLOUT: return object->data.callout ? _CGMOUT_WriteCallout(w, *object->data.callout) : 0;
+    case ZI_TYPE_CELL_ARRAY: return object->data.cellArray ? _CGMOUT_WriteCellArray(w, *object->data.cellArray) : 0;
+    case ZI_TYPE_ARC: return _CGMOUT_WriteArc(w, object->data.arc);
+    case ZI_TYPE_POLYLINE: return _CGMOUT_WritePolyline(w, object->data.polyline);
     case ZI_TYPE_POLYMARKER: {
         if (!object->data.polymarker) return 0;
-        if (MarkerAttributesOf(w, object->data.polymarker->marker)) return 1;
+        if (_CGMOUT_MarkerAttributesOf(w, object->data.polymarker->marker)) return 1;
         CgmPointList list{};
-        return WritePointList(w, CGM_ELEM_MARKER,
+        return _CGMOUT_WritePointList(w, CGM_ELEM_MARKER,
                               CVT_Polymarker2VdcPoints(&list, w.vdcType, 1, static_cast<float>(w.k),
                                                        object->data.polymarker),
                               list);
     }
-    case ZI_TYPE_TEXT: return WriteText(w, object->data.text);
-    case ZI_TYPE_TILE_ARRAY: return object->data.tileArray ? WriteTileArray(w, *object->data.tileArray) : 0;
-    case ZI_TYPE_POLYGON: return WriteRegularPolygon(w, object->data.polygon);
+    case ZI_TYPE_TEXT: return _CGMOUT_WriteText(w, object->data.text);
+    case ZI_TYPE_TILE_ARRAY: return object->data.tileArray ? _CGMOUT_WriteTileArray(w, *object->data.tileArray) : 0;
+    case ZI_TYPE_POLYGON: return _CGMOUT_WriteRegularPolygon(w, object->data.polygon);
     default: return 0;  // a symbol instance writes nothing
     }
 }

@@ -240,10 +240,9 @@ int CGMOUT_IsLayerMarker(const ZI_Object* object)
 
 // ---- the metafile ----
 
-namespace {
 
 // The objects of the save: the caller's array or the sheet's list.
-std::vector<ZI_Object*> ObjectsToWrite(ZI_Sheet* sheet, ZI_Object* const* objects, int32_t count)
+static std::vector<ZI_Object*> _CGMOUT_ObjectsToWrite(ZI_Sheet* sheet, ZI_Object* const* objects, int32_t count)
 {
     std::vector<ZI_Object*> list;
     if (objects) {
@@ -256,7 +255,7 @@ std::vector<ZI_Object*> ObjectsToWrite(ZI_Sheet* sheet, ZI_Object* const* object
 }
 
 // The scale and VDC extent from the sheet's extent widened by the objects that reach beyond it.
-void ChooseScale(CgmWriterState& w, const std::vector<ZI_Object*>& objects)
+static void _CGMOUT_ChooseScale(CgmWriterState& w, const std::vector<ZI_Object*>& objects)
 {
     const DidRect& e = w.sheet->extent;
     double x1 = std::fmin(e.x1, e.x2), x2 = std::fmax(e.x1, e.x2);
@@ -287,19 +286,19 @@ void ChooseScale(CgmWriterState& w, const std::vector<ZI_Object*>& objects)
     w.vdcExtent[1] = _CGMOUT_Point(w, x2, y2);
 }
 
-int FontEntryToMap(FontEntry* entry, void* data)
+static int _CGMOUT_FontEntryToMap(FontEntry* entry, void* data)
 {
     auto* w = static_cast<CgmWriterState*>(data);
     w->fonts.emplace_back(entry, static_cast<int32_t>(w->fonts.size()) + 1);
     return 1;
 }
 
-bool ColourCountIsWide(const CgmWriterState& w)
+static bool _CGMOUT_ColourCountIsWide(const CgmWriterState& w)
 {
     return !w.direct && NTAB_Count(w.sheet->colorTable) + 2 > 256;
 }
 
-int WriteHeader(CgmWriterState& w, FontCache* fontRegistry)
+static int _CGMOUT_WriteHeader(CgmWriterState& w, FontCache* fontRegistry)
 {
     const int version = w.options.version == 1 ? 1 : 4;
     const char* name = w.sheet->properties.name ? w.sheet->properties.name : "NO NAME";
@@ -319,7 +318,7 @@ int WriteHeader(CgmWriterState& w, FontCache* fontRegistry)
     if (!_CGMOUT_Ok(CGMW_VdcType(w.vdcType))) return 1;
 
     // More than 256 indexed colours need 16-bit colour indexes, or the indexes would wrap.
-    const bool wideIndexes = ColourCountIsWide(w);
+    const bool wideIndexes = _CGMOUT_ColourCountIsWide(w);
     const int32_t maximumIndex = wideIndexes ? NTAB_Count(w.sheet->colorTable) + 1 : 255;
     if (w.binary) {
         if (!_CGMOUT_Ok(CGMW_IntegerPrec(CGM_ELEM_INTEGERPREC, w.wide ? 32 : 16, 0))) return 1;
@@ -355,7 +354,7 @@ int WriteHeader(CgmWriterState& w, FontCache* fontRegistry)
     if (!_CGMOUT_Ok(CGMW_VdcRectangle(CGM_ELEM_VDCEXT, w.vdcExtent))) return 1;
     if (!_CGMOUT_Ok(CGMW_EndMfDefaults())) return 1;
 
-    if (fontRegistry) FNT_WalkEntries(fontRegistry, FontEntryToMap, &w);
+    if (fontRegistry) FNT_WalkEntries(fontRegistry, _CGMOUT_FontEntryToMap, &w);
     std::vector<const char*> fontNames;
     for (const auto& [entry, index] : w.fonts) fontNames.push_back(entry->keyName ? entry->keyName : "");
     static const char* const kDefaultFont[1] = {"SWISS"};
@@ -365,7 +364,7 @@ int WriteHeader(CgmWriterState& w, FontCache* fontRegistry)
 }
 
 // Colour indexes 0 and 1 come from the loaded file's own colour table; the sheet's colours follow.
-int BuildColourIndexes(CgmWriterState& w)
+static int _CGMOUT_BuildColourIndexes(CgmWriterState& w)
 {
     w.colours.clear();
     w.colourTable.clear();
@@ -402,7 +401,7 @@ int BuildColourIndexes(CgmWriterState& w)
     return 0;
 }
 
-int WriteNamedColours(CgmWriterState& w)
+static int _CGMOUT_WriteNamedColours(CgmWriterState& w)
 {
     int count = 0;
     ColorEntry** list = DID_ListColorNames(w.sheet->colorTable, &count);
@@ -426,7 +425,7 @@ int WriteNamedColours(CgmWriterState& w)
     return result;
 }
 
-int WriteSheetData(CgmWriterState& w)
+static int _CGMOUT_WriteSheetData(CgmWriterState& w)
 {
     const ZI_SheetProperties& p = w.sheet->properties;
     static const char* const kTypes[4] = {"BaseGraphic", "Overlay", "Redline", "Hotspot"};
@@ -441,7 +440,7 @@ int WriteSheetData(CgmWriterState& w)
     return _CGMOUT_End();
 }
 
-int BeginPicture(CgmWriterState& w, const std::string& name, bool first)
+static int _CGMOUT_BeginPicture(CgmWriterState& w, const std::string& name, bool first)
 {
     if (!first) {
         // The reader keeps a group run open across pictures; one still open is closed here so
@@ -474,17 +473,17 @@ int BeginPicture(CgmWriterState& w, const std::string& name, bool first)
     if (!_CGMOUT_Ok(CGMW_NoParamElement(CGM_ELEM_BEGPICBODY))) return 1;
     if (!_CGMOUT_Ok(CGMW_OnOffElement(CGM_ELEM_TRANSPARENCY, d.transparency ? 1 : 0))) return 1;
     w.cache.transparency = d.transparency ? 1 : 0;
-    if (w.structures && WriteNamedColours(w)) return 1;
+    if (w.structures && _CGMOUT_WriteNamedColours(w)) return 1;
     if (!w.direct) {
-        if (BuildColourIndexes(w)) return 1;
+        if (_CGMOUT_BuildColourIndexes(w)) return 1;
         if (_CGMOUT_RewriteColourTable(w)) return 1;
     }
-    if (w.structures && first && WriteSheetData(w)) return 1;
+    if (w.structures && first && _CGMOUT_WriteSheetData(w)) return 1;
     return 0;
 }
 
 // One attempt at the whole file; 0 success, 1 failure.
-int WriteFile(CgmWriterState& w, const char* path, const std::vector<ZI_Object*>& objects, FontCache* fontRegistry,
+static int _CGMOUT_WriteFile(CgmWriterState& w, const char* path, const std::vector<ZI_Object*>& objects, FontCache* fontRegistry,
               int composite, int* slotOut)
 {
     CGMW_Init(nullptr, nullptr);
@@ -493,17 +492,17 @@ int WriteFile(CgmWriterState& w, const char* path, const std::vector<ZI_Object*>
     if (slot < 0) return 1;
     *slotOut = slot;
     if (!_CGMOUT_Ok(CGMW_Select(slot))) return 1;
-    ChooseScale(w, objects);
-    if (WriteHeader(w, fontRegistry)) return 1;
+    _CGMOUT_ChooseScale(w, objects);
+    if (_CGMOUT_WriteHeader(w, fontRegistry)) return 1;
     w.patterns.clear();
     w.patterns.reserve(w.sheet->patternTable ? std::max(0, NTAB_Count(w.sheet->patternTable)) + 1 : 1);
     _CGMOUT_ResetPicture(w);
     const std::string firstName =
         composite ? CGMOUT_PictureName(w.sheet->properties.name, w.sheet->properties.sheetType) : kPlainPictureName;
-    if (BeginPicture(w, firstName, true)) return 1;
+    if (_CGMOUT_BeginPicture(w, firstName, true)) return 1;
     for (ZI_Object* object : objects) {
         if (CGMOUT_IsLayerMarker(object)) {
-            if (BeginPicture(w, object->data.text.string, false)) return 1;
+            if (_CGMOUT_BeginPicture(w, object->data.text.string, false)) return 1;
             continue;
         }
         if (_CGMOUT_WriteObject(w, object)) return 1;
@@ -513,7 +512,6 @@ int WriteFile(CgmWriterState& w, const char* path, const std::vector<ZI_Object*>
     return 0;
 }
 
-}  // namespace
 
 int CGMOUT_WriteSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objects, int32_t count,
                       const CgmSaveOptions* options, FontCache* fontRegistry, int composite)
@@ -531,7 +529,7 @@ int CGMOUT_WriteSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objec
     if (!(d->setByPicture & ZLK_SET_LINE_WIDTH_MODE)) d->lineWidthMode = 0;
     if (!(d->setByPicture & ZLK_SET_MARKER_SIZE_MODE)) d->markerSizeMode = 0;
     if (!(d->setByPicture & ZLK_SET_EDGE_WIDTH_MODE)) d->edgeWidthMode = 0;
-    const std::vector<ZI_Object*> list = ObjectsToWrite(sheet, objects, count);
+    const std::vector<ZI_Object*> list = _CGMOUT_ObjectsToWrite(sheet, objects, count);
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         CgmWriterState w;
@@ -544,7 +542,7 @@ int CGMOUT_WriteSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objec
         w.vdcType = d->vdcType == CGM_VDC_REAL ? CGM_VDC_REAL : CGM_VDC_INTEGER;
         w.direct = d->colorSelectionMode == 1;
         int slot = -1;
-        const int result = WriteFile(w, path, list, fontRegistry, composite, &slot);
+        const int result = _CGMOUT_WriteFile(w, path, list, fontRegistry, composite, &slot);
         // A value refused for its size is what the wide precisions mend; a failed write is not.
         if (!w.wide && w.needsWide && (result == 0 || CGMW_GetError() == CGMW_ERR_PARAMETER)) {
             CGMW_CloseAll();  // abandoned: the target stays as it was

@@ -9,24 +9,23 @@
 #include "toolkit/ZI_Transform.h"
 #include "toolkit/ZLK_Picture.h"
 
-namespace {
 
-constexpr float kMarkerHeight = 0.0001f;  // a marker is never meant to be seen
+static constexpr float kMarkerHeight = 0.0001f;  // a marker is never meant to be seen
 
-bool IsComposed(const ZI_Sheet* sheet)
+static bool _ZI_IsComposed(const ZI_Sheet* sheet)
 {
     return sheet->properties.visible == 1 && sheet->properties.shownAsBoundary != 1;
 }
 
 // The background of the device; white without one.
-void BackgroundRgb(DidDevice* device, int32_t rgb[3])
+static void _ZI_BackgroundRgb(DidDevice* device, int32_t rgb[3])
 {
     rgb[0] = rgb[1] = rgb[2] = 255;
     if (device) DID_GetBackground(device, rgb);
 }
 
 // The composed sheet's entry of an RGB background: found by value, else set as "BACKGROUND".
-ColorEntry* BackgroundEntry(ZI_Sheet* sheet, const int32_t rgb[3])
+static ColorEntry* _ZI_BackgroundEntry(ZI_Sheet* sheet, const int32_t rgb[3])
 {
     ColorEntry* entry = nullptr;
     if (DID_FindColorByRGB(sheet->colorTable, rgb[0], rgb[1], rgb[2], &entry)) return entry;
@@ -39,24 +38,24 @@ ColorEntry* BackgroundEntry(ZI_Sheet* sheet, const int32_t rgb[3])
 }
 
 // Frees a marker template's font name.
-struct TextTemplate {
+struct _ZI_TextTemplate {
     TextAttributes attributes{};
-    ~TextTemplate() { DID_FreeTextAttributes(&attributes, 0x1, 0); }
+    ~_ZI_TextTemplate() { DID_FreeTextAttributes(&attributes, 0x1, 0); }
 };
 
 // Clears the group word of a primitive and of every member of a hotspot: the composed sheet
 // holds no groups.
-void ClearGroups(ZI_Object* object)
+static void _ZI_ClearGroups(ZI_Object* object)
 {
     if (object->type == ZI_TYPE_HOTSPOT) {
         for (ZI_Object* member = object->data.hotspot.members.first; member; member = member->next)
-            ClearGroups(member);
+            _ZI_ClearGroups(member);
         return;
     }
     if (int32_t* word = _ZI_GroupWord(object)) *word = 0;
 }
 
-bool AddMarker(ZI_Sheet* composed, const ZI_Sheet* sheet, const TextAttributes& templ)
+static bool _ZI_AddMarker(ZI_Sheet* composed, const ZI_Sheet* sheet, const TextAttributes& templ)
 {
     ToolkitState* state = ZI_GetState();
     const std::string name = CGMOUT_PictureName(sheet->properties.name, sheet->properties.sheetType);
@@ -69,11 +68,11 @@ bool AddMarker(ZI_Sheet* composed, const ZI_Sheet* sheet, const TextAttributes& 
         return false;
     // The creation measured the marker; it must stay where the writer recognises it.
     marker->data.text.position = DidPoint{};
-    ClearGroups(marker);
+    _ZI_ClearGroups(marker);
     return true;
 }
 
-bool AddCopies(ZI_Sheet* composed, ZI_Sheet* sheet, ZI_Window* window, bool* partial)
+static bool _ZI_AddCopies(ZI_Sheet* composed, ZI_Sheet* sheet, ZI_Window* window, bool* partial)
 {
     ToolkitState* state = ZI_GetState();
     ColorEntry* remap = nullptr;
@@ -88,7 +87,7 @@ bool AddCopies(ZI_Sheet* composed, ZI_Sheet* sheet, ZI_Window* window, bool* par
             return true;
         }
         if (remap) ZI_SetObjectColor(copy, remap);
-        ClearGroups(copy);
+        _ZI_ClearGroups(copy);
         if (transform) {
             DidMatrix m{};
             m.a = m.d = scale;
@@ -104,14 +103,13 @@ bool AddCopies(ZI_Sheet* composed, ZI_Sheet* sheet, ZI_Window* window, bool* par
     return true;
 }
 
-}  // namespace
 
 ColorEntry* ZI_ComposedBackground(DidDevice* device, ZI_Sheet* sheet)
 {
     if (!sheet || !sheet->colorTable) return nullptr;
     int32_t rgb[3];
-    BackgroundRgb(device, rgb);
-    return BackgroundEntry(sheet, rgb);
+    _ZI_BackgroundRgb(device, rgb);
+    return _ZI_BackgroundEntry(sheet, rgb);
 }
 
 int ZI_SheetRemapColor(ZI_Sheet* composedSheet, ZI_Sheet* sheet, ZI_Window* window, ColorEntry** entry)
@@ -135,7 +133,7 @@ ZI_Sheet* ZI_ComposeWindowSheet(DidDevice* device, ZI_Window* window)
     if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), nullptr;
     ZI_Sheet* base = nullptr;
     for (ZI_Sheet* sheet = window->sheets.first; sheet && !base; sheet = sheet->next)
-        if (IsComposed(sheet)) base = sheet;
+        if (_ZI_IsComposed(sheet)) base = sheet;
     if (!base || !ZI_GetState()) return nullptr;
 
     ZI_Sheet* composed = ZI_MakeSheet(&base->properties, 1);
@@ -147,7 +145,7 @@ ZI_Sheet* ZI_ComposeWindowSheet(DidDevice* device, ZI_Window* window)
     composed->properties.scale = 1.0f;
     composed->properties.xOffset = composed->properties.yOffset = 0.0f;
 
-    TextTemplate marker;
+    _ZI_TextTemplate marker;
     ZI_Sheet* defaults = ZI_GetDefaultSheet();
     const TextAttributes* source = defaults ? &defaults->textAttributes : &composed->textAttributes;
     if (!DID_CopyTextAttributes(&marker.attributes, source, DID_TEXT_ALL)) {
@@ -166,16 +164,16 @@ ZI_Sheet* ZI_ComposeWindowSheet(DidDevice* device, ZI_Window* window)
     const ColorEntry* windowBackground = window->properties.background;
     if (!device && windowBackground) {
         const int32_t rgb[3] = {windowBackground->red, windowBackground->green, windowBackground->blue};
-        composed->pictureDescriptor->backgroundColor = BackgroundEntry(composed, rgb);
+        composed->pictureDescriptor->backgroundColor = _ZI_BackgroundEntry(composed, rgb);
     } else {
         composed->pictureDescriptor->backgroundColor = ZI_ComposedBackground(device, composed);
     }
 
     bool partial = false;
     for (ZI_Sheet* sheet = window->sheets.first; sheet && !partial; sheet = sheet->next) {
-        if (!IsComposed(sheet)) continue;
-        if ((sheet != base && !AddMarker(composed, sheet, marker.attributes)) ||
-            !AddCopies(composed, sheet, window, &partial)) {
+        if (!_ZI_IsComposed(sheet)) continue;
+        if ((sheet != base && !_ZI_AddMarker(composed, sheet, marker.attributes)) ||
+            !_ZI_AddCopies(composed, sheet, window, &partial)) {
             ZI_DestroyObject(composed);
             return nullptr;
         }
