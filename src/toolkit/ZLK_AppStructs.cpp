@@ -674,7 +674,7 @@ static void _ZLK_CalloutAlignment(TextAttributes& text)
 // Inserts a finished structure object into the sheet or hotspot on top, like a primitive.
 static int _ZLK_InsertLikePrimitive(ZLK_LoadContext* cx, ZI_Object* object)
 {
-    void* top = ZLK_StackTop();
+    void* top = _ZLK_Container();
     const int32_t type = ZLK_MarkerKind(top) ? 0 : _ZLK_TypeOf(top);
     int result = ZI_FAIL;
     if (type == ZI_TYPE_SHEET) {
@@ -706,7 +706,7 @@ int ZLK_EndStructure(const CgmCallbackHeader* header)
         if (kind == ZLK_MARKER_USER_DATA && cx->userData) return cx->userData(cx->lastObject, "PM_END_STRUCTURE", nullptr);
         return 1;
     }
-    void* top = ZLK_StackTop();
+    void* top = _ZLK_Container();
     const int32_t topType = ZLK_MarkerKind(top) ? 0 : _ZLK_TypeOf(top);
     const int32_t group = cx->currentGroup ? cx->currentGroup->word : 0;
     switch (type) {

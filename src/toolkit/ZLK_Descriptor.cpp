@@ -586,7 +586,7 @@ static int _ZLK_PatternTable(const CgmCallbackHeader* h, const void* data)
     const ZLK_LoadContext* c = _ZLK_Context(h);
     ZI_Sheet* sheet = _ZLK_Sheet(c);
     PictureDescriptor* d = _ZLK_SheetDescriptor(c);
-    if (!sheet || !d || !data || !sheet->patternTable || !_ZLK_PatternContainer(ZLK_StackTop())) return 0;
+    if (!sheet || !d || !data || !sheet->patternTable || !_ZLK_PatternContainer(_ZLK_Container())) return 0;
     const CgmPatTableParams* p = static_cast<const CgmPatTableParams*>(data);
     const CgmColourTable table = _ZLK_CgmTable(d);
     PatternImage image{};

@@ -132,6 +132,9 @@ ColorEntry* _ZLK_FindOrAddRGB(NameTable* table, int red, int green, int blue);
 void _ZLK_RegisterPrimitiveHandlers(int32_t file);
 // The descriptor and attribute handlers.
 void _ZLK_RegisterAttributeHandlers(int32_t file);
+// The container that primitives and finished structures go to: the top of the stack, passing
+// over structures the kernel does not know, whose contents belong to what holds them.
+void* _ZLK_Container();
 // Frees a structure left on the stack when a load ends inside it.
 void _ZLK_DiscardUnfinished(void* container);
 // Parses a number the way C's "C" locale does, whatever the process locale; false when no number.

@@ -64,6 +64,14 @@ void* ZLK_StackTop()
     return s.stack.empty() ? nullptr : s.stack.back();
 }
 
+void* _ZLK_Container()
+{
+    const ZLK_KernelState& s = _ZLK_State();
+    for (auto it = s.stack.rbegin(); it != s.stack.rend(); ++it)
+        if (ZLK_MarkerKind(*it) != ZLK_MARKER_UNKNOWN) return *it;
+    return nullptr;
+}
+
 void* ZLK_StackPop()
 {
     ZLK_KernelState& s = _ZLK_State();

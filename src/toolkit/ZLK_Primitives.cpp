@@ -455,7 +455,7 @@ int ZLK_BuildPrimitive(ZLK_LoadContext* context, int32_t element, const void* pa
 {
     if (!context) return 0;
     if (context->pollHook) context->pollHook();
-    void* container = ZLK_StackTop();
+    void* container = _ZLK_Container();
     ZI_Sheet* sheet = _ZLK_Sheet(context);
     if (!container || !sheet || !params || ZLK_MarkerKind(container)) return 0;
     const _ZLK_Conv c = _ZLK_Parameters(sheet->pictureDescriptor);

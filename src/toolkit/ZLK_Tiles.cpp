@@ -171,7 +171,7 @@ int ZLK_CellArray(const CgmCallbackHeader* header, const void* params, int32_t* 
     }
     // Only a sheet or a hotspot takes a cell array, and then the builder owns the data; for any
     // other container the builder answers without them.
-    void* top = ZLK_StackTop();
+    void* top = _ZLK_Container();
     const int32_t type = top && !ZLK_MarkerKind(top) ? *static_cast<int32_t*>(top) : -1;
     if (type != ZI_TYPE_SHEET && type != ZI_TYPE_HOTSPOT) {
         DID_Free(copy.data, __FILE__, __LINE__);

@@ -343,3 +343,29 @@ TEST_F(Robustness, DamagedFilesLoadOrStopCleanly)
 }
 
 } // namespace
+
+namespace {
+
+using UnknownStructureTest = Kernel;
+
+// Structures of other producers (here WebCGM-like "layer" and "grobject") are passed over: their
+// attributes are ignored and what they hold goes where it would go without them.
+TEST_F(UnknownStructureTest, ContentsOfUnknownStructuresReachTheirContainer)
+{
+    for (int encoding : {B, T}) {
+        const std::string path = Drawing("web.cgm", encoding, [] {
+            return Aps("l1", "layer") || AttrText("name", "Layer 1") || ApsBody() || Aps("g1", "grobject") ||
+                   AttrText("linkuri", "x") || ApsBody() || Line({P(0, 0), P(5, 5)}) || EndAps() ||
+                   Aps("h", "Hotspot") || ApsBody() || Aps("g2", "grobject") || ApsBody() ||
+                   Line({P(1, 1), P(2, 2)}) || EndAps() || EndAps() || EndAps() || Line({P(9, 9), P(8, 8)});
+        });
+        ZI_Sheet* sheet = NewSheet();
+        ASSERT_EQ(Load(path, sheet), 0);
+        std::vector<int32_t> types;
+        for (ZI_Object* o = sheet->objects.first; o; o = o->next) types.push_back(o->type);
+        EXPECT_EQ(types, (std::vector<int32_t>{ZI_TYPE_POLYLINE, ZI_TYPE_HOTSPOT, ZI_TYPE_POLYLINE}));
+        EXPECT_EQ(sheet->objects.first->next->data.hotspot.members.count, 1);
+    }
+}
+
+} // namespace
