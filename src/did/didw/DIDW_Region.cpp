@@ -2,7 +2,9 @@
 // primitives, their combinations, the hit tests and the painting of a region into a byte mask.
 #include "did/didw/DIDW_Region.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -422,7 +424,12 @@ int RGNW_ShrinkToBox(RegionRecord* region, float dx, float dy)
     if (!handle) return 0;
     RECT box{};
     if (GetRgnBox(handle, &box) <= NULLREGION) return 1;
-    HRGN cut = CreateRectRgn(box.left, box.top, box.right - _RGNW_Pixel(dx), box.bottom - _RGNW_Pixel(dy));
+    // The box of a region moved far out may lie near the end of the 32-bit range: the new edges
+    // are worked out in 64 bits and held inside it rather than wrapped.
+    const auto edge = [](LONG side, int32_t cut) {
+        return int(std::clamp<int64_t>(int64_t(side) - cut, INT32_MIN, INT32_MAX));
+    };
+    HRGN cut = CreateRectRgn(box.left, box.top, edge(box.right, _RGNW_Pixel(dx)), edge(box.bottom, _RGNW_Pixel(dy)));
     if (!cut) return 1;
     CombineRgn(handle, handle, cut, RGN_AND);
     DeleteObject(cut);

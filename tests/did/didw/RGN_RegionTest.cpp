@@ -284,6 +284,25 @@ TEST_F(RgnRegion, OffsetAndShrink)
     EXPECT_EQ(RGN_Table().Unusable(1, 2), 0);
 }
 
+// A region moved near the end of the coordinate range and then cut by a negative amount (which
+// widens the cut past the box and leaves the region as it is) must not wrap its edges.
+TEST_F(RgnRegion, ShrinkNearTheEndOfTheRange)
+{
+    RegionRecord* r = Box(0, 0, 10, 10);
+    const float step = float(1 << 29);
+    for (int i = 0; i < 3; ++i) RGN_Offset(r, step, step);
+    const LONG far = LONG(3) << 29;
+    // Read through the window-system region: the float box cannot hold these coordinates exactly.
+    const auto exactBox = [r]() {
+        RECT box{};
+        GetRgnBox(static_cast<HRGN>(r->region), &box);
+        return std::vector<LONG>{box.left, box.top, box.right, box.bottom};
+    };
+    ASSERT_EQ(exactBox(), (std::vector<LONG>{far, far, far + 10, far + 10}));
+    EXPECT_EQ(RGN_Table().ShrinkToBox(r, -step, -step), 1);
+    EXPECT_EQ(exactBox(), (std::vector<LONG>{far, far, far + 10, far + 10}));
+}
+
 TEST_F(RgnRegion, HostileCoordinatesStayInRange)
 {
     const float nan = std::nanf("");
