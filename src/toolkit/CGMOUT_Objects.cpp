@@ -310,6 +310,7 @@ static int _CGMOUT_WriteRestrictedText(CgmWriterState& w, const TextData& line)
 
 static int _CGMOUT_WriteText(CgmWriterState& w, const TextData& text)
 {
+    if (!text.string) return 0;  // a text without a string shows nothing
     if (_CGMOUT_TextAttributesOf(w, text.attributes)) return 1;
     TextData* lines = nullptr;
     int count = 1;

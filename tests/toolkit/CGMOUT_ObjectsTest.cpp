@@ -381,6 +381,28 @@ TEST_F(WriterTest, PatternsArcsAndMarkersGetTheirAttributes)
     }
 }
 
+TEST_F(WriterTest, BrokenRecordsFailTheSaveOrWriteNothing)
+{
+    ZI_Sheet* sheet = NewSheet(ZI_SHEET_BASE);
+    AddLine(sheet, {{0, 0, 0}, {1, 1, 0}});
+    const CgmSaveOptions options{0, 4, 1};
+    const std::string path = folder.File("broken.cgm");
+    ASSERT_EQ(CGMOUT_WriteSheet(sheet, path.c_str(), nullptr, 0, &options, nullptr, 0), 0);
+    // A text without a string is passed over.
+    ZI_Object* text = AddText(sheet, "gone", 1, 1);
+    DID_Free(text->data.text.string, __FILE__, __LINE__);
+    text->data.text.string = nullptr;
+    EXPECT_EQ(CGMOUT_WriteSheet(sheet, path.c_str(), nullptr, 0, &options, nullptr, 0), 0);
+    EXPECT_TRUE(Read(path).Of(CGM_ELEM_RESTRTEXT).empty());
+    // A polyline that claims points it does not hold fails the save and keeps the file.
+    ZI_Object* line = AddLine(sheet, {{0, 0, 0}, {1, 1, 0}});
+    DidPoint* points = line->data.polyline.points;
+    line->data.polyline.points = nullptr;
+    EXPECT_EQ(CGMOUT_WriteSheet(sheet, path.c_str(), nullptr, 0, &options, nullptr, 0), 1);
+    line->data.polyline.points = points;
+    EXPECT_TRUE(Read(path).ok);
+}
+
 TEST_F(WriterTest, ObjectArraysAreWrittenInArrayOrderAndBadRecordsFail)
 {
     ZI_Sheet* sheet = NewSheet(ZI_SHEET_BASE);
