@@ -38,6 +38,8 @@ static DidPair _ARC_Point(const CgmPoint& p, int vdcType, int scaleMode, float f
 // Nearest integer, halves toward zero (2.5 -> 2, -2.5 -> -2).
 static int32_t _ARC_Round(double value)
 {
+    // A value that is not a number (from a broken file) has no nearest integer: it is written as 0.
+    if (std::isnan(value)) return 0;
     const double t = std::trunc(value);
     double r;
     if (value > 0.0)

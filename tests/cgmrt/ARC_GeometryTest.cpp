@@ -84,6 +84,24 @@ TEST(ArcGeometry, CircleStartsAndEndsRightOfTheCentre)
     EXPECT_EQ(out->radius.integer, 5);
 }
 
+// Geometry of no value (a real that is not a number in a broken file) is written to an integer
+// file as 0, not as whatever the conversion of a NaN happens to give.
+TEST(ArcGeometry, NoValueIsWrittenAsZero)
+{
+    ArcGeometry arc{};
+    arc.centre = DidPoint{std::nanf(""), 7, 0};
+    arc.firstRadius = arc.secondRadius = std::nanf("");
+    arc.start = arc.end = DidPoint{1, 0, 0};
+    const void* params = nullptr;
+    int element = 0;
+    ASSERT_EQ(ARC_ToElement(&params, &element, 0, 0, 1, &arc), 0);
+    ASSERT_EQ(element, CGM_ELEM_ELLIPSE);  // NaN radii are not equal: the ellipse form
+    const auto* out = static_cast<const CgmEllipArcParams*>(params);
+    EXPECT_EQ(out->centre.x.integer, 0);
+    EXPECT_EQ(out->centre.y.integer, 7);
+    EXPECT_EQ(out->first.x.integer, 0);
+}
+
 TEST(ArcGeometry, MetricModeScalesPointsAndLengths)
 {
     CgmCircleParams circle{RP(10, 20), R(5)};

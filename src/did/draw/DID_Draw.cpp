@@ -289,14 +289,18 @@ int DID_ArcToPoints(DidPair centre, float firstRadius, float secondRadius, const
     if (tolerance > 0.0f) {
         const double larger = std::fmax(firstRadius, secondRadius);
         const double raw = larger > 0.0 ? std::trunc(tolerance / (2.0 * larger)) : 15.0;
-        step = raw < 1.0 ? 1 : (raw > 15.0 ? 15 : static_cast<int>(raw));
+        // Written so that a ratio of no value (infinite over infinite) takes the finest step.
+        step = raw >= 1.0 ? (raw < 15.0 ? static_cast<int>(raw) : 15) : 1;
     }
     float a0 = 0.0f, a1 = 0.0f;
     DID_ArcAngles(sv, ev, rotation, firstRadius, secondRadius, &a0, &a1);
     const double d0 = a0 * _DID_DegPerRad;
     double sweep = a1 * _DID_DegPerRad - d0;
     if (sweep < 0.0) sweep += 360.0;
-    const int n = static_cast<int>(std::trunc(sweep));
+    // Angles of no value (a vector or rotation that is not a number, as a broken file can hold)
+    // give no sweep: the arc is its two ends, and nothing of no value is turned into an integer.
+    const bool angled = std::isfinite(d0) && std::isfinite(sweep);
+    const int n = angled ? static_cast<int>(std::trunc(sweep)) : 0;
     const int k = step <= n ? n / step : 0;
     if (k > 0 && step >= 2) step = n / k;
 

@@ -330,6 +330,7 @@ TEST(DidArcToPoints, ToleranceChoosesTheStep)
         {1, 0, 8},         // no tolerance: 15
         {1, 100, 8},       // clamped down to 15
         {0, 1, 8},         // zero radius: no division by zero
+        {INFINITY, INFINITY, 92},  // a ratio of no value: the finest step, not a wild integer
     };
     const DidPair start{1, 0}, end{0, 1};
     for (const auto& c : cases) {
@@ -338,6 +339,24 @@ TEST(DidArcToPoints, ToleranceChoosesTheStep)
                                   nullptr),
                   c.count)
             << c.radius << "/" << c.tolerance;
+    }
+}
+
+// A broken file can hand over a vector or rotation that is not a number: the arc is then its two
+// ends, with no sampling step taken from an angle of no value.
+TEST(DidArcToPoints, AnglesOfNoValueGiveTheEndsOnly)
+{
+    const float nan = std::nanf("");
+    const DidPair good{1, 0}, bad{nan, 1};
+    const struct {
+        DidPair start, end;
+        float rotation;
+    } cases[] = {{bad, good, 0}, {good, bad, 0}, {good, DidPair{0, 1}, nan}};
+    for (const auto& c : cases) {
+        DidPair* points = nullptr;
+        int count = 0;
+        EXPECT_EQ(DID_ArcToPoints(DidPair{0, 0}, 5, 3, &c.start, &c.end, c.rotation, 0, 1, &points, &count, nullptr), 2);
+        DID_Free(points, __FILE__, __LINE__);
     }
 }
 
