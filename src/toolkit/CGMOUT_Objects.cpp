@@ -508,6 +508,8 @@ static int _CGMOUT_WriteTileArray(CgmWriterState& w, const TileArrayData& tiles)
     if (!_CGMOUT_Ok(CGMW_BegTileArray(&params))) return 1;
     const int64_t count = int64_t(std::max(0, tiles.tilesPath)) * std::max(0, tiles.tilesLine);
     const CgmColourTable pictureColours{0, int32_t(w.colourTable.size() / 3), w.colourTable.data()};
+    // The tiles carry no structured data of their own: an empty record.
+    CgmSdrNode noData{6, 0, CGM_SDR_SIGNED, nullptr};
     for (int64_t i = 0; tiles.tiles && i < count && i < DID_MAX_TILES; ++i) {
         const TileRecord& tile = tiles.tiles[i];
         if (tile.flags & DID_TILE_BITONAL) {
@@ -517,6 +519,7 @@ static int _CGMOUT_WriteTileArray(CgmWriterState& w, const TileArrayData& tiles)
                 CGMW_SetError(CGMW_ERR_PARAMETER);
                 return 1;
             }
+            if (!p.sdr) p.sdr = &noData;
             if (!_CGMOUT_Ok(CGMW_BitonalTile(&p))) return 1;
         } else {
             CgmTileParams p{};
@@ -524,6 +527,7 @@ static int _CGMOUT_WriteTileArray(CgmWriterState& w, const TileArrayData& tiles)
                 CGMW_SetError(CGMW_ERR_PARAMETER);
                 return 1;
             }
+            if (!p.sdr) p.sdr = &noData;
             if (!_CGMOUT_Ok(CGMW_Tile(&p))) return 1;
         }
     }

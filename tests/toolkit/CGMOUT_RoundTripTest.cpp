@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "CGMOUT_TestSupport.h"
 #include "did/draw/DID_ColorTable.h"
@@ -21,7 +22,8 @@ protected:
     {
         const std::string path = folder.File(std::string("round") + (binary ? ".cgm" : ".txt"));
         const CgmSaveOptions options{0, version, binary};
-        EXPECT_EQ(CGMOUT_WriteSheet(sheet, path.c_str(), nullptr, 0, &options, ZI_GetState()->fontRegistry, 0), 0);
+        EXPECT_EQ(CGMOUT_WriteSheet(sheet, path.c_str(), nullptr, 0, &options, ZI_GetState()->fontRegistry, 0), 0)
+            << "writer error " << CGMW_GetError();
         ZI_Sheet* loaded = NewSheet(ZI_SHEET_OVERLAY);
         EXPECT_EQ(ZLK_LoadFile(loaded, path.c_str(), nullptr, nullptr), 0) << path;
         return loaded;
@@ -197,6 +199,79 @@ TEST_F(RoundTripTest, SheetDataSurvivesBothEncodings)
         EXPECT_EQ(texts[0]->data.text.attributes.textColor->green, 255);
         ZI_DestroyObject(loaded);
     }
+}
+
+// A tile array of a Group 4 tile coded by libtiff keeps its coded data through a save.
+TEST_F(RoundTripTest, TileArraysKeepTheirCodedTiles)
+{
+    const std::string data = std::string(KARVELIN_TEST_DATA) + "/ccitt/";
+    std::ifstream images(data + "images.bin", std::ios::binary);
+    std::ifstream coded(data + "t6.bin", std::ios::binary);
+    ASSERT_TRUE(images && coded);
+    auto u32 = [](std::ifstream& in) {
+        uint8_t b[4] = {0, 0, 0, 0};
+        in.read(reinterpret_cast<char*>(b), 4);
+        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    };
+    const uint32_t count = u32(images);
+    ASSERT_EQ(u32(coded), count);
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> bits, t6;
+    for (uint32_t i = 0; i < count && !(width == 100 && height == 50); ++i) {
+        width = u32(images);
+        height = u32(images);
+        bits.assign(size_t((width + 7) / 8) * height, 0);
+        images.read(reinterpret_cast<char*>(bits.data()), std::streamsize(bits.size()));
+        t6.assign(u32(coded), 0);
+        coded.read(reinterpret_cast<char*>(t6.data()), std::streamsize(t6.size()));
+    }
+    ASSERT_EQ(width, 100u);
+
+    // The source file, written element by element.
+    const std::string source = folder.File("tiles.cgm");
+    CGMW_Init(nullptr, nullptr);
+    const int slot = CGMW_Open(source.c_str(), CGM_ENCODING_BINARY);
+    ASSERT_GE(slot, 0);
+    CGMW_Select(slot);
+    CgmTileArrayParams t{};
+    t.tilesPath = t.tilesLine = 1;
+    t.cellsPerTilePath = t.cellsPath = int32_t(width);
+    t.cellsPerTileLine = t.cellsLine = int32_t(height);
+    t.cellSizePath = t.cellSizeLine = 1.0;
+    CgmSdrNode sdr{6, 0, CGM_SDR_SIGNED, nullptr};
+    CgmBitonalTileParams tile{};
+    tile.compression = 2;
+    tile.background.index = 0;
+    tile.foreground.index = 1;
+    tile.sdr = &sdr;
+    tile.dataLength = int32_t(t6.size());
+    tile.data = t6.data();
+    const int written = CGMW_StringElement(CGM_ELEM_BEGMF, "tiles") || CGMW_IntegerElement(CGM_ELEM_MFVERSION, 4) ||
+                        CGMW_StringElement(CGM_ELEM_BEGPIC, "p") || CGMW_NoParamElement(CGM_ELEM_BEGPICBODY) ||
+                        CGMW_BegTileArray(&t) || CGMW_BitonalTile(&tile) ||
+                        CGMW_NoParamElement(CGM_ELEM_ENDTILEARRAY) || CGMW_NoParamElement(CGM_ELEM_ENDPIC) ||
+                        CGMW_NoParamElement(CGM_ELEM_ENDMF);
+    ASSERT_EQ(written, 0);
+    ASSERT_EQ(CGMW_Close(slot), 0);
+    CGMW_CloseAll();
+
+    ZI_Sheet* original = NewSheet(ZI_SHEET_BASE);
+    ASSERT_EQ(ZLK_LoadFile(original, source.c_str(), nullptr, nullptr), 0);
+    ASSERT_EQ(original->objects.count, 1);
+    ZI_Sheet* loaded = SaveAndLoad(original, 1);
+    ASSERT_EQ(loaded->objects.count, 1);
+    ASSERT_EQ(loaded->objects.first->type, ZI_TYPE_TILE_ARRAY);
+    const TileArrayData* tiles = loaded->objects.first->data.tileArray;
+    EXPECT_EQ(tiles->cellCountPath, int32_t(width));
+    const TileRecord& back = tiles->tiles[0];
+    ASSERT_EQ(back.t6Length, int32_t(t6.size()));
+    EXPECT_EQ(std::memcmp(back.t6Data, t6.data(), t6.size()), 0);
+    // Clear text has no form for coded cell data: the save fails and says so, rather than
+    // writing the tile empty.
+    const CgmSaveOptions text{0, 4, 0};
+    EXPECT_EQ(CGMOUT_WriteSheet(original, folder.File("tiles.txt").c_str(), nullptr, 0, &text, nullptr, 0), 1);
+    EXPECT_EQ(CGMW_GetError(), CGMW_ERR_CELLS);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("tiles.txt")));
 }
 
 // Every real sample file keeps its objects through a save in either encoding.
