@@ -113,6 +113,13 @@ TEST_F(ComposeTest, DisplayColourRecoloursCopiesUnlessNative)
         ZI_DestroyObject(composed);
         composed = nullptr;
     }
+    // The active sheet is drawn in the window's active-sheet colour instead.
+    redline->properties.displayColorName = const_cast<char*>("red");
+    ASSERT_EQ(ZI_SetActiveSheet(redline), ZI_OK);
+    window->properties.activeSheetColorName = const_cast<char*>("green");
+    ASSERT_NE(Compose(), nullptr);
+    EXPECT_STREQ(composed->objects.last->data.text.attributes.textColor->name, "green");
+    window->properties.activeSheetColorName = nullptr;
     redline->properties.displayColorName = nullptr;
 }
 
