@@ -2,6 +2,7 @@
 #include "did/draw/DID_Transform.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // World window and segment transforms use the window state for kinds 0, 2, 3 and 4 and the
@@ -10,6 +11,17 @@ static bool _DID_UsesWindowState(int kind)
 {
     return kind == DID_TARGET_WINDOW || kind == DID_TARGET_PIXMAP_BLACK || kind == DID_TARGET_PIXMAP_BACKGROUND ||
            kind == DID_TARGET_PIXMAP_WHITE;
+}
+
+// A device size in whole pixels: sizes beyond the 32-bit range (an off-screen area of a huge
+// extent or resolution) are held at its ends, and a size of no value counts as none.
+static int32_t _DID_PixelCount(float size)
+{
+    if (std::isnan(size)) return 0;
+    const double whole = std::trunc(static_cast<double>(size));
+    if (whole >= 2147483647.0) return INT32_MAX;
+    if (whole <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(whole);
 }
 
 static bool _DID_CheckDevice(const DidDevice* device)
@@ -129,8 +141,8 @@ int DID_SetWorldWindow(DidDevice* device, float worldWidth, DidPair worldCentre,
         if (clip) {
             rect = *clip;
         } else {
-            device->targetWidth = static_cast<int32_t>(std::trunc(deviceWidth));
-            device->targetHeight = static_cast<int32_t>(std::trunc(deviceHeight));
+            device->targetWidth = _DID_PixelCount(deviceWidth);
+            device->targetHeight = _DID_PixelCount(deviceHeight);
             // The whole visible world area; a zero device width shows no height.
             const double h = deviceWidth != 0.0f ? deviceHeight * static_cast<double>(worldWidth) / deviceWidth / 2.0 : 0.0;
             rect.x1 = static_cast<float>(worldCentre.x - worldWidth / 2.0);

@@ -2,6 +2,9 @@
 // targets and pixmaps.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "DID_FakeDriver.h"
 #include "did/draw/DID_Transform.h"
 #include "foundation/ERR_Error.h"
@@ -70,6 +73,18 @@ TEST_F(DidTransform, WorldWindowMapsTheExamplePoints)
     EXPECT_FLOAT_EQ(c2.y, 75);
     EXPECT_EQ(device->targetWidth, 200);
     EXPECT_EQ(device->targetHeight, 100);
+}
+
+// Device sizes come from off-screen areas and resolutions: sizes beyond the 32-bit range are held
+// at its end and a size that is not a number counts as none, never a wrapped integer.
+TEST_F(DidTransform, TargetSizeOutsideTheIntegerRange)
+{
+    ASSERT_EQ(DID_SetWorldWindow(device, 100.0f, DidPair{50, 50}, 1e30f, std::nanf(""), nullptr, 1), 1);
+    EXPECT_EQ(device->targetWidth, INT32_MAX);
+    EXPECT_EQ(device->targetHeight, 0);
+    ASSERT_EQ(DID_SetWorldWindow(device, 100.0f, DidPair{50, 50}, -1e30f, 3e9f, nullptr, 1), 1);
+    EXPECT_EQ(device->targetWidth, INT32_MIN);
+    EXPECT_EQ(device->targetHeight, INT32_MAX);
 }
 
 TEST_F(DidTransform, DeviceToWorldInvertsWithinHalfAPixel)
