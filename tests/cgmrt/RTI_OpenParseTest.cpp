@@ -292,6 +292,27 @@ TEST_F(ReaderTest, BinaryDefaultsReplacement)
                                                   CGM_ELEM_FILLCOLR, CGM_ELEM_ENDMFDEFAULTS, CGM_ELEM_ENDMF}));
 }
 
+// A pause cannot be resumed inside a defaults replacement (the next parse would take the rest of
+// its parameters for elements of their own and never see its end): a BEGPIC callback that asks
+// for a pause there stops the parse like any other refusal.
+TEST_F(ReaderTest, PauseInsideTheDefaultsReplacementIsAStop)
+{
+    Bytes inner;
+    inner.u16((0 << 12) | (3 << 5) | 2).u8(1).u8('p').u16((5 << 12) | (3 << 5) | 4).u16(2).u16(0);
+    Binary b;
+    b.begin().el(1, 12, inner).end();
+    TempFile f(b.b);
+    int32_t encoding = 0, hasHeader = 0;
+    const int32_t file = RTI_OpenCgmFile(f.path(), &encoding, &hasHeader);
+    ASSERT_GE(file, 0);
+    RegisterAll(file);
+    g_seen.answer = RTI_CALLBACK_PAUSE;
+    g_seen.answerElement = CGM_ELEM_BEGPIC;
+    EXPECT_EQ(RTI_ParseFile(file, 1, nullptr), 1);
+    EXPECT_EQ(RTI_GetError(), RTI_ERR_CALLBACK);
+    EXPECT_EQ(RTIP_State.slots[file], nullptr);
+}
+
 TEST_F(ReaderTest, CallbackRegistrationChecks)
 {
     TempFile f(std::string("BEGMF 'x'; ENDMF;"));

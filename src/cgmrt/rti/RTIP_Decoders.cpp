@@ -1171,7 +1171,12 @@ int _RTIP_DecodeDefaults(CgmElementInfo* info)
         if (RTIP_ReadBinaryHeader(1, &element, &length, &more)) return 1;
         // A replacement inside a replacement would let a file nest without bound.
         if (element == CGM_ELEM_BEGMFDEFAULTS) return _RTIP_Fail(RTI_ERR_PARAMETERS);
-        if (RTIP_DispatchElement(element, length, more, info->userData)) return 1;
+        if (RTIP_DispatchElement(element, length, more, info->userData)) {
+            // A parse cannot resume in the middle of the replacement: a pause asked for by one of
+            // its elements stops the parse like any other refusal.
+            if (RTI_GetError() == RTI_ERR_PAUSED) RTIP_SetError(RTI_ERR_CALLBACK);
+            return 1;
+        }
         if (RTIP_Tell(&after)) return 1;
         const uint64_t consumed = after.offset - before.offset;
         if (consumed > static_cast<uint64_t>(info->bytesLeft)) return _RTIP_Fail(RTI_ERR_PARAMETERS);
