@@ -531,7 +531,20 @@ int CGMOUT_WriteSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objec
     if (!(d->setByPicture & ZLK_SET_EDGE_WIDTH_MODE)) d->edgeWidthMode = 0;
     const std::vector<ZI_Object*> list = _CGMOUT_ObjectsToWrite(sheet, objects, count);
 
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // A scale that 16.16 fixed point would distort is known before anything is written: such a
+    // file is written wide at once instead of twice.
+    int firstAttempt = 0;
+    {
+        CgmWriterState probe;
+        probe.binary = options->encoding != 0;
+        probe.sheet = sheet;
+        probe.descriptor = d;
+        probe.vdcType = d->vdcType == CGM_VDC_REAL ? CGM_VDC_REAL : CGM_VDC_INTEGER;
+        _CGMOUT_ChooseScale(probe, list);
+        _CGMOUT_CheckReal(probe, probe.s, true);
+        if (probe.needsWide) firstAttempt = 1;
+    }
+    for (int attempt = firstAttempt; attempt < 2; ++attempt) {
         CgmWriterState w;
         w.options = *options;
         w.structures = options->version == 4;
