@@ -7,6 +7,7 @@
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_TextLayout.h"
 #include "toolkit/ZI_Internal.h"
+#include "toolkit/ZI_Undo.h"
 
 // Every field of a primitive record.
 constexpr uint32_t _ZI_COPY_ALL = DID_COPY_GEOMETRY | DID_COPY_LINE | DID_COPY_MARKER | DID_COPY_FILL |
@@ -313,6 +314,8 @@ int ZI_FreeHotspot(ZI_Object* hotspot)
     }
     ZI_FreeLinks(&h.links);
     h.currentLink = nullptr;
+    // Members removed earlier that undo keeps outlive the hotspot: they lose it as parent.
+    ZI_ForgetUndoParent(hotspot);
     _ZI_ReturnRecord(hotspot);
     return ZI_OK;
 }

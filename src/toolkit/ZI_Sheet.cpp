@@ -4,6 +4,7 @@
 
 #include "did/draw/DID_ColorTable.h"
 #include "toolkit/ZI_Internal.h"
+#include "toolkit/ZI_Undo.h"
 #include "toolkit/ZLK_Picture.h"
 
 static const DidRect _ZI_EMPTY_SHEET_EXTENT{-5, -5, 5, 5};
@@ -202,6 +203,8 @@ int ZI_FreeSheet(ZI_Sheet* sheet)
     sheet->currentObject = sheet->highlightedHotspot = sheet->imageObject = nullptr;
     ZI_DestroyObjectList(&sheet->objects);
     sheet->hotspots = {};
+    // Objects that undo keeps (removed now or earlier) outlive the sheet: they lose it as parent.
+    ZI_ForgetUndoParent(sheet);
     DID_FreeColorTable(sheet->colorTable);
     DID_FreePatternTable(sheet->patternTable);
     sheet->colorTable = sheet->patternTable = nullptr;

@@ -46,6 +46,24 @@ void _ZI_EmptyUndoList(UndoList* list, int destroyPool)
     }
 }
 
+// Clears the parent of the list's objects that name the container.
+static void _ZI_ForgetParentIn(const UndoList& list, const void* container)
+{
+    for (UndoStep* step = list.newest; step; step = step->older)
+        for (UndoAction* action = step->first; action; action = action->next)
+            if (action->object && action->object->parent == container) action->object->parent = nullptr;
+}
+
+void ZI_ForgetUndoParent(const void* container)
+{
+    ToolkitState* state = ZI_GetState();
+    if (!state || !container) return;
+    for (ZI_Window* w = state->windows.first; w; w = w->next) {
+        _ZI_ForgetParentIn(w->undoList, container);
+        _ZI_ForgetParentIn(w->redoList, container);
+    }
+}
+
 int ZI_IsUndoEmpty(ZI_Window* window)
 {
     ZI_SetError(ZI_ERR_NONE);

@@ -43,3 +43,9 @@ struct UndoStep {
 // Discards a step: callbacks told with flag 2 when asked, saved copies freed, references
 // released, the step unlinked and freed.
 void ZI_DiscardUndoStep(UndoList* list, UndoStep* step, int tellCallbacks);
+
+// Clears the parent of every object an undo or redo action of any window holds whose parent is
+// the sheet or hotspot about to be freed: such an object outlives its container, and a parent
+// left pointing at the freed record would be read (or, once the memory is reused, taken for a
+// new container) by every later question about the object and by undo itself.
+void ZI_ForgetUndoParent(const void* container);

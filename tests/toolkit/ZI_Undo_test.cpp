@@ -222,6 +222,51 @@ TEST_F(Undo, ObjectsOfADestroyedSheetAreNotPutBack)
     EXPECT_EQ(ZI_IsUndoEmpty(window), 1);
 }
 
+TEST_F(Undo, DestroyingASheetClearsTheParentOfTheObjectsUndoHolds)
+{
+    ZI_Sheet* overlay = NewSheet(ZI_SHEET_OVERLAY);
+    ZI_Object* deleted = AddLine(overlay, 0, 0, 1, 1);
+    ZI_Object* changed = AddLine(overlay, 2, 2, 3, 3);
+    ZI_Object* hotspot = AddHotspot(overlay, 1);
+    ZI_Object* member = AddLine(hotspot, 4, 4, 5, 5);
+    ASSERT_EQ(ZI_RecordUndo(deleted, ZI_UNDO_DELETED, ZI_UNDO_NEW_STEP), ZI_OK);
+    ASSERT_EQ(ZI_RecordUndo(changed, ZI_UNDO_CHANGED, ZI_UNDO_NEW_STEP), ZI_OK);
+    ASSERT_EQ(ZI_RecordUndo(member, ZI_UNDO_DELETED, ZI_UNDO_NEW_STEP), ZI_OK);
+    ASSERT_EQ(ZI_RemoveObject(deleted, 1), ZI_OK);
+    ASSERT_EQ(ZI_RemoveObject(member, 1), ZI_OK);
+    ASSERT_EQ(ZI_DestroyObject(overlay), ZI_OK);
+
+    // Nothing that undo keeps names the freed sheet or its freed hotspot, so asking for an
+    // object's sheet reads no freed record.
+    EXPECT_EQ(deleted->parent, nullptr);
+    EXPECT_EQ(changed->parent, nullptr);
+    EXPECT_EQ(member->parent, nullptr);
+    ZI_Sheet* of = reinterpret_cast<ZI_Sheet*>(1);
+    ZI_GetObjectSheet(member, &of);
+    EXPECT_EQ(of, nullptr);
+
+    // A sheet made afterwards (often at the freed one's address) never receives them.
+    ZI_Sheet* again = NewSheet(ZI_SHEET_OVERLAY);
+    while (!ZI_IsUndoEmpty(window)) UndoOnce();
+    EXPECT_EQ(again->objects.count, 0);
+    EXPECT_EQ(sheet->objects.count, 0);
+}
+
+TEST_F(Undo, AFreedHotspotClearsTheParentOfItsMembersUndoHolds)
+{
+    ZI_Object* hotspot = AddHotspot(sheet, 1);
+    ZI_Object* member = AddLine(hotspot, 4, 4, 5, 5);
+    AddLine(hotspot, 6, 6, 7, 7);
+    ASSERT_EQ(ZI_RecordUndo(member, ZI_UNDO_DELETED, ZI_UNDO_NEW_STEP), ZI_OK);
+    ASSERT_EQ(ZI_RemoveObject(member, 1), ZI_OK);
+    ASSERT_EQ(ZI_RemoveObject(hotspot, 1), ZI_OK);  // nothing else holds the hotspot: it is freed
+
+    EXPECT_EQ(member->parent, nullptr);
+    EXPECT_EQ(UndoOnce(), ZI_FAIL);
+    EXPECT_EQ(ZI_IsUndoEmpty(window), 1);
+    EXPECT_EQ(sheet->objects.count, 0);
+}
+
 TEST_F(Undo, AStepThatFailsHalfWayCannotCorruptASecondUndo)
 {
     ZI_Object* a = AddLine(sheet, 0, 0, 1, 1);
