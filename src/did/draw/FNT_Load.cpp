@@ -6,6 +6,7 @@
 #include "did/draw/FNT_Font.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -49,10 +50,14 @@ static float _FNT_FloatFromBytes(const unsigned char* bytes) {
     return value;
 }
 
+// Reads one float; a value that is no finite number (infinite, not a number) is unreadable
+// too: a font's metrics and strokes end up as device coordinates, where it has no meaning.
 static bool _FNT_ReadFloat(FontFile& in, float* value) {
     unsigned char bytes[4];
     if (!_FNT_ReadBytes(in, bytes, 4)) return false;
-    *value = _FNT_FloatFromBytes(bytes);
+    const float read = _FNT_FloatFromBytes(bytes);
+    if (!std::isfinite(read)) return false;
+    *value = read;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,32 @@ TEST_F(FontLoad, TruncatedFilesAreRefusedWithTheirMessage) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(FNT_Load("cut.pdt", nullptr, &font, 0), FNT_FAILED);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+TEST_F(FontLoad, NumbersThatAreNotFiniteAreRefusedWithTheirMessage) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        void (*damage)(PdtFile&, float);
+        float value;
+        const char* message;
+    } cases[] = {
+        {[](PdtFile& p, float v) { p.lineSpacing = v; }, inf, "[FNT_Load] Can't read font header \"linesp\"\n"},
+        {[](PdtFile& p, float v) { p.slant[1] = v; }, nan, "[FNT_Load] Can't read font header \"slant 1\"\n"},
+        {[](PdtFile& p, float v) { p.cells[66][4] = v; }, -inf, "[FNT_Load] Can't read character data 66 \"advance width\"\n"},
+        {[](PdtFile& p, float v) { p.vectors[1].second = v; }, nan, "[FNT_Load] Can't read vector data 1,1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        PdtFile pdt;
+        pdt.glyph(65, {{0, 0}, {1, 1}, {2, 0}});
+        c.damage(pdt, c.value);
+        pdt.write(dir / "odd.pdt");
+        FontRecord font{};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(FNT_Load("odd.pdt", nullptr, &font, 1), FNT_FAILED);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        for (const FontCell& cell : font.cells) EXPECT_TRUE(cell.polylines.empty());
     }
 }
 
