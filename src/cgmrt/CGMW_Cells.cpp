@@ -5,6 +5,7 @@
 // walked by the record's row alignment so that no padding becomes a cell.
 #include "cgmrt/CGMW_Writer.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -145,6 +146,7 @@ static int _CGMW_CellArrayBody(const CgmCellArrayParams* params) {
     } else {
         if (CGMW_PutInteger(&e, CGM_DT_INTEGER, form.largest) != 0) return 1;
     }
+    if (cellsPerRow > INT32_MAX) return CGMW_FailElement(CGMW_ERR_PARAMETER);
     if (CGMW_PutCellColours(&e, data, length, form.bytesPerCell, static_cast<int>(cellsPerRow),
                             params->rowAlignment) != 0)
         return 1;
@@ -172,8 +174,10 @@ static int _CGMW_PatTableBody(const CgmPatTableParams* params) {
     if (CGMW_PutInteger(&e, CGM_DT_INTEGER, binary ? params->precision : form.largest) != 0) return 1;
     // Rows of 1-bit pattern cells are aligned to 16 bits.
     const int rowAlign = form.bytesPerCell == 0 ? 1 : 0;
-    if (CGMW_PutCellColours(&e, params->data, length, form.bytesPerCell, params->nx * (direct ? 3 : 1),
-                            rowAlign) != 0)
+    // Components per row in 64 bits: three per direct cell can pass the 32-bit range.
+    const int64_t perRow = static_cast<int64_t>(params->nx) * (direct ? 3 : 1);
+    if (perRow > INT32_MAX) return CGMW_FailElement(CGMW_ERR_PARAMETER);
+    if (CGMW_PutCellColours(&e, params->data, length, form.bytesPerCell, static_cast<int>(perRow), rowAlign) != 0)
         return 1;
     return CGMW_EndElement(&e);
 }

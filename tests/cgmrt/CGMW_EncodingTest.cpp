@@ -221,6 +221,33 @@ TEST_F(CgmwEncoding, RealsTheFloatingFormCannotHoldAreRefused) {
     });
 }
 
+TEST_F(CgmwEncoding, DirectCellRowsBeyondTheIntegerRangeAreRefused) {
+    // Three components per direct cell: a row of 2^30 cells has more than 2^31 of them.
+    for (int encoding : {CGM_ENCODING_BINARY, CGM_ENCODING_CLEAR_TEXT}) {
+        WriteWith(path, encoding, [&] {
+            EXPECT_EQ(CGMW_IntegerPrec(CGM_ELEM_INTEGERPREC, 32, 0), 0);
+            EXPECT_EQ(CGMW_ModeElement(CGM_ELEM_COLRMODE, 1), 0);
+            uint8_t cells[3] = {1, 2, 3};
+            const long before = Buffered();
+            const CgmPatTableParams pattern{1, 1, 1 << 30, 1, 8, 3, cells};
+            EXPECT_EQ(CGMW_PatTable(&pattern), 1);
+            EXPECT_EQ(CGMW_GetError(), 3013);
+            CgmCellArrayParams array{};
+            array.colourMode = 1;
+            array.nx = 1 << 30;
+            array.ny = 1;
+            array.precision = 8;
+            array.representation = 1;
+            array.dataLength = 3;
+            array.data = cells;
+            EXPECT_EQ(CGMW_CellArray(&array), 1);
+            EXPECT_EQ(CGMW_GetError(), 3013);
+            EXPECT_EQ(Buffered(), before);
+            return 1;
+        });
+    }
+}
+
 TEST_F(CgmwEncoding, DefaultsReplacementIsOneElementOfAtMost512Bytes) {
     ASSERT_EQ(WriteWith(path, CGM_ENCODING_BINARY, [&] {
                   if (CGMW_BegMfDefaults() != 0) return 1;
