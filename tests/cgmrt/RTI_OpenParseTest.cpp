@@ -402,6 +402,32 @@ TEST_F(ReaderTest, CallbackClosingItsOwnFile)
     EXPECT_EQ(RTIP_State.openCount, 0);
 }
 
+// The callback that terminates the reader still holds its element's data: the data buffer is
+// given back when the parse returns, through the hooks it came from.
+TEST_F(ReaderTest, TerminatingCallbackKeepsItsElementData)
+{
+    RTI_Terminate();
+    static int allocations = 0;
+    static int releases = 0;
+    static std::string nameAfter;
+    allocations = releases = 0;
+    ASSERT_EQ(RTI_Initialize(+[](size_t n) { ++allocations; return std::malloc(n); },
+                             +[](void* p) { ++releases; std::free(p); }), 0);
+    TempFile a(std::string("BEGMF 'x'; BEGPIC 'picture one'; BEGPICBODY; ENDMF;"));
+    int32_t encoding = 0, hasHeader = 0;
+    const int32_t file = RTI_OpenCgmFile(a.path(), &encoding, &hasHeader);
+    RTI_SetElementCallback(file, CGM_ELEM_BEGPIC, +[](const CgmCallbackHeader*, const char* name) {
+        RTI_Terminate();
+        nameAfter = name;
+        return 1;
+    });
+    EXPECT_EQ(RTI_ParseFile(file, 1, nullptr), 1);
+    EXPECT_EQ(nameAfter, "picture one");
+    EXPECT_EQ(RTIP_State.openCount, 0);
+    EXPECT_EQ(allocations, releases);
+    ASSERT_EQ(RTI_Initialize(nullptr, nullptr), 0);
+}
+
 TEST_F(ReaderTest, AllocationHooksAreUsed)
 {
     RTI_Terminate();

@@ -61,6 +61,8 @@ inline CgmParseFile* RTIP_CurrentFile()
     return (slot >= 0 && slot < RTI_MAX_FILES) ? RTIP_State.slots[slot] : nullptr;
 }
 
+// Gives back the header record and the element data (all blocks).
+void RTIP_ReleaseStateBuffers();
 // Element data: empties the blocks of the previous element (down to the floors, which hold the
 // element of an outer parse whose callback started this one).
 void RTIP_DataReset();

@@ -184,22 +184,34 @@ int RTI_CloseFile(int32_t file)
     return 0;
 }
 
-int RTI_Terminate()
+void RTIP_ReleaseStateBuffers()
 {
-    // A file whose parse is in progress (a callback terminating the reader) is closed when
-    // that parse returns.
-    for (int32_t i = 0; i < RTI_MAX_FILES; ++i) {
-        CgmParseFile* f = RTIP_State.slots[i];
-        if (f && f->busy)
-            f->closePending = 1;
-        else if (f)
-            _RTI_ReleaseFile(i);
-    }
     RTIP_Free(RTIP_State.header);
     RTIP_Free(RTIP_State.dataBuffer);
     RTIP_State.header = nullptr;
     RTIP_State.dataBuffer = nullptr;
+    RTIP_State.dataFloor = 0;
+    RTIP_State.extraFloor = 0;
     RTIP_DataReset();
+}
+
+int RTI_Terminate()
+{
+    // A file whose parse is in progress (a callback terminating the reader) is closed when
+    // that parse returns.
+    bool parsing = false;
+    for (int32_t i = 0; i < RTI_MAX_FILES; ++i) {
+        CgmParseFile* f = RTIP_State.slots[i];
+        if (f && f->busy) {
+            f->closePending = 1;
+            parsing = true;
+        } else if (f) {
+            _RTI_ReleaseFile(i);
+        }
+    }
+    // The callback that terminates still holds its element's data: the buffers go when the
+    // parse returns.
+    if (!parsing) RTIP_ReleaseStateBuffers();
     RTIP_State.option = 0;
     // The hooks stay while a pending file still has to be released through them.
     if (RTIP_State.openCount == 0) {

@@ -218,6 +218,11 @@ int RTI_ParseFile(int32_t file, int32_t skipUnregistered, void* userData)
     RTIP_State.extraFloor = savedExtraFloor;
     const int32_t code = RTI_GetError();
     if (code != RTI_ERR_PAUSED || f->closePending) RTI_CloseFile(file);
+    // A callback terminated the reader: its buffers were kept for that callback and go once no
+    // parse is left in progress.
+    bool parsing = false;
+    for (const CgmParseFile* open : RTIP_State.slots) parsing = parsing || (open && open->busy);
+    if (!RTIP_State.initialized && !parsing) RTIP_ReleaseStateBuffers();
     RTIP_State.current = (saved >= 0 && saved < RTI_MAX_FILES && RTIP_State.slots[saved]) ? saved : -1;
     RTIP_SetError(code);
     return result;
