@@ -15,16 +15,20 @@ int _ZI_InitUndoList(UndoList* list, int32_t limit)
 void ZI_DiscardUndoStep(UndoList* list, UndoStep* step, int tellCallbacks)
 {
     if (!list || !step) return;
-    UndoAction* action = step->first;
-    while (action) {
-        UndoAction* next = action->next;
+    // Each action leaves the step before its reference goes: releasing the last reference of a
+    // hotspot walks the undo lists (ZI_ForgetUndoParent), which must not meet actions already
+    // given back to the pool.
+    while (UndoAction* action = step->first) {
+        step->first = action->next;
+        if (step->first) step->first->previous = nullptr;
+        else step->last = nullptr;
+        --step->count;
         if (action->kind == ZI_UNDO_CALLBACK && action->callback && tellCallbacks)
             action->callback(2, action->value1, action->value2);
         if (action->kind == ZI_UNDO_CHANGED && action->object && action->hasSavedData)
             ZI_FreePrimitiveData(action->object->type, &action->savedData);
         if (action->object) REF_Release(action->object->handle);
         if (list->actionPool) POOL_Free(list->actionPool, action);
-        action = next;
     }
     // Steps are linked newest first: newer towards the newest end, older towards the oldest.
     if (step->newer) step->newer->older = step->older;

@@ -267,6 +267,25 @@ TEST_F(Undo, AFreedHotspotClearsTheParentOfItsMembersUndoHolds)
     EXPECT_EQ(sheet->objects.count, 0);
 }
 
+TEST_F(Undo, DiscardingAStepFreesAHotspotWithoutMeetingFreedActions)
+{
+    // More actions than a pool chunk holds: the chunk of the first 1024 goes back to the system
+    // once they are given back, before the last action releases the hotspot it alone holds.
+    for (int i = 0; i < 1024; ++i) {
+        ZI_Object* line = AddLine(sheet, 0, 0, 1, 1);
+        ASSERT_EQ(ZI_RecordUndo(line, ZI_UNDO_CHANGED, i == 0 ? ZI_UNDO_NEW_STEP : ZI_UNDO_SAME_STEP), ZI_OK);
+    }
+    ZI_Object* hotspot = AddHotspot(sheet, 1);
+    AddLine(hotspot, 2, 2, 3, 3);
+    ASSERT_EQ(ZI_RecordUndo(hotspot, ZI_UNDO_DELETED, ZI_UNDO_SAME_STEP), ZI_OK);
+    ASSERT_EQ(ZI_RemoveObject(hotspot, 1), ZI_OK);
+    ASSERT_EQ(window->undoList.newest->count, 1025);
+
+    EXPECT_EQ(ZI_ClearUndo(window), ZI_OK);
+    EXPECT_EQ(ZI_IsUndoEmpty(window), 1);
+    EXPECT_EQ(sheet->objects.count, 1024);
+}
+
 TEST_F(Undo, AStepThatFailsHalfWayCannotCorruptASecondUndo)
 {
     ZI_Object* a = AddLine(sheet, 0, 0, 1, 1);
