@@ -831,8 +831,11 @@ int DID_TileArrayExtent(TileArrayData* record)
     if (!record) return DID_FAIL;
     // A zero cell size would make the tile array endless; leave its extent as it is.
     if (record->cellSize1 == 0.0f || record->cellSize2 == 0.0f) return DID_OK;
-    const float W = record->tilesPath * record->cellsPerTilePath / record->cellSize1 - 1.0f;
-    const float H = record->tilesLine * record->cellsPerTileLine / record->cellSize2 - 1.0f;
+    // Counts come from the file: their products are taken in double so that they cannot overflow.
+    const float W = static_cast<float>(
+        static_cast<double>(record->tilesPath) * record->cellsPerTilePath / record->cellSize1 - 1.0);
+    const float H = static_cast<float>(
+        static_cast<double>(record->tilesLine) * record->cellsPerTileLine / record->cellSize2 - 1.0);
     const float x0 = record->originX, y0 = record->originY;
     const bool line90 = record->lineDirection == 90;
     DidRect e;

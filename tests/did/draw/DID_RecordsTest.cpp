@@ -366,6 +366,19 @@ TEST(DidRecords, TileArrayExtentFollowsPathAndLine)
     EXPECT_EQ(t.extent.x1, 5.0f);
 }
 
+TEST(DidRecords, TileArrayExtentOfHugeCountsDoesNotOverflow)
+{
+    TileArrayData t{};
+    t.tilesPath = 2;
+    t.tilesLine = 1;
+    t.cellsPerTilePath = 0x50000000;  // 2 x this overflows a 32-bit product
+    t.cellsPerTileLine = 1;
+    t.cellSize1 = 1;
+    t.cellSize2 = 1;
+    ASSERT_EQ(DID_TileArrayExtent(&t), 1);
+    EXPECT_FLOAT_EQ(t.extent.x2, 2.0f * 0x50000000 - 1.0f);
+}
+
 TEST(DidRecords, TextBundleFreeReleasesTheFontName)
 {
     TextAttributes* bundle = NewRecord<TextAttributes>();
