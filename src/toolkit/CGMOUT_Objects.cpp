@@ -263,6 +263,12 @@ static int _CGMOUT_WritePointList(CgmWriterState& w, int element, int converted,
         CGMW_SetError(CGMW_ERR_PARAMETER);
         return 1;
     }
+    // An element without points draws nothing, and its clear-text form ("LINE;") is not one the
+    // reader takes back: it is left out instead of making the saved file unreadable.
+    if (list.count == 0) {
+        _CGMOUT_Free(const_cast<CgmPoint*>(list.points));
+        return 0;
+    }
     _CGMOUT_CheckPoints(w, list.points, list.count);
     const bool ok = _CGMOUT_Ok(CGMW_PointList(element, &list));
     _CGMOUT_Free(const_cast<CgmPoint*>(list.points));
@@ -289,7 +295,7 @@ static int _CGMOUT_WritePolyline(CgmWriterState& w, const PolylineData& p)
         return 1;
     }
     for (int32_t i = 0; i < set.count; ++i) _CGMOUT_CheckPoints(w, &set.vertices[i].point, 1);
-    const bool ok = _CGMOUT_Ok(CGMW_PolygonSet(CGM_ELEM_POLYGONSET, &set));
+    const bool ok = set.count == 0 || _CGMOUT_Ok(CGMW_PolygonSet(CGM_ELEM_POLYGONSET, &set));
     _CGMOUT_Free(const_cast<CgmPolygonSetVertex*>(set.vertices));
     return ok ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "did/draw/DID_ColorTable.h"
 #include "did/draw/DID_Device.h"
 #include "toolkit/NGP_Value.h"
+#include "toolkit/ZI_File.h"
 #include "toolkit/ZI_Transform.h"
 
 namespace cgmouttest {
@@ -313,6 +314,33 @@ TEST_F(WriterTest, PolygonsWithoutRadiusAndSymbolsWriteNothing)
     EXPECT_EQ(polygons, (std::vector<std::string>{"Polygon.1"}));
     EXPECT_EQ(r.elements[r.FindAttr("PolygonNumSides")].numbers, (std::vector<double>{5}));
     EXPECT_NEAR(r.elements[r.FindAttr("PolygonRotation")].numbers.at(0), 0.25, 1e-4);
+}
+
+// A line or an area without points (a broken file's LINE of no points loads as one) is left out
+// of both encodings: the clear-text "LINE;" is not one the reader takes, so writing it made the
+// saved drawing unloadable.
+TEST_F(WriterTest, LinesAndAreasWithoutPointsWriteNothing)
+{
+    ZI_Sheet* sheet = NewSheet(ZI_SHEET_BASE);
+    ASSERT_NE(AddLine(sheet, {}), nullptr);
+    ASSERT_NE(AddLine(sheet, {}, 1), nullptr);
+    ASSERT_NE(AddLine(sheet, {}, 0, 1), nullptr);
+    ASSERT_NE(AddLine(sheet, {}, 3, 1), nullptr);
+    ASSERT_NE(AddLine(sheet, {{0, 0, 0}, {10, 10, 0}}), nullptr);
+    for (int binary : {0, 1}) {
+        SCOPED_TRACE(binary);
+        const Recording r = Save(sheet, 4, binary);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.Of(CGM_ELEM_LINE).size(), 1u);
+        EXPECT_EQ(r.Of(CGM_ELEM_DISJTLINE).size(), 0u);
+        EXPECT_EQ(r.Of(CGM_ELEM_POLYGON).size(), 0u);
+        EXPECT_EQ(r.Of(CGM_ELEM_POLYGONSET).size(), 0u);
+        ZI_Sheet* again = NewSheet(ZI_SHEET_OVERLAY);
+        int32_t layer = 0;
+        uint8_t flag = 0;
+        EXPECT_EQ(ZI_LoadCgm(folder.File(binary ? "save4.cgm" : "save4.txt").c_str(), again, nullptr, nullptr, &layer, &flag), ZI_OK);
+        EXPECT_EQ(again->objects.count, 1);
+    }
 }
 
 TEST_F(WriterTest, FarPointsWidenTheVdcIntegers)
