@@ -133,24 +133,46 @@ static LONG _REG_Commit(const std::function<void()>& undo)
 
 static uintptr_t _REG_HandleValue(HKEY key) { return reinterpret_cast<uintptr_t>(key); }
 
+// True for the values of the three predefined roots.
+static bool _REG_IsRoot(uintptr_t value) { return value >= _REG_FirstRoot && value < _REG_FirstRoot + 3; }
+
+// The open slot a (non-root) handle value names: the slot in its low half, its generation in the
+// high half; null when the slot is out of range, free, or reused since the handle was made.
+static RegHandle* _REG_FindHandle(uintptr_t value)
+{
+    RegState& state = _REG_State();
+    const uint64_t slot = uint64_t(value) & 0xFFFFFFFFu;
+    const uint32_t generation = uint32_t(uint64_t(value) >> 32);
+    if (slot == 0 || slot > state.handles.size())
+        return nullptr;
+    RegHandle& handle = state.handles[slot - 1];
+    if (!handle.node || handle.generation != generation)
+        return nullptr;
+    return &handle;
+}
+
+// Frees a slot; its generation moves on so copies of the old handle are refused.
+static void _REG_ReleaseHandle(RegHandle& handle)
+{
+    handle.node.reset();
+    ++handle.generation;
+}
+
 // The node a handle names, with its access; an error code when the handle is stale or wrong.
 static LONG _REG_Resolve(HKEY key, RegNode*& node, REGSAM& access)
 {
     _REG_Load();
     RegState& state = _REG_State();
     const uintptr_t value = _REG_HandleValue(key);
-    if (value >= _REG_FirstRoot && value < _REG_FirstRoot + 3) {
+    if (_REG_IsRoot(value)) {
         node = state.roots[value - _REG_FirstRoot].get();
         access = KEY_ALL_ACCESS;
         return ERROR_SUCCESS;
     }
-    const uint64_t slot = (uint64_t(value) & 0xFFFFFFFFu);
-    const uint32_t generation = uint32_t(uint64_t(value) >> 32);
-    if (slot == 0 || slot > state.handles.size())
+    const RegHandle* found = _REG_FindHandle(value);
+    if (!found)
         return LONG(ERROR_INVALID_HANDLE);
-    const RegHandle& handle = state.handles[slot - 1];
-    if (!handle.node || handle.generation != generation)
-        return LONG(ERROR_INVALID_HANDLE);
+    const RegHandle& handle = *found;
     if (handle.node->deleted)
         return ERROR_KEY_DELETED;
     node = handle.node.get();
@@ -479,19 +501,13 @@ LONG RegCloseKey(HKEY key)
     if (_REG_CallFails("RegCloseKey", code))
         return code;
     _REG_Load();
-    RegState& state = _REG_State();
     const uintptr_t value = _REG_HandleValue(key);
-    if (value >= _REG_FirstRoot && value < _REG_FirstRoot + 3)
+    if (_REG_IsRoot(value))
         return ERROR_SUCCESS;
-    const uint64_t slot = uint64_t(value) & 0xFFFFFFFFu;
-    const uint32_t generation = uint32_t(uint64_t(value) >> 32);
-    if (slot == 0 || slot > state.handles.size())
+    RegHandle* handle = _REG_FindHandle(value);
+    if (!handle)
         return LONG(ERROR_INVALID_HANDLE);
-    RegHandle& handle = state.handles[slot - 1];
-    if (!handle.node || handle.generation != generation)
-        return LONG(ERROR_INVALID_HANDLE);
-    handle.node.reset();
-    ++handle.generation;
+    _REG_ReleaseHandle(*handle);
     return ERROR_SUCCESS;
 }
 
@@ -514,7 +530,7 @@ LONG RegConnectRegistryA(LPCSTR machine, HKEY root, PHKEY result)
         return LONG(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     const uintptr_t value = _REG_HandleValue(root);
-    if (value < _REG_FirstRoot || value >= _REG_FirstRoot + 3)
+    if (!_REG_IsRoot(value))
         return LONG(ERROR_INVALID_HANDLE);
     if (!_REG_IsLocalMachine(machine))
         return ERROR_BAD_NETPATH;
@@ -613,12 +629,9 @@ const char* REG_StorePath()
 void REG_Reload()
 {
     RegState& state = _REG_State();
-    for (auto& handle : state.handles) {
-        if (handle.node) {
-            handle.node.reset();
-            ++handle.generation;
-        }
-    }
+    for (auto& handle : state.handles)
+        if (handle.node)
+            _REG_ReleaseHandle(handle);
     for (const auto& root : state.roots)
         _REG_MarkDeleted(*root);
     state.roots.clear();
