@@ -212,6 +212,37 @@ int32_t IMG_BitonalConvert(const RasterImage* source, const ConvertOptions* opti
     }
 }
 
+// What the mapped and grey sources convert alike: a grey, RGB or bitonal target is written
+// straight from `row`; a mapped target takes the options' colormap, or must already have one.
+// Answers true with `rc` set when the conversion is finished, false when the caller still has
+// to dither onto the target's map.
+static bool _IMG_ConvertUnlessDithered(const RasterImage* source, const ConvertOptions* options,
+                                       RasterImage* target, IMG_RowSource row,
+                                       IMG_RowReader& reader, int32_t& rc) {
+    rc = IMG_OK;
+    switch (target->format.type) {
+    case IMG_TYPE_GREY:
+    case IMG_TYPE_RGB:
+        if (IMG_CanRead(source)) rc = _IMG_WriteDirect(target, row, &reader);
+        return true;
+    case IMG_TYPE_BITONAL:
+        if (IMG_CanRead(source)) rc = IMG_DitherBitonal(target, _IMG_Method(options), row, &reader);
+        return true;
+    case IMG_TYPE_MAPPED: break;
+    default: return true;
+    }
+    if ((options->flags & IMG_CONV_COLORMAP) && options->colorMap != nullptr) {
+        const AttrPair pair = {IMG_ATTR_COLORMAP, reinterpret_cast<uintptr_t>(options->colorMap)};
+        rc = IMG_SetAttributes(target, &pair, 1);
+        if (rc != 0) return true;
+    }
+    if (target->colorMap == nullptr) {
+        rc = IMG_ERR_NO_COLORMAP;
+        return true;
+    }
+    return !IMG_CanRead(source);
+}
+
 int32_t IMG_MappedConvert(const RasterImage* source, const ConvertOptions* options,
                           const ImageFormat* /*targetFormat*/, RasterImage** out) {
     if (source == nullptr || options == nullptr || out == nullptr || *out == nullptr) {
@@ -220,24 +251,8 @@ int32_t IMG_MappedConvert(const RasterImage* source, const ConvertOptions* optio
     RasterImage* target = *out;
     IMG_RowReader reader(source);
     const int32_t method = _IMG_Method(options);
-    switch (target->format.type) {
-    case IMG_TYPE_GREY:
-    case IMG_TYPE_RGB:
-        if (!IMG_CanRead(source)) return IMG_OK;
-        return _IMG_WriteDirect(target, _IMG_MappedRow, &reader);
-    case IMG_TYPE_BITONAL:
-        if (!IMG_CanRead(source)) return IMG_OK;
-        return IMG_DitherBitonal(target, method, _IMG_MappedRow, &reader);
-    case IMG_TYPE_MAPPED: break;
-    default: return IMG_OK;
-    }
-    if ((options->flags & IMG_CONV_COLORMAP) && options->colorMap != nullptr) {
-        const AttrPair pair = {IMG_ATTR_COLORMAP, reinterpret_cast<uintptr_t>(options->colorMap)};
-        const int32_t rc = IMG_SetAttributes(target, &pair, 1);
-        if (rc != 0) return rc;
-    }
-    if (target->colorMap == nullptr) return IMG_ERR_NO_COLORMAP;
-    if (!IMG_CanRead(source)) return IMG_OK;
+    int32_t rc = IMG_OK;
+    if (_IMG_ConvertUnlessDithered(source, options, target, _IMG_MappedRow, reader, rc)) return rc;
     IMG_MapSettings settings;
     // Without a colormap in the options the target's own map is the one to dither onto.
     settings.map = options->colorMap != nullptr ? options->colorMap : target->colorMap;
@@ -315,24 +330,8 @@ int32_t IMG_GreyConvert(const RasterImage* source, const ConvertOptions* options
     }
     RasterImage* target = *out;
     IMG_RowReader reader(source);
-    switch (target->format.type) {
-    case IMG_TYPE_GREY:
-    case IMG_TYPE_RGB:
-        if (!IMG_CanRead(source)) return IMG_OK;
-        return _IMG_WriteDirect(target, _IMG_GreyRow, &reader);
-    case IMG_TYPE_BITONAL:
-        if (!IMG_CanRead(source)) return IMG_OK;
-        return IMG_DitherBitonal(target, _IMG_Method(options), _IMG_GreyRow, &reader);
-    case IMG_TYPE_MAPPED: break;
-    default: return IMG_OK;
-    }
-    if ((options->flags & IMG_CONV_COLORMAP) && options->colorMap != nullptr) {
-        const AttrPair pair = {IMG_ATTR_COLORMAP, reinterpret_cast<uintptr_t>(options->colorMap)};
-        const int32_t rc = IMG_SetAttributes(target, &pair, 1);
-        if (rc != 0) return rc;
-    }
-    if (target->colorMap == nullptr) return IMG_ERR_NO_COLORMAP;
-    if (!IMG_CanRead(source)) return IMG_OK;
+    int32_t rc = IMG_OK;
+    if (_IMG_ConvertUnlessDithered(source, options, target, _IMG_GreyRow, reader, rc)) return rc;
     IMG_MapSettings settings;
     settings.map = target->colorMap;
     settings.remap = (options->flags & IMG_CONV_REMAP) && options->remap != 0;
