@@ -180,6 +180,18 @@ static LONG _REG_Resolve(HKEY key, RegNode*& node, REGSAM& access)
     return ERROR_SUCCESS;
 }
 
+// The node a handle names, refused with ERROR_ACCESS_DENIED unless the handle holds `needed`.
+static LONG _REG_ResolveFor(HKEY key, REGSAM needed, RegNode*& node)
+{
+    REGSAM held = 0;
+    const LONG code = _REG_Resolve(key, node, held);
+    if (code != ERROR_SUCCESS)
+        return code;
+    if (!(held & needed))
+        return LONG(ERROR_ACCESS_DENIED);
+    return ERROR_SUCCESS;
+}
+
 static std::shared_ptr<RegNode> _REG_Shared(RegNode* node)
 {
     if (!node->parent) {
@@ -231,6 +243,16 @@ static LONG _REG_SplitPath(LPCSTR subKey, std::vector<std::string>& names)
     return ERROR_SUCCESS;
 }
 
+// The node a handle names, with its access, and the names of the sub-key path below it.
+static LONG _REG_ResolvePath(HKEY key, LPCSTR subKey, RegNode*& node, REGSAM& held,
+                             std::vector<std::string>& names)
+{
+    const LONG code = _REG_Resolve(key, node, held);
+    if (code != ERROR_SUCCESS)
+        return code;
+    return _REG_SplitPath(subKey, names);
+}
+
 static RegNode* _REG_Walk(RegNode* node, const std::vector<std::string>& names)
 {
     for (const auto& name : names) {
@@ -268,10 +290,8 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY 
     *result = nullptr;
     RegNode* node = nullptr;
     REGSAM held = 0;
-    if ((code = _REG_Resolve(key, node, held)) != ERROR_SUCCESS)
-        return code;
     std::vector<std::string> names;
-    if ((code = _REG_SplitPath(subKey, names)) != ERROR_SUCCESS)
+    if ((code = _REG_ResolvePath(key, subKey, node, held, names)) != ERROR_SUCCESS)
         return code;
     RegNode* found = _REG_Walk(node, names);
     if (!found)
@@ -294,10 +314,8 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
     *result = nullptr;
     RegNode* node = nullptr;
     REGSAM held = 0;
-    if ((code = _REG_Resolve(key, node, held)) != ERROR_SUCCESS)
-        return code;
     std::vector<std::string> names;
-    if ((code = _REG_SplitPath(subKey, names)) != ERROR_SUCCESS)
+    if ((code = _REG_ResolvePath(key, subKey, node, held, names)) != ERROR_SUCCESS)
         return code;
     // Walk as far as the keys exist; the rest is made.
     size_t depth = 0;
@@ -355,11 +373,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, BYT
     if (_REG_CallFails("RegQueryValueExA", code))
         return code;
     RegNode* node = nullptr;
-    REGSAM held = 0;
-    if ((code = _REG_Resolve(key, node, held)) != ERROR_SUCCESS)
+    if ((code = _REG_ResolveFor(key, KEY_QUERY_VALUE, node)) != ERROR_SUCCESS)
         return code;
-    if (!(held & KEY_QUERY_VALUE))
-        return LONG(ERROR_ACCESS_DENIED);
     if (data && !size)
         return LONG(ERROR_INVALID_PARAMETER);
     RegValue* value = REG_FindValue(*node, name ? name : "");
@@ -395,11 +410,8 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYT
     if (_REG_CallFails("RegSetValueExA", code))
         return code;
     RegNode* node = nullptr;
-    REGSAM held = 0;
-    if ((code = _REG_Resolve(key, node, held)) != ERROR_SUCCESS)
+    if ((code = _REG_ResolveFor(key, KEY_SET_VALUE, node)) != ERROR_SUCCESS)
         return code;
-    if (!(held & KEY_SET_VALUE))
-        return LONG(ERROR_ACCESS_DENIED);
     if (size && !data)
         return LONG(ERROR_INVALID_PARAMETER);
     if (type == REG_DWORD && size != 4)
@@ -443,10 +455,8 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
         return LONG(ERROR_INVALID_PARAMETER);
     RegNode* node = nullptr;
     REGSAM held = 0;
-    if ((code = _REG_Resolve(key, node, held)) != ERROR_SUCCESS)
-        return code;
     std::vector<std::string> names;
-    if ((code = _REG_SplitPath(subKey, names)) != ERROR_SUCCESS)
+    if ((code = _REG_ResolvePath(key, subKey, node, held, names)) != ERROR_SUCCESS)
         return code;
     RegNode* target = _REG_Walk(node, names);
     if (!target)
@@ -477,11 +487,8 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name)
     if (_REG_CallFails("RegDeleteValueA", code))
         return code;
     RegNode* node = nullptr;
-    REGSAM held = 0;
-    if ((code = _REG_Resolve(key, node, held)) != ERROR_SUCCESS)
+    if ((code = _REG_ResolveFor(key, KEY_SET_VALUE, node)) != ERROR_SUCCESS)
         return code;
-    if (!(held & KEY_SET_VALUE))
-        return LONG(ERROR_ACCESS_DENIED);
     RegValue* value = REG_FindValue(*node, name ? name : "");
     if (!value)
         return LONG(ERROR_FILE_NOT_FOUND);
@@ -563,11 +570,8 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD size, LPDWORD rese
     if (_REG_CallFails("RegEnumKeyExA", code))
         return code;
     RegNode* node = nullptr;
-    REGSAM held = 0;
-    if ((code = _REG_Resolve(key, node, held)) != ERROR_SUCCESS)
+    if ((code = _REG_ResolveFor(key, KEY_ENUMERATE_SUB_KEYS, node)) != ERROR_SUCCESS)
         return code;
-    if (!(held & KEY_ENUMERATE_SUB_KEYS))
-        return LONG(ERROR_ACCESS_DENIED);
     if (index >= node->children.size())
         return ERROR_NO_MORE_ITEMS;
     if (keyClass && classSize && *classSize)
@@ -585,11 +589,8 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
     if (_REG_CallFails("RegEnumValueA", code))
         return code;
     RegNode* node = nullptr;
-    REGSAM held = 0;
-    if ((code = _REG_Resolve(key, node, held)) != ERROR_SUCCESS)
+    if ((code = _REG_ResolveFor(key, KEY_QUERY_VALUE, node)) != ERROR_SUCCESS)
         return code;
-    if (!(held & KEY_QUERY_VALUE))
-        return LONG(ERROR_ACCESS_DENIED);
     if (index >= node->values.size())
         return ERROR_NO_MORE_ITEMS;
     const RegValue& value = node->values[index];
