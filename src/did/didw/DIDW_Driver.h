@@ -148,6 +148,7 @@ int DIDW_ClipRect(DidDevice* device, float x1, float y1, float x2, float y2);  /
 int DIDW_ClipRects(DidDevice* device, const DidRect* rects, int count);        // slot 28
 int DIDW_CreateHatchBitmaps(DidwDriverRecord* record, int count);            // the hatch table
 int DIDW_DeletePenBrush(int ignored, HPEN pen, HBRUSH brush);                // deletes what is given
+void DIDW_PaintRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour);  // solid, null pen, DC kept
 // Puts the stock null pen and brush into a DC and deletes what it held.
 void DIDW_ClearDCObjects(HDC dc);
 

@@ -291,7 +291,7 @@ int DIDW_SetFillAttributes(DidDevice* device, const LineAttributes* line, const 
 
 // Paints a rectangle with a solid brush of a colour under the null pen, leaving the DC's pen
 // and brush as they were.
-static void _DIDW_PaintRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
+void DIDW_PaintRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
 {
     const HBRUSH brush = CreateSolidBrush(colour);
     if (!brush) return;
@@ -317,7 +317,7 @@ int DIDW_SetBackground(DidDevice* device, int red, int green, int blue, int /*fl
     if (record->currentDC) SetBkColor(record->currentDC, value);
     RECT client{};
     if (record->currentDC && record->window && GetClientRect(record->window, &client))
-        _DIDW_PaintRect(record->currentDC, -1, -1, client.right + 1, client.bottom + 1, value);
+        DIDW_PaintRect(record->currentDC, -1, -1, client.right + 1, client.bottom + 1, value);
     return DID_OK;
 }
 
@@ -382,7 +382,7 @@ int DIDW_SelectTarget(DidDevice* device, void* handle, int kind)
         const COLORREF clear = kind == DID_TARGET_PIXMAP_BACKGROUND ? record->background
                                : kind == DID_TARGET_PIXMAP_WHITE    ? RGB(255, 255, 255)
                                                                     : RGB(0, 0, 0);
-        _DIDW_PaintRect(record->currentDC, -1, -1, width + 1, height + 1, clear);
+        DIDW_PaintRect(record->currentDC, -1, -1, width + 1, height + 1, clear);
         return DID_OK;
     }
     }

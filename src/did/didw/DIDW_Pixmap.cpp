@@ -19,19 +19,6 @@ static DidwDriverRecord* _DIDW_Need(DidDevice* device)
     return record;
 }
 
-// Paints [left, right) x [top, bottom) of a DC under the null pen with a solid brush of a colour.
-static void _DIDW_Paint(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
-{
-    const HBRUSH brush = CreateSolidBrush(colour);
-    if (!brush) return;
-    const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-    const HGDIOBJ oldBrush = SelectObject(dc, brush);
-    Rectangle(dc, left, top, right, bottom);
-    if (oldBrush) SelectObject(dc, oldBrush);
-    if (oldPen) SelectObject(dc, oldPen);
-    DeleteObject(brush);
-}
-
 // Selects the shared palette, when there is one, into a DC as a background palette.
 static void _DIDW_BackgroundPalette(DidDevice* device, HDC dc)
 {
@@ -75,7 +62,7 @@ int DIDW_BeginOffscreen(DidDevice* device, DidPair /*corner1*/, DidPair /*corner
     record->currentDC = dc;
     DIDW_RealizePalette(device);
     SetBkColor(dc, record->background);
-    _DIDW_Paint(dc, -1, -1, width + 1, height + 1, record->background);
+    DIDW_PaintRect(dc, -1, -1, width + 1, height + 1, record->background);
     record->offscreenWidth = width;
     record->offscreenHeight = height;
     device->targetWidth = width;
@@ -176,7 +163,7 @@ int DIDW_CopyOffscreen(DidDevice* source, DidDevice* target, DidPair point, floa
     if (cut) {
         COLORREF background = GetBkColor(from->secondWindowDC);
         if (background == CLR_INVALID) background = from->background;
-        _DIDW_Paint(to->currentDC, 0, 0, width + 1, height + 1, background);
+        DIDW_PaintRect(to->currentDC, 0, 0, width + 1, height + 1, background);
     }
     BitBlt(to->currentDC, destX, destY, right - left, bottom - top, from->offscreenDC, left, top, SRCCOPY);
     return DID_OK;
@@ -269,7 +256,7 @@ int DIDW_CompositePixmaps(DidDevice* device, DidPixmap* background, DidPixmap* o
     _DIDW_BackgroundPalette(device, dc);
     SelectObject(dc, bitmap);
     SetMapMode(dc, GetMapMode(record->currentDC));
-    _DIDW_Paint(dc, -1, -1, width + 1, height + 1, record->background);
+    DIDW_PaintRect(dc, -1, -1, width + 1, height + 1, record->background);
     if (_DIDW_Usable(background))
         BitBlt(dc, int(background->x), int(background->y), int(background->width), int(background->height),
                background->block->memoryDC, 0, 0, SRCCOPY);
