@@ -366,6 +366,33 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
     return ERROR_SUCCESS;
 }
 
+// Answers a value's type and data into the caller's fields, each optional: without `size` only
+// the type; without `data` the size needed; ERROR_MORE_DATA (with the size needed) when the
+// buffer is short. Texts are answered with their terminating NUL, whatever the writer gave.
+static LONG _REG_AnswerValue(const RegValue& value, LPDWORD type, BYTE* data, LPDWORD size)
+{
+    if (type)
+        *type = value.type;
+    if (!size)
+        return ERROR_SUCCESS;
+    const bool text = REG_IsTextType(value.type);
+    const DWORD needed = DWORD(value.data.size() + (text ? 1 : 0));
+    if (!data) {
+        *size = needed;
+        return ERROR_SUCCESS;
+    }
+    if (*size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (!value.data.empty())
+        std::memcpy(data, value.data.data(), value.data.size());
+    if (text)
+        data[value.data.size()] = 0;
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
 LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, BYTE* data, LPDWORD size)
 {
     (void)reserved;
@@ -377,30 +404,10 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, BYT
         return code;
     if (data && !size)
         return LONG(ERROR_INVALID_PARAMETER);
-    RegValue* value = REG_FindValue(*node, name ? name : "");
+    const RegValue* value = REG_FindValue(*node, name ? name : "");
     if (!value)
         return LONG(ERROR_FILE_NOT_FOUND);
-    if (type)
-        *type = value->type;
-    // Texts are answered with their terminating NUL, whatever the writer gave.
-    const bool text = REG_IsTextType(value->type);
-    const DWORD needed = DWORD(value->data.size() + (text ? 1 : 0));
-    if (!size)
-        return ERROR_SUCCESS;
-    if (!data) {
-        *size = needed;
-        return ERROR_SUCCESS;
-    }
-    if (*size < needed) {
-        *size = needed;
-        return ERROR_MORE_DATA;
-    }
-    if (!value->data.empty())
-        std::memcpy(data, value->data.data(), value->data.size());
-    if (text)
-        data[value->data.size()] = 0;
-    *size = needed;
-    return ERROR_SUCCESS;
+    return _REG_AnswerValue(*value, type, data, size);
 }
 
 LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
@@ -596,26 +603,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
     const RegValue& value = node->values[index];
     if ((code = _REG_CopyName(value.name, name, nameSize)) != ERROR_SUCCESS)
         return code;
-    if (type)
-        *type = value.type;
-    if (!dataSize)
-        return ERROR_SUCCESS;
-    const bool text = REG_IsTextType(value.type);
-    const DWORD needed = DWORD(value.data.size() + (text ? 1 : 0));
-    if (!data) {
-        *dataSize = needed;
-        return ERROR_SUCCESS;
-    }
-    if (*dataSize < needed) {
-        *dataSize = needed;
-        return ERROR_MORE_DATA;
-    }
-    if (!value.data.empty())
-        std::memcpy(data, value.data.data(), value.data.size());
-    if (text)
-        data[value.data.size()] = 0;
-    *dataSize = needed;
-    return ERROR_SUCCESS;
+    return _REG_AnswerValue(value, type, data, dataSize);
 }
 
 // ---- our own controls ---------------------------------------------------------------------
