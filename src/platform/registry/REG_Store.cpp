@@ -40,14 +40,20 @@ bool REG_IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ
 
 static const char _REG_Hex[] = "0123456789abcdef";
 
+// Two lower-case hex digits of a byte.
+static void _REG_AppendHexByte(std::string& out, unsigned char c)
+{
+    out += _REG_Hex[c >> 4];
+    out += _REG_Hex[c & 15];
+}
+
 // A key name inside a section line: "%", brackets and control bytes as %HH.
 static void _REG_AppendKeyName(std::string& out, const std::string& name)
 {
     for (unsigned char c : name) {
         if (c < 0x20 || c == 0x7F || c == '%' || c == '[' || c == ']') {
             out += '%';
-            out += _REG_Hex[c >> 4];
-            out += _REG_Hex[c & 15];
+            _REG_AppendHexByte(out, c);
         } else {
             out += char(c);
         }
@@ -65,8 +71,7 @@ static void _REG_AppendQuoted(std::string& out, const unsigned char* data, size_
             out += char(c);
         } else if (c < 0x20 || c == 0x7F) {
             out += "\\x";
-            out += _REG_Hex[c >> 4];
-            out += _REG_Hex[c & 15];
+            _REG_AppendHexByte(out, c);
         } else {
             out += char(c);
         }
@@ -92,8 +97,7 @@ static void _REG_AppendValue(std::string& out, const RegValue& value)
         for (size_t i = 0; i < value.data.size(); ++i) {
             if (i)
                 out += ',';
-            out += _REG_Hex[value.data[i] >> 4];
-            out += _REG_Hex[value.data[i] & 15];
+            _REG_AppendHexByte(out, value.data[i]);
         }
     }
     out += '\n';
