@@ -218,6 +218,10 @@ int DID_AddPattern(NameTable* table, PatternImage* pattern, const char* name, Pa
     entry->width = pattern->width;
     entry->height = pattern->height;
     entry->image = pattern->image;
+    // Pattern caches key on the entry's address, which a later entry may reuse once this one is
+    // freed; the serial keeps them from handing back the old entry's pixmap.
+    static uint32_t lastSerial = 0;
+    entry->serial = ++lastSerial;
     NameTableEntry* added = NTAB_Add(table, name, entry);
     if (!added) {
         _DID_FREE(entry);  // the image stays the caller's

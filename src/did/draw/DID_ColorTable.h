@@ -21,6 +21,7 @@ struct PatternEntry {
     int32_t width;       // size of the pattern in cells
     int32_t height;      // size of the pattern in cells
     RasterImage* image;  // the cells: 1 or 8 bits per cell
+    uint32_t serial = 0; // set when a table makes the entry: tells apart entries that reuse an address
 };
 
 // A fill pattern outside a table.

@@ -74,6 +74,12 @@ static bool _DID_SameColour(const DidCachedPattern& entry, int red, int green, i
     return entry.coloured && coloured && entry.red == red && entry.green == green && entry.blue == blue;
 }
 
+// The entry holds this pattern: the same record, made by the same table insertion.
+static bool _DID_SamePattern(const DidCachedPattern& entry, const PatternEntry* pattern)
+{
+    return entry.pattern == pattern && pattern && entry.serial == pattern->serial;
+}
+
 int DID_FindCachedPattern(DidPatternCache* cache, const PatternEntry* pattern, const float cell[4], int red,
                           int green, int blue, int coloured, int* foundOut, int* indexOut)
 {
@@ -81,7 +87,7 @@ int DID_FindCachedPattern(DidPatternCache* cache, const PatternEntry* pattern, c
     if (foundOut) *foundOut = 0;
     for (int i = 0; i < cache->capacity; ++i) {
         const DidCachedPattern& entry = cache->entries[i];
-        if (entry.state != DID_CACHE_USED || entry.pattern != pattern) continue;
+        if (entry.state != DID_CACHE_USED || !_DID_SamePattern(entry, pattern)) continue;
         if (entry.cell[0] != cell[0] || entry.cell[1] != cell[1] || entry.cell[2] != cell[2] || entry.cell[3] != cell[3])
             continue;
         if (!_DID_SameColour(entry, red, green, blue, coloured)) continue;
@@ -105,7 +111,7 @@ int DID_FindPatternTwoValued(DidPatternCache* cache, const PatternEntry* pattern
     if (!_DID_CheckCache(cache)) return DID_FAIL;
     if (foundOut) *foundOut = 0;
     for (int i = 0; pattern && i < cache->capacity; ++i) {
-        if (cache->entries[i].pattern != pattern) continue;
+        if (!_DID_SamePattern(cache->entries[i], pattern)) continue;
         if (foundOut) *foundOut = 1;
         if (twoValuedOut) *twoValuedOut = cache->entries[i].twoValued;
         break;
@@ -139,6 +145,7 @@ int DID_CachePattern(DidDevice* device, DidPatternCache* cache, PatternEntry* pa
     cache->lastIndex = index;
     DidCachedPattern& entry = cache->entries[index];
     entry.pattern = pattern;
+    entry.serial = pattern ? pattern->serial : 0;
     std::memcpy(entry.cell, cell, sizeof entry.cell);
     entry.pixmap = pixmap;
     if (coloured == 1) {

@@ -15,6 +15,7 @@ constexpr uint8_t DID_CACHE_USED = 1;
 // One rendered pattern.
 struct DidCachedPattern {
     PatternEntry* pattern;  // the pattern rendered, compared by identity
+    uint32_t serial;        // the pattern's serial when rendered (its address may be reused)
     float cell[4];          // key: first vector (x, y) and the sum of both vectors (x, y), device pixels
     DidPixmap* pixmap;      // the rendered pattern
     int32_t red, green, blue;  // colour it was rendered in, when coloured

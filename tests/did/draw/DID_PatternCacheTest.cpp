@@ -142,6 +142,30 @@ TEST_F(DidPatterns, KeysAreGeometryAndColour)
     EXPECT_EQ(UsedEntries(), 4);
 }
 
+TEST_F(DidPatterns, AnEntryAtAReusedAddressIsNotTakenForTheOldOne)
+{
+    PatternEntry* pattern = Keep(NewPattern(8, 8, TwoValues));
+    DidPixmap* first = Render(pattern, 8, 8, &red, 1);
+    // A table that frees an entry may make the next one at the same address: the serial differs.
+    pattern->serial += 1;
+    DidPixmap* second = Render(pattern, 8, 8, &red, 1);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(UsedEntries(), 2);
+}
+
+TEST(DidPatternTables, EveryEntryGetsItsOwnSerial)
+{
+    NameTable* table = DID_NewPatternTable();
+    PatternImage image{4, 4, nullptr};
+    PatternEntry* a = nullptr;
+    PatternEntry* b = nullptr;
+    ASSERT_EQ(DID_AddPattern(table, &image, "a", &a), 1);
+    ASSERT_EQ(DID_AddPattern(table, &image, "b", &b), 1);
+    EXPECT_NE(a->serial, 0u);
+    EXPECT_NE(a->serial, b->serial);
+    DID_FreePatternTable(table);
+}
+
 TEST_F(DidPatterns, TwoValuedPatternIsOneDevicePixelPerCell)
 {
     PatternEntry* two = Keep(NewPattern(16, 16, TwoValues));
