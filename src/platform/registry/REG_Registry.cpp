@@ -123,8 +123,11 @@ static LONG _REG_Save()
 }
 
 // Saves after a change; when the save fails the change is undone, so memory and file agree.
-static LONG _REG_Commit(const std::function<void()>& undo)
+// A change to a volatile key is never saved, so it stands as made.
+static LONG _REG_Commit(bool isVolatile, const std::function<void()>& undo)
 {
+    if (isVolatile)
+        return ERROR_SUCCESS;
     const LONG result = _REG_Save();
     if (result != ERROR_SUCCESS)
         undo();
@@ -352,14 +355,12 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
         node->children.push_back(made);
         node = made.get();
     }
-    if (!isVolatile) {
-        code = _REG_Commit([firstParent] {
-            _REG_MarkDeleted(*firstParent->children.back());
-            firstParent->children.pop_back();
-        });
-        if (code != ERROR_SUCCESS)
-            return code;
-    }
+    code = _REG_Commit(isVolatile, [firstParent] {
+        _REG_MarkDeleted(*firstParent->children.back());
+        firstParent->children.pop_back();
+    });
+    if (code != ERROR_SUCCESS)
+        return code;
     *result = _REG_NewHandle(node, access);
     if (disposition)
         *disposition = REG_CREATED_NEW_KEY;
@@ -442,15 +443,11 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYT
         RegValue old = *existing;
         fresh.name = existing->name;  // keep the case it was created with
         *existing = fresh;
-        if (node->isVolatile)
-            return ERROR_SUCCESS;
         const size_t at = size_t(existing - node->values.data());
-        return _REG_Commit([node, at, old] { node->values[at] = old; });
+        return _REG_Commit(node->isVolatile, [node, at, old] { node->values[at] = old; });
     }
     node->values.push_back(fresh);
-    if (node->isVolatile)
-        return ERROR_SUCCESS;
-    return _REG_Commit([node] { node->values.pop_back(); });
+    return _REG_Commit(node->isVolatile, [node] { node->values.pop_back(); });
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
@@ -480,9 +477,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
     std::shared_ptr<RegNode> kept = parent->children[at];
     parent->children.erase(parent->children.begin() + long(at));
     _REG_MarkDeleted(*kept);
-    if (kept->isVolatile)
-        return ERROR_SUCCESS;
-    return _REG_Commit([parent, at, kept] {
+    return _REG_Commit(kept->isVolatile, [parent, at, kept] {
         _REG_ClearDeleted(*kept);
         parent->children.insert(parent->children.begin() + long(at), kept);
     });
@@ -504,9 +499,8 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name)
     const size_t at = size_t(value - node->values.data());
     RegValue old = *value;
     node->values.erase(node->values.begin() + long(at));
-    if (node->isVolatile)
-        return ERROR_SUCCESS;
-    return _REG_Commit([node, at, old] { node->values.insert(node->values.begin() + long(at), old); });
+    return _REG_Commit(node->isVolatile,
+                       [node, at, old] { node->values.insert(node->values.begin() + long(at), old); });
 }
 
 LONG RegCloseKey(HKEY key)
