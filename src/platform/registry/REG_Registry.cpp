@@ -266,18 +266,13 @@ static RegNode* _REG_Walk(RegNode* node, const std::vector<std::string>& names)
     return node;
 }
 
-static void _REG_MarkDeleted(RegNode& node)
+// Marks a key and all below it as deleted (handles to them then answer ERROR_KEY_DELETED), or
+// clears the mark when a deletion is undone.
+static void _REG_SetDeleted(RegNode& node, bool deleted)
 {
-    node.deleted = true;
+    node.deleted = deleted;
     for (const auto& child : node.children)
-        _REG_MarkDeleted(*child);
-}
-
-static void _REG_ClearDeleted(RegNode& node)
-{
-    node.deleted = false;
-    for (const auto& child : node.children)
-        _REG_ClearDeleted(*child);
+        _REG_SetDeleted(*child, deleted);
 }
 
 // ---- the Win32 calls ----------------------------------------------------------------------
@@ -356,7 +351,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
         node = made.get();
     }
     code = _REG_Commit(isVolatile, [firstParent] {
-        _REG_MarkDeleted(*firstParent->children.back());
+        _REG_SetDeleted(*firstParent->children.back(), true);
         firstParent->children.pop_back();
     });
     if (code != ERROR_SUCCESS)
@@ -476,9 +471,9 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
         ++at;
     std::shared_ptr<RegNode> kept = parent->children[at];
     parent->children.erase(parent->children.begin() + long(at));
-    _REG_MarkDeleted(*kept);
+    _REG_SetDeleted(*kept, true);
     return _REG_Commit(kept->isVolatile, [parent, at, kept] {
-        _REG_ClearDeleted(*kept);
+        _REG_SetDeleted(*kept, false);
         parent->children.insert(parent->children.begin() + long(at), kept);
     });
 }
@@ -616,7 +611,7 @@ void REG_Reload()
         if (handle.node)
             _REG_ReleaseHandle(handle);
     for (const auto& root : state.roots)
-        _REG_MarkDeleted(*root);
+        _REG_SetDeleted(*root, true);
     state.roots.clear();
     state.loaded = false;
 }
