@@ -371,8 +371,11 @@ static int _CGMOUT_BuildColourIndexes(CgmWriterState& w)
     if (w.direct) return 0;
     const ColorEntry* first[2] = {nullptr, nullptr};
     for (int i = 0; i < 2; ++i) {
-        const ZLK_ColorTriple triple = w.descriptor->colorTable ? w.descriptor->colorTable[i]
-                                                                 : ZLK_ColorTriple{i ? 0 : 255, i ? 0 : 255, i ? 0 : 255};
+        // A file's table may hold a single entry (MAXIMUM COLOUR INDEX 0); a missing one takes
+        // the value a missing table gives.
+        const bool held = w.descriptor->colorTable && i < w.descriptor->colorTableCapacity;
+        const ZLK_ColorTriple triple = held ? w.descriptor->colorTable[i]
+                                            : ZLK_ColorTriple{i ? 0 : 255, i ? 0 : 255, i ? 0 : 255};
         auto convert = [&](int32_t c) {
             const double v = c * double(w.descriptor->colorScale) - w.descriptor->colorOffset;
             return static_cast<int32_t>(std::ceil(v - 0.5));  // an exact half goes down

@@ -86,6 +86,30 @@ TEST_F(SaveTest, VersionOneKeepsOnlyThePrimitives)
     EXPECT_GT(again->objects.count, 0);
 }
 
+// A file whose colour table holds a single entry (MAXIMUM COLOUR INDEX 0) saves: the writer's
+// first two colour indexes come from the loaded table, and the missing second one is taken as
+// black instead of being read from past the end of the table.
+TEST_F(SaveTest, AOneEntryColourTableSaves)
+{
+    for (int encoding : {B, T}) {
+        SCOPED_TRACE(encoding);
+        const std::string path = Write("one.cgm", encoding, [] {
+            return Begin() || CGMW_IntegerElement(CGM_ELEM_MAXCOLRINDEX, 0) || Picture() ||
+                   Line({P(0, 0), P(100, 50)}) || EndPicture() || End();
+        });
+        ZI_Sheet* sheet = NewSheet();
+        ASSERT_EQ(Load(path, sheet), 0);
+        ASSERT_NE(sheet->pictureDescriptor, nullptr);
+        ASSERT_EQ(sheet->pictureDescriptor->colorTableCapacity, 1);
+        const std::string saved = File("one_saved.cgm");
+        const CgmSaveOptions options{0, 4, encoding == B ? 1 : 0};
+        ASSERT_EQ(ZI_SaveSheet(sheet, saved.c_str(), &options), ZI_OK);
+        ZI_Sheet* again = NewSheet();
+        ASSERT_EQ(Load(saved, again), 0);
+        EXPECT_EQ(again->objects.count, 1);
+    }
+}
+
 TEST_F(SaveTest, SaveEntryPointsCheckTheirArguments)
 {
     const CgmSaveOptions options{0, 4, 1};
