@@ -64,13 +64,12 @@ static T* _CVT_NewArray(int count) {
     return static_cast<T*>(DID_Alloc(sizeof(T) * size_t(count > 0 ? count : 1), __FILE__, __LINE__));
 }
 
-// The points of a point-list element into a new array of a polyline record of the given kind.
-static int _CVT_PointListRecord(PolylineData* record, int kind, int incremental, const CgmPointList* list,
-                                int vdcType, int scaleFlag, float scale, const DidMatrix* matrix) {
-    if (!record || !list) return CVT_FAILED;
-    if (list->count < 0) return CVT_DEGENERATE;
+// The points of a point-list element, converted into a new array with `spare` unused places
+// after them; the array is the caller's only when the answer is CVT_OK.
+static int _CVT_NewPoints(DidPoint** out, int spare, int incremental, const CgmPointList* list, int vdcType,
+                          int scaleFlag, float scale, const DidMatrix* matrix) {
     if (!_CVT_KnownVdc(vdcType)) return CVT_FAILED;
-    DidPoint* points = _CVT_NewArray<DidPoint>(list->count);
+    DidPoint* points = _CVT_NewArray<DidPoint>(list->count + spare);
     if (!points) return CVT_FAILED;
     const int answer = CVT_VdcPoints2Points(points, list->points, list->count, incremental, vdcType, scaleFlag,
                                             scale, matrix);
@@ -78,6 +77,18 @@ static int _CVT_PointListRecord(PolylineData* record, int kind, int incremental,
         DID_Free(points, __FILE__, __LINE__);
         return answer;
     }
+    *out = points;
+    return CVT_OK;
+}
+
+// The points of a point-list element into a new array of a polyline record of the given kind.
+static int _CVT_PointListRecord(PolylineData* record, int kind, int incremental, const CgmPointList* list,
+                                int vdcType, int scaleFlag, float scale, const DidMatrix* matrix) {
+    if (!record || !list) return CVT_FAILED;
+    if (list->count < 0) return CVT_DEGENERATE;
+    DidPoint* points = nullptr;
+    const int answer = _CVT_NewPoints(&points, 0, incremental, list, vdcType, scaleFlag, scale, matrix);
+    if (answer != CVT_OK) return answer;
     record->kind = kind;
     record->count = list->count;
     record->points = points;
@@ -131,15 +142,9 @@ int CVT_Polygon2ClosedPointList(PolygonData* record, int incremental, const CgmP
     if (!record || !list) return CVT_FAILED;
     // Without a first vertex there is nothing to close the outline with.
     if (list->count < 1) return CVT_DEGENERATE;
-    if (!_CVT_KnownVdc(vdcType)) return CVT_FAILED;
-    DidPoint* vertices = _CVT_NewArray<DidPoint>(list->count + 1);
-    if (!vertices) return CVT_FAILED;
-    const int answer = CVT_VdcPoints2Points(vertices, list->points, list->count, incremental, vdcType, scaleFlag,
-                                            scale, matrix);
-    if (answer != CVT_OK) {
-        DID_Free(vertices, __FILE__, __LINE__);
-        return answer;
-    }
+    DidPoint* vertices = nullptr;
+    const int answer = _CVT_NewPoints(&vertices, 1, incremental, list, vdcType, scaleFlag, scale, matrix);
+    if (answer != CVT_OK) return answer;
     vertices[list->count] = vertices[0];
     record->sides = list->count;
     record->vertices = vertices;
@@ -150,15 +155,9 @@ int CVT_Polymarker2PointList(PolymarkerData* record, int incremental, const CgmP
                              int scaleFlag, float scale, const DidMatrix* matrix) {
     if (!record || !list) return CVT_FAILED;
     if (list->count < 0) return CVT_DEGENERATE;
-    if (!_CVT_KnownVdc(vdcType)) return CVT_FAILED;
-    DidPoint* points = _CVT_NewArray<DidPoint>(list->count);
-    if (!points) return CVT_FAILED;
-    const int answer = CVT_VdcPoints2Points(points, list->points, list->count, incremental, vdcType, scaleFlag,
-                                            scale, matrix);
-    if (answer != CVT_OK) {
-        DID_Free(points, __FILE__, __LINE__);
-        return answer;
-    }
+    DidPoint* points = nullptr;
+    const int answer = _CVT_NewPoints(&points, 0, incremental, list, vdcType, scaleFlag, scale, matrix);
+    if (answer != CVT_OK) return answer;
     record->count = list->count;
     record->points = points;
     return CVT_OK;
