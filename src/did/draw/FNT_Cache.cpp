@@ -14,17 +14,6 @@
 // Program-wide counter of the names made for unnamed entries.
 static int _FNT_UnnamedCounter = 0;
 
-static bool _FNT_SameIgnoringCase(const char* a, const char* b) {
-    if (!a || !b) return false;
-    for (; *a && *b; ++a, ++b) {
-        char ca = *a, cb = *b;
-        if (ca >= 'A' && ca <= 'Z') ca = char(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z') cb = char(cb - 'A' + 'a');
-        if (ca != cb) return false;
-    }
-    return *a == *b;
-}
-
 static char* _FNT_Copy(const char* text) {
     if (!text) return nullptr;
     const size_t length = std::strlen(text);
@@ -198,7 +187,7 @@ static FontRecord* _FNT_UseBuiltin(FontEntry* entry) {
 FontRecord* FNT_GetFont(FontEntry* entry) {
     if (!entry) return FNT_BuiltinFont();
     if (entry->font) return entry->font;
-    if (_FNT_SameIgnoringCase(entry->keyName, "swiss") || _FNT_SameIgnoringCase(entry->alternateName, "swiss"))
+    if (FNT_SameIgnoringCase(entry->keyName, "swiss") || FNT_SameIgnoringCase(entry->alternateName, "swiss"))
         return _FNT_UseBuiltin(entry);
     FontCache* cache = entry->cache;
     if (cache) _FNT_MakeRoom(cache);

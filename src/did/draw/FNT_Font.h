@@ -96,6 +96,7 @@ int FNT_FindEntry(FontCache* cache, const char* name, FontEntry** entryOut);  //
 void FNT_WalkEntries(FontCache* cache, FNT_EntryFunction function, void* data);  // each entry until function answers 0
 const FontTableRow* FNT_FindByIdentifier(const FontTableRow* table, const char* text);   // row by identifier, any case
 const FontTableRow* FNT_FindByDisplayName(const FontTableRow* table, const char* text);  // row by display name, any case
+bool FNT_SameIgnoringCase(const char* a, const char* b);  // equal in any ASCII case; false with a null
 FontRecord* FNT_GetFont(FontEntry* entry);     // the entry's font, loaded on first use; the built-in font for none
 // Fills record from a ".pdt" file; name (or null) only appears in messages; 0 or 1.
 int FNT_Load(const char* path, const char* name, FontRecord* record, int verbose);

@@ -27,7 +27,9 @@ const FontTableRow FNT_FontTable[] = {
     {nullptr, nullptr, nullptr, 0},
 };
 
-static bool _FNT_SameIgnoringCase(const char* a, const char* b) {
+// ASCII letters compare in either case; a null text equals nothing (font names come from files
+// and tables alike, so the cache and the table lookup share this one rule).
+bool FNT_SameIgnoringCase(const char* a, const char* b) {
     if (!a || !b) return false;
     for (; *a && *b; ++a, ++b) {
         char ca = *a, cb = *b;
@@ -42,7 +44,7 @@ static const FontTableRow* _FNT_FindRow(const FontTableRow* table, const char* t
     if (!text) return nullptr;
     if (!table) table = FNT_FontTable;
     for (const FontTableRow* row = table; row->identifier; ++row) {
-        if (_FNT_SameIgnoringCase(byIdentifier ? row->identifier : row->displayName, text)) return row;
+        if (FNT_SameIgnoringCase(byIdentifier ? row->identifier : row->displayName, text)) return row;
     }
     return nullptr;
 }
