@@ -19,6 +19,20 @@ static DidwDriverRecord* _DIDW_Need(DidDevice* device)
     return record;
 }
 
+// Deletes the off-screen DC and its bitmap and forgets their size. The DC is deleted only when
+// it is the driver's own: not the base DC, nor `windowDC` (the second window's, released apart).
+static void _DIDW_DropOffscreen(DidwDriverRecord* record, HDC windowDC)
+{
+    if (record->offscreenDC && record->offscreenDC != record->baseDC && record->offscreenDC != windowDC) {
+        DIDW_ClearDCObjects(record->offscreenDC);
+        DeleteDC(record->offscreenDC);
+    }
+    record->offscreenDC = nullptr;
+    if (record->offscreenBitmap) DeleteObject(record->offscreenBitmap);
+    record->offscreenBitmap = nullptr;
+    record->offscreenWidth = record->offscreenHeight = 0;
+}
+
 // Selects the shared palette, when there is one, into a DC as a background palette.
 static void _DIDW_BackgroundPalette(DidDevice* device, HDC dc)
 {
@@ -40,14 +54,7 @@ int DIDW_BeginOffscreen(DidDevice* device, DidPair /*corner1*/, DidPair /*corner
         record->secondWindowDC = record->secondWindow ? GetDC(record->secondWindow) : record->baseDC;
     }
     // A bitmap of an earlier off-screen drawing gives way to the new one.
-    if (record->offscreenDC && record->offscreenDC != record->baseDC && record->offscreenDC != record->secondWindowDC) {
-        DIDW_ClearDCObjects(record->offscreenDC);
-        DeleteDC(record->offscreenDC);
-    }
-    record->offscreenDC = nullptr;
-    if (record->offscreenBitmap) DeleteObject(record->offscreenBitmap);
-    record->offscreenBitmap = nullptr;
-    record->offscreenWidth = record->offscreenHeight = 0;
+    _DIDW_DropOffscreen(record, record->secondWindowDC);
     const HDC dc = CreateCompatibleDC(record->secondWindowDC);
     const HBITMAP bitmap = dc && width > 0 && height > 0 ? CreateCompatibleBitmap(record->secondWindowDC, width, height)
                                                          : nullptr;
@@ -90,14 +97,7 @@ int DIDW_ReleaseDCs(DidDevice* device)
     }
     const HDC released = record->secondWindowDC;
     record->secondWindowDC = nullptr;
-    if (record->offscreenDC && record->offscreenDC != record->baseDC && record->offscreenDC != released) {
-        DIDW_ClearDCObjects(record->offscreenDC);
-        DeleteDC(record->offscreenDC);
-    }
-    record->offscreenDC = nullptr;
-    if (record->offscreenBitmap) DeleteObject(record->offscreenBitmap);
-    record->offscreenBitmap = nullptr;
-    record->offscreenWidth = record->offscreenHeight = 0;
+    _DIDW_DropOffscreen(record, released);
     record->currentDC = record->baseDC;
     return DID_OK;
 }
