@@ -61,6 +61,24 @@ TEST_F(ReaderTest, BinaryReals)
     EXPECT_EQ(RTI_GetError(), RTI_ERR_REAL_PRECISION);
 }
 
+TEST_F(ReaderTest, BinaryRealsThatAreNotFiniteAreRefused)
+{
+    struct Case { std::vector<uint8_t> bytes; int32_t precision; };
+    const Case cases[] = {
+        {{0x7F, 0x80, 0x00, 0x00}, CGM_REAL_FLOAT32},                          // +infinity
+        {{0x7F, 0xC0, 0x00, 0x00}, CGM_REAL_FLOAT32},                          // NaN
+        {{0xFF, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, CGM_REAL_FLOAT64},  // -infinity
+        {{0x7F, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, CGM_REAL_FLOAT64},  // NaN
+    };
+    for (const Case& c : cases) {
+        BinaryBytes b(c.bytes);
+        CgmElementInfo info = BinaryBytes::Info(static_cast<int32_t>(c.bytes.size()));
+        double v = 0.0;
+        EXPECT_EQ(RTIP_ReadBinaryReal(&info, c.precision, &v), 1);
+        EXPECT_EQ(RTI_GetError(), RTI_ERR_PARAMETERS);
+    }
+}
+
 TEST_F(ReaderTest, BinaryIntegers)
 {
     struct Case { std::vector<uint8_t> bytes; int32_t dataType; int32_t precision; int32_t value; };

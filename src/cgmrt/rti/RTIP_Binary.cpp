@@ -1,5 +1,6 @@
 // Binary encoding: element and partition headers and the parameter values of every data type,
 // read through the element's CgmElementInfo so that nothing is read past its parameters.
+#include <cmath>
 #include <cstring>
 
 #include "cgmrt/rti/RTIP_Reader.h"
@@ -125,6 +126,13 @@ int RTIP_ReadBinaryInteger(CgmElementInfo* info, int32_t dataType, int32_t* valu
     return 0;
 }
 
+// Infinities and NaNs are no coordinates, sizes or angles: every later conversion to pixels would
+// be undefined, so the element that holds one is refused.
+static int _RTIP_CheckFinite(double value)
+{
+    return std::isfinite(value) ? 0 : _RTIP_Fail(RTI_ERR_PARAMETERS);
+}
+
 int RTIP_ReadBinaryReal(CgmElementInfo* info, int32_t precision, double* value)
 {
     if (RTIP_NextPartition(info)) return 1;
@@ -151,13 +159,13 @@ int RTIP_ReadBinaryReal(CgmElementInfo* info, int32_t precision, double* value)
         float f;
         std::memcpy(&f, &bits, 4);
         *value = f;
-        return 0;
+        return _RTIP_CheckFinite(*value);
     }
     case CGM_REAL_FLOAT64: {
         if (_RTIP_TakeValue(info, b, 8)) return 1;
         const uint64_t bits = (static_cast<uint64_t>(_RTIP_BigEndian(b, 4)) << 32) | _RTIP_BigEndian(b + 4, 4);
         std::memcpy(value, &bits, 8);
-        return 0;
+        return _RTIP_CheckFinite(*value);
     }
     default:
         return _RTIP_Fail(RTI_ERR_REAL_PRECISION);
