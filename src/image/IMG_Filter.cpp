@@ -183,12 +183,12 @@ void _IMG_Run3x3(const RasterImage* source, const ConvertOptions* options, Raste
 int32_t _IMG_Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 void _IMG_ConvolveGeneral(const RasterImage* source, const ConvertOptions* options,
-                          const FilterSpec* spec, RasterImage* dst) {
+                          const FilterSpec* kernelSpec, RasterImage* dst) {
     if (!_IMG_Readable(source) || !IMG_HasPixels(dst)) return;
     const Region region = _IMG_Region(source, options);
     if (region.w <= 0 || region.h <= 0) return;
-    const int32_t kw = static_cast<int32_t>(spec->kernelWidth);
-    const int32_t kh = static_cast<int32_t>(spec->kernelHeight);
+    const int32_t kw = static_cast<int32_t>(kernelSpec->kernelWidth);
+    const int32_t kh = static_cast<int32_t>(kernelSpec->kernelHeight);
     const int32_t hw = kw / 2, hh = kh / 2;
     RegionRows reader(source, region, false);
     const size_t rowValues = static_cast<size_t>(region.w + 2) * 3;
@@ -203,14 +203,14 @@ void _IMG_ConvolveGeneral(const RasterImage* source, const ConvertOptions* optio
                 for (int32_t j = 0; j < kw; ++j) {
                     const int32_t column = x - hw + j;
                     if (column < 0 || column >= region.w) continue;  // outside counts 0
-                    const int32_t weight = spec->kernel[i * kw + j];
+                    const int32_t weight = kernelSpec->kernel[i * kw + j];
                     for (int c = 0; c < 3; ++c) sum[c] += int64_t{weight} * row[3 * (column + 1) + c];
                 }
             }
             int32_t rgb[3];
             for (int c = 0; c < 3; ++c) {
                 int64_t v = sum[c] < 0 ? 0 : sum[c];
-                if (spec->divisor != 1) v /= spec->divisor;
+                if (kernelSpec->divisor != 1) v /= kernelSpec->divisor;
                 rgb[c] = static_cast<int32_t>(std::min<int64_t>(v, 255));
             }
             _IMG_WritePixel(dst, options, out, static_cast<uint32_t>(x), rgb);
@@ -274,13 +274,13 @@ bool _IMG_UsesDivisor(int32_t kind) {
 }  // namespace
 
 void IMG_Convolve(const RasterImage* source, const ConvertOptions* options,
-                  const FilterSpec* spec, RasterImage* destination) {
-    if (spec->kernelWidth != 3 || spec->kernelHeight != 3) {
-        _IMG_ConvolveGeneral(source, options, spec, destination);
+                  const FilterSpec* kernelSpec, RasterImage* destination) {
+    if (kernelSpec->kernelWidth != 3 || kernelSpec->kernelHeight != 3) {
+        _IMG_ConvolveGeneral(source, options, kernelSpec, destination);
         return;
     }
-    const int32_t* kernel = spec->kernel;
-    const int32_t divisor = spec->divisor;
+    const int32_t* kernel = kernelSpec->kernel;
+    const int32_t divisor = kernelSpec->divisor;
     _IMG_Run3x3(source, options, destination, true, [&](const int32_t* const* window, int32_t* rgb) {
         for (int c = 0; c < 3; ++c) {
             int64_t sum = 0;
@@ -293,7 +293,7 @@ void IMG_Convolve(const RasterImage* source, const ConvertOptions* options,
 }
 
 void IMG_FilterType7(const RasterImage* source, const ConvertOptions* options,
-                     const FilterSpec* /*spec*/, RasterImage* destination) {
+                     const FilterSpec* /*kernelSpec*/, RasterImage* destination) {
     IMG_Convolve(source, options, &IMG_FilterSpecBox3x3, destination);
     if (!_IMG_Readable(source) || !IMG_HasPixels(destination)) return;
     const Region region = _IMG_Region(source, options);
@@ -315,8 +315,8 @@ void IMG_FilterType7(const RasterImage* source, const ConvertOptions* options,
 void IMG_FilterType9(const RasterImage*, const ConvertOptions*, const FilterSpec*, RasterImage*) {}
 
 void IMG_Filter3x3Kernel(const RasterImage* source, const ConvertOptions* options,
-                         const FilterSpec* spec, RasterImage* destination) {
-    const int32_t* kernel = spec->kernel;
+                         const FilterSpec* kernelSpec, RasterImage* destination) {
+    const int32_t* kernel = kernelSpec->kernel;
     _IMG_Run3x3(source, options, destination, false, [&](const int32_t* const* window, int32_t* rgb) {
         int64_t sum = 0;
         for (int i = 0; i < 9; ++i) sum += int64_t{kernel[i]} * _IMG_ColourDifference(window[i]);
@@ -326,8 +326,8 @@ void IMG_Filter3x3Kernel(const RasterImage* source, const ConvertOptions* option
 }
 
 void IMG_RankFilter3x3(const RasterImage* source, const ConvertOptions* options,
-                       const FilterSpec* spec, RasterImage* destination) {
-    const int32_t kind = spec->kind;
+                       const FilterSpec* kernelSpec, RasterImage* destination) {
+    const int32_t kind = kernelSpec->kind;
     _IMG_Run3x3(source, options, destination, false, [&](const int32_t* const* window, int32_t* rgb) {
         for (int c = 0; c < 3; ++c) {
             int32_t values[9];
@@ -345,9 +345,9 @@ void IMG_RankFilter3x3(const RasterImage* source, const ConvertOptions* options,
 }
 
 void IMG_FilterType8Pass(const RasterImage* source, const ConvertOptions* options,
-                         const FilterSpec* spec, RasterImage* destination) {
-    const int32_t* kernel = spec->kernel;
-    const int32_t divisor = spec->divisor;
+                         const FilterSpec* kernelSpec, RasterImage* destination) {
+    const int32_t* kernel = kernelSpec->kernel;
+    const int32_t divisor = kernelSpec->divisor;
     _IMG_Run3x3(source, options, destination, true, [&](const int32_t* const* window, int32_t* rgb) {
         int64_t sum = 0;
         Hls centre = {0, 0, 0};
@@ -363,17 +363,17 @@ void IMG_FilterType8Pass(const RasterImage* source, const ConvertOptions* option
 }
 
 int32_t IMG_Filter(const RasterImage* source, const ConvertOptions* options,
-                   const FilterSpec* spec, RasterImage** out) {
+                   const FilterSpec* kernelSpec, RasterImage** out) {
     if (out == nullptr) return IMG_ERR_UNSUPPORTED;
     *out = nullptr;
-    if (source == nullptr || options == nullptr || spec == nullptr) return IMG_ERR_UNSUPPORTED;
-    if (_IMG_UsesDivisor(spec->kind) && spec->divisor == 0) return IMG_ERR_UNSUPPORTED;
-    if (_IMG_UsesKernel(spec->kind)) {
-        const bool nine = static_cast<uint32_t>(spec->kind) <= 2 || spec->kind == IMG_FILTER_LIGHTNESS;
-        const uint64_t weights = nine ? 9 : uint64_t{spec->kernelWidth} * spec->kernelHeight;
-        if (spec->kernel == nullptr && weights != 0) return IMG_ERR_UNSUPPORTED;
+    if (source == nullptr || options == nullptr || kernelSpec == nullptr) return IMG_ERR_UNSUPPORTED;
+    if (_IMG_UsesDivisor(kernelSpec->kind) && kernelSpec->divisor == 0) return IMG_ERR_UNSUPPORTED;
+    if (_IMG_UsesKernel(kernelSpec->kind)) {
+        const bool nine = static_cast<uint32_t>(kernelSpec->kind) <= 2 || kernelSpec->kind == IMG_FILTER_LIGHTNESS;
+        const uint64_t weights = nine ? 9 : uint64_t{kernelSpec->kernelWidth} * kernelSpec->kernelHeight;
+        if (kernelSpec->kernel == nullptr && weights != 0) return IMG_ERR_UNSUPPORTED;
         // A kernel far larger than any image would only spend time on zeros.
-        if (spec->kernelWidth > 4096 || spec->kernelHeight > 4096) return IMG_ERR_UNSUPPORTED;
+        if (kernelSpec->kernelWidth > 4096 || kernelSpec->kernelHeight > 4096) return IMG_ERR_UNSUPPORTED;
     }
     const Region region = _IMG_Region(source, options);
     AttrPair attrs[2];
@@ -387,17 +387,17 @@ int32_t IMG_Filter(const RasterImage* source, const ConvertOptions* options,
                                   static_cast<uint32_t>(region.h), attrs, count);
     if (rc != 0) return rc;
     try {
-        switch (static_cast<uint32_t>(spec->kind)) {
+        switch (static_cast<uint32_t>(kernelSpec->kind)) {
         case 0:
         case 1:
-        case 2: IMG_Filter3x3Kernel(source, options, spec, destination); break;
+        case 2: IMG_Filter3x3Kernel(source, options, kernelSpec, destination); break;
         case 4:
         case 5:
-        case 6: IMG_RankFilter3x3(source, options, spec, destination); break;
-        case 7: IMG_FilterType7(source, options, spec, destination); break;
-        case 8: IMG_FilterType8Pass(source, options, spec, destination); break;
-        case 9: IMG_FilterType9(source, options, spec, destination); break;
-        default: IMG_Convolve(source, options, spec, destination); break;
+        case 6: IMG_RankFilter3x3(source, options, kernelSpec, destination); break;
+        case 7: IMG_FilterType7(source, options, kernelSpec, destination); break;
+        case 8: IMG_FilterType8Pass(source, options, kernelSpec, destination); break;
+        case 9: IMG_FilterType9(source, options, kernelSpec, destination); break;
+        default: IMG_Convolve(source, options, kernelSpec, destination); break;
         }
     } catch (const std::bad_alloc&) {
         IMG_Destroy(destination);

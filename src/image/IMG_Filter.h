@@ -43,18 +43,18 @@ extern const FilterSpec IMG_FilterSpecMinimum;
 // format; 0 with *out set, else a code with *out null (6006 for a missing argument, a divisor
 // of 0 or a missing kernel where the kind reads them).
 int32_t IMG_Filter(const RasterImage* source, const ConvertOptions* options,
-                   const FilterSpec* spec, RasterImage** out);
+                   const FilterSpec* kernelSpec, RasterImage** out);
 
 // Filter routines: fill the already created destination (region size, source format).
 void IMG_Convolve(const RasterImage* source, const ConvertOptions* options,
-                  const FilterSpec* spec, RasterImage* destination);
+                  const FilterSpec* kernelSpec, RasterImage* destination);
 void IMG_FilterType7(const RasterImage* source, const ConvertOptions* options,
-                     const FilterSpec* spec, RasterImage* destination);
+                     const FilterSpec* kernelSpec, RasterImage* destination);
 void IMG_FilterType9(const RasterImage* source, const ConvertOptions* options,
-                     const FilterSpec* spec, RasterImage* destination);
+                     const FilterSpec* kernelSpec, RasterImage* destination);
 void IMG_Filter3x3Kernel(const RasterImage* source, const ConvertOptions* options,
-                         const FilterSpec* spec, RasterImage* destination);
+                         const FilterSpec* kernelSpec, RasterImage* destination);
 void IMG_RankFilter3x3(const RasterImage* source, const ConvertOptions* options,
-                       const FilterSpec* spec, RasterImage* destination);
+                       const FilterSpec* kernelSpec, RasterImage* destination);
 void IMG_FilterType8Pass(const RasterImage* source, const ConvertOptions* options,
-                         const FilterSpec* spec, RasterImage* destination);
+                         const FilterSpec* kernelSpec, RasterImage* destination);

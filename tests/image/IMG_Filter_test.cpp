@@ -31,9 +31,9 @@ void SetRgb(RasterImage* image, uint32_t x, uint32_t y, uint8_t r, uint8_t g, ui
     p[2] = b;
 }
 
-ImagePtr Filter(const RasterImage* source, const FilterSpec& spec, ConvertOptions options = {}) {
+ImagePtr Filter(const RasterImage* source, const FilterSpec& kernelSpec, ConvertOptions options = {}) {
     RasterImage* out = nullptr;
-    EXPECT_EQ(IMG_Filter(source, &options, &spec, &out), 0);
+    EXPECT_EQ(IMG_Filter(source, &options, &kernelSpec, &out), 0);
     return ImagePtr(out);
 }
 
@@ -60,8 +60,8 @@ TEST(Filter, OtherKindsFallBackToTheConvolution) {
     for (uint32_t i = 0; i < 20; ++i) PixelAt(image.get(), i % 5, i / 5)[0] = static_cast<uint8_t>(i * 11);
     ImagePtr reference = Filter(image.get(), IMG_FilterSpecBox3x3);
     for (int32_t kind : {3, 10, 11, 100, -1}) {
-        const FilterSpec spec = {kind, ones9, 3, 3, 9};
-        ImagePtr out = Filter(image.get(), spec);
+        const FilterSpec kernelSpec = {kind, ones9, 3, 3, 9};
+        ImagePtr out = Filter(image.get(), kernelSpec);
         EXPECT_EQ(std::memcmp(IMG_GetData(out.get()), IMG_GetData(reference.get()),
                               IMG_GetStride(out.get()) * 4),
                   0)
