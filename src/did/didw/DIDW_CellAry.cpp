@@ -140,11 +140,8 @@ int DIDW_DrawTileArray(DidDevice* device, RasterImage* image, float x1f, float y
                        void** cellDataSlot, RasterImage** imageFields, ColorEntry* foreground, int /*word1*/,
                        int /*word2*/, int /*word3*/)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     if (!cellDataSlot || !imageFields || !image) return DID_FAIL;
     if (!record->colorMapLoaded && DIDW_LoadColorMap(device) != DID_OK) return DID_FAIL;
     auto whole = [](float v) { return std::isfinite(v) ? double(std::trunc(std::clamp(v, -1e8f, 1e8f))) : 0.0; };

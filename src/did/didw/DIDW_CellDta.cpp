@@ -86,11 +86,8 @@ int DIDW_FillCells(DidDevice* device, RasterImage* image, float originX, float o
                    const float* columnY, const float* rowX, const float* rowY, int red, int green, int blue,
                    int twoColour)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     if (!record->currentDC || !image || !columnX || !columnY || !rowX || !rowY) return DID_FAIL;
     const uint32_t bits = IMG_GetBitsPerPixel(image);
     if (bits != 1 && bits != 8 && bits != 24) return DID_FAIL;

@@ -109,6 +109,8 @@ int DIDW_GetTransform(DidDevice* device, DidMatrix* matrixOut);
 int DIDW_ColorRef(DidDevice* device, const ColorEntry* colour, COLORREF* out);
 // The driver record of a device, or null.
 DidwDriverRecord* DIDW_Record(const DidDevice* device);
+// The driver record, or null with error 4006 (no driver record) set for the caller to answer.
+DidwDriverRecord* DIDW_NeedRecord(const DidDevice* device);
 // The driver's rounding: nearest integer, halves toward zero.
 int DIDW_Round(double value);
 // A world point through the current matrix and the driver's rounding.

@@ -98,11 +98,8 @@ static UINT _DIDW_ColourTable(DidDevice* device, const RasterImage* image, bool 
 int DIDW_DrawImage(DidDevice* device, RasterImage* image, void* optionsWord, int srcX, int srcY, int width,
                    int height, int destX, int destY)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     if (!image || !record->currentDC) return DID_OK;
     if (!record->colorMapLoaded && DIDW_LoadColorMap(device) != DID_OK) return DID_OK;
     DidImageOptions options{};
@@ -191,11 +188,8 @@ static void _DIDW_ReadableSize(DidwDriverRecord* record, int* width, int* height
 int DIDW_ReadPixels(DidDevice* device, const DidRect* worldRect, int /*word*/, RasterImage** imageOut)
 {
     if (imageOut) *imageOut = nullptr;
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     if (!worldRect || !imageOut || !record->currentDC) return DID_FAIL;
     const int kind = device->targetKind;
     if (kind != 0 && kind != 1 && kind != 3 && kind != 5) return DID_FAIL;

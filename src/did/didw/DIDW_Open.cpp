@@ -14,6 +14,13 @@ DidwDriverRecord* DIDW_Record(const DidDevice* device)
     return device ? static_cast<DidwDriverRecord*>(device->driverRecord) : nullptr;
 }
 
+DidwDriverRecord* DIDW_NeedRecord(const DidDevice* device)
+{
+    DidwDriverRecord* record = DIDW_Record(device);
+    if (!record) DID_SetError(DID_ERR_NO_DRIVER_RECORD);
+    return record;
+}
+
 int DIDW_Round(double x)
 {
     if (!std::isfinite(x)) return 0;
@@ -159,11 +166,8 @@ int DIDW_Close(DidDevice* device)
         DID_SetError(DID_ERR_NO_DEVICE);
         return DID_FAIL;
     }
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     for (DidwHatch& hatch : record->hatches) {
         if (hatch.bitmap) DeleteObject(hatch.bitmap);
         hatch.bitmap = nullptr;

@@ -225,11 +225,8 @@ void DIDW_ReleaseColor(DidwColorEntry* entry)
 
 int DIDW_CreateColorMap(DidDevice* device)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     if (record->colorMap) return DID_OK;
     ColorMap* map = nullptr;
     if (record->paletteSize == 2) {
@@ -338,11 +335,8 @@ int DIDW_BuildPalette(DidDevice* device)
 
 int DIDW_LoadColorMap(DidDevice* device)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     if (DIDW_CreateColorMap(device) != DID_OK) return DID_FAIL;
     const uint32_t n = CMAP_GetEntryCount(record->colorMap);
     if (DIDW_BuildPalette(device) != DID_OK) return DID_FAIL;
@@ -381,11 +375,8 @@ void DIDW_ReleaseColorMap(DidDevice* device)
 
 int DIDW_DeviceColorMap(DidDevice* device)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     if (record->colorMapLoaded && record->colorMap) {
         device->deviceColorMap = record->colorMap;
         device->colorMapOwnedByDriver = 1;
@@ -397,11 +388,8 @@ int DIDW_DeviceColorMap(DidDevice* device)
 int DIDW_GetPalette(DidDevice* device, void** paletteOut)
 {
     if (paletteOut) *paletteOut = nullptr;
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     if (record->directColor || !_DIDW_State().blockExists) return DID_FAIL;
     const HPALETTE handle = _DIDW_Handle();
     if (!handle) return DID_FAIL;
@@ -411,11 +399,8 @@ int DIDW_GetPalette(DidDevice* device, void** paletteOut)
 
 int DIDW_RealizePalette(DidDevice* device)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     if (!record->currentDC || record->directColor || !_DIDW_State().blockExists) return DID_FAIL;
     const HPALETTE handle = _DIDW_Handle();
     if (!handle) return DID_FAIL;
@@ -425,11 +410,8 @@ int DIDW_RealizePalette(DidDevice* device)
 
 int DIDW_DeletePalette(DidDevice* device)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     DidwPaletteState& s = _DIDW_State();
     if (!s.handle) return DID_FAIL;
     UnrealizeObject(s.handle);

@@ -102,11 +102,8 @@ static HPEN _DIDW_ThinPen(COLORREF colour)
 
 int DIDW_OverrideColor(DidDevice* device, const ColorEntry* colour, COLORREF* out)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     ColorEntry chosen{};
     if (device->targetKind == DID_TARGET_PIXMAP_WHITE) {
         chosen = ColorEntry{nullptr, 0, 0, 0};  // the mask target: everything is drawn black
@@ -133,11 +130,8 @@ static int _DIDW_SetPen(DidDevice* device, COLORREF colour)
 
 int DIDW_SetPenRGB(DidDevice* device, const ColorEntry* colour, int /*zero*/)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     COLORREF value = record->currentColor;
     if (colour) DIDW_ColorRef(device, colour, &value);
     return _DIDW_SetPen(device, value);
@@ -145,11 +139,8 @@ int DIDW_SetPenRGB(DidDevice* device, const ColorEntry* colour, int /*zero*/)
 
 int DIDW_SetPenColor(DidDevice* device, const ColorEntry* colour)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     COLORREF value = record->currentColor;
     DIDW_OverrideColor(device, colour, &value);
     const int answer = _DIDW_SetPen(device, value);
@@ -259,11 +250,8 @@ int DIDW_SetFillAttributes(DidDevice* device, const LineAttributes* line, const 
                            int drawingMode, DidPixmap* pattern)
 {
     _DIDW_FixDashStyle();
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     if (!record->currentDC) return DID_FAIL;
     const FillAttributes noFill{};
     const FillAttributes& f = fill ? *fill : noFill;
@@ -305,11 +293,8 @@ void DIDW_PaintRect(HDC dc, int left, int top, int right, int bottom, COLORREF c
 
 int DIDW_SetBackground(DidDevice* device, int red, int green, int blue, int /*flag*/)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     const ColorEntry colour{nullptr, red, green, blue};
     COLORREF value = 0;
     if (DIDW_ColorRef(device, &colour, &value) != DID_OK) return DID_FAIL;
@@ -323,11 +308,8 @@ int DIDW_SetBackground(DidDevice* device, int red, int green, int blue, int /*fl
 
 int DIDW_AttachDC(DidDevice* device, void* dcWord, int mode)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     HDC dc = static_cast<HDC>(dcWord);
     if (mode == 0 || mode == 1 || mode == 5) {
         if (record->baseDC && record->baseDC != dc) DIDW_ClearDCObjects(record->baseDC);
@@ -353,11 +335,8 @@ int DIDW_AttachDC(DidDevice* device, void* dcWord, int mode)
 
 int DIDW_SelectTarget(DidDevice* device, void* handle, int kind)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     switch (kind) {
     case DID_TARGET_WINDOW:
     case DID_TARGET_SECOND_DC:

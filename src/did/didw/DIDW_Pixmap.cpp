@@ -12,13 +12,6 @@
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
 
-static DidwDriverRecord* _DIDW_Need(DidDevice* device)
-{
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-    return record;
-}
-
 // Deletes the off-screen DC and its bitmap and forgets their size. The DC is deleted only when
 // it is the driver's own: not the base DC, nor `windowDC` (the second window's, released apart).
 static void _DIDW_DropOffscreen(DidwDriverRecord* record, HDC windowDC)
@@ -45,7 +38,7 @@ static void _DIDW_BackgroundPalette(DidDevice* device, HDC dc)
 int DIDW_BeginOffscreen(DidDevice* device, DidPair /*corner1*/, DidPair /*corner2*/, float /*resolution*/,
                         float widthF, float heightF)
 {
-    DidwDriverRecord* record = _DIDW_Need(device);
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record) return DID_FAIL;
     const int width = std::isfinite(widthF) ? int(std::clamp(widthF, 0.0f, 1e6f)) : 0;
     const int height = std::isfinite(heightF) ? int(std::clamp(heightF, 0.0f, 1e6f)) : 0;
@@ -79,7 +72,7 @@ int DIDW_BeginOffscreen(DidDevice* device, DidPair /*corner1*/, DidPair /*corner
 
 int DIDW_EndOffscreen(DidDevice* device)
 {
-    DidwDriverRecord* record = _DIDW_Need(device);
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record) return DID_FAIL;
     record->currentDC = record->baseDC;
     device->targetWidth = int32_t(device->deviceWidth);
@@ -89,7 +82,7 @@ int DIDW_EndOffscreen(DidDevice* device)
 
 int DIDW_ReleaseDCs(DidDevice* device)
 {
-    DidwDriverRecord* record = _DIDW_Need(device);
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record) return DID_FAIL;
     if (record->secondWindowDC && record->secondWindowDC != record->baseDC) {
         DIDW_ClearDCObjects(record->secondWindowDC);
@@ -104,7 +97,7 @@ int DIDW_ReleaseDCs(DidDevice* device)
 
 int DIDW_SetWindow(DidDevice* device, void* window, void* dc, int makeCurrent)
 {
-    DidwDriverRecord* record = _DIDW_Need(device);
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record) return DID_FAIL;
     record->secondWindow = static_cast<HWND>(window);
     record->secondWindowDC = static_cast<HDC>(dc);
@@ -118,8 +111,8 @@ int DIDW_SetWindow(DidDevice* device, void* window, void* dc, int makeCurrent)
 
 int DIDW_CopyOffscreen(DidDevice* source, DidDevice* target, DidPair point, float widthF, float heightF)
 {
-    DidwDriverRecord* from = _DIDW_Need(source);
-    DidwDriverRecord* to = from ? _DIDW_Need(target) : nullptr;
+    DidwDriverRecord* from = DIDW_NeedRecord(source);
+    DidwDriverRecord* to = from ? DIDW_NeedRecord(target) : nullptr;
     if (!from || !to) return DID_FAIL;
     const int width = std::isfinite(widthF) ? int(std::clamp(widthF, -1e6f, 1e6f)) : 0;
     const int height = std::isfinite(heightF) ? int(std::clamp(heightF, -1e6f, 1e6f)) : 0;
@@ -172,7 +165,7 @@ int DIDW_CopyOffscreen(DidDevice* source, DidDevice* target, DidPair point, floa
 int DIDW_CreatePixmap(DidDevice* device, float x1, float y1, float x2, float y2, DidPixmap** out)
 {
     if (out) *out = nullptr;
-    DidwDriverRecord* record = _DIDW_Need(device);
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record || !out) return DID_FAIL;
     const int rx1 = DIDW_Round(x1), ry1 = DIDW_Round(y1), rx2 = DIDW_Round(x2), ry2 = DIDW_Round(y2);
     const int64_t width = std::llabs(int64_t(rx2) - rx1), height = std::llabs(int64_t(ry1) - ry2);
@@ -214,7 +207,7 @@ int DIDW_CreatePixmap(DidDevice* device, float x1, float y1, float x2, float y2,
 
 int DIDW_FreePixmap(DidDevice* device, DidPixmap* pixmap)
 {
-    DidwDriverRecord* record = _DIDW_Need(device);
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record || !pixmap) return DID_FAIL;
     if (pixmap->block) {
         // A target that goes away must not stay the DC everything draws into.
@@ -240,7 +233,7 @@ static void _DIDW_Masked(HDC dc, int x, int y, const DidPixmap* pixmap, const Di
 int DIDW_CompositePixmaps(DidDevice* device, DidPixmap* background, DidPixmap* object, DidPixmap* objectMask,
                           DidPixmap* second, DidPixmap* secondMask, int /*word*/, float dx, float dy)
 {
-    DidwDriverRecord* record = _DIDW_Need(device);
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record) return DID_FAIL;
     if (!record->baseDC || !record->currentDC) return DID_OK;
     const int width = int(device->deviceWidth), height = int(device->deviceHeight);
@@ -275,7 +268,7 @@ int DIDW_CompositePixmaps(DidDevice* device, DidPixmap* background, DidPixmap* o
 
 int DIDW_CreateMemoryDC(DidDevice* device)
 {
-    DidwDriverRecord* record = _DIDW_Need(device);
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record || !record->baseDC) return DID_FAIL;
     DIDW_ReleaseObjects(device);
     record->memoryDC = CreateCompatibleDC(record->baseDC);
@@ -284,7 +277,7 @@ int DIDW_CreateMemoryDC(DidDevice* device)
 
 int DIDW_ReleaseObjects(DidDevice* device)
 {
-    DidwDriverRecord* record = _DIDW_Need(device);
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record) return DID_FAIL;
     if (record->memoryDC) {
         DIDW_ClearDCObjects(record->memoryDC);

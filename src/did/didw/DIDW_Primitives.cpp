@@ -31,11 +31,8 @@ bool DIDW_ReserveScratch(DidwDriverRecord* record, size_t count)
 // The record of a drawing call with a current DC; 4006 without a record.
 static DidwDriverRecord* _DIDW_Drawing(DidDevice* device)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return nullptr;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return nullptr;
     return record->currentDC ? record : nullptr;
 }
 
@@ -188,11 +185,8 @@ static void _DIDW_Stroke(DidwDriverRecord* record, int* n, POINT a, POINT b)
 
 int DIDW_DrawMarkers(DidDevice* device, const PolymarkerData* markers, float sizeFactor, int /*flag*/)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     if (!record->currentDC || !markers || !markers->points || markers->count < 1) return DID_OK;
     const int type = markers->marker.markerType;
     if (type < 1 || type > 5) return DID_OK;
@@ -258,11 +252,8 @@ int DIDW_ArcStep(double diameter)
 
 int DIDW_DrawArc(DidDevice* device, const ArcData* arc, int /*flag*/)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     if (!record->currentDC || !arc) return DID_FAIL;
     const ArcGeometry& g = arc->geometry;
     const DidPair startVector{g.start.x - g.centre.x, g.start.y - g.centre.y};
@@ -317,11 +308,8 @@ int DIDW_DrawArc(DidDevice* device, const ArcData* arc, int /*flag*/)
 int DIDW_DrawStrokeText(DidDevice* device, const TextData* text, void* fontWord, const DidMatrix* textMatrix,
                         DidPair origin, int /*flag*/)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_FAIL;
     const auto* font = static_cast<const FontRecord*>(fontWord);
     if (!record->currentDC || !text || !text->string || !font || !textMatrix) return DID_OK;
     const DidMatrix& t = *textMatrix;
@@ -395,11 +383,8 @@ int DIDW_DrawExtentBox(DidDevice* device, const DidRect* extent)
 
 int DIDW_DrawPointMarks(DidDevice* device, const float* points, int count)
 {
-    DidwDriverRecord* record = DIDW_Record(device);
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_OK;
-    }
+    DidwDriverRecord* record = DIDW_NeedRecord(device);
+    if (!record) return DID_OK;
     if (!record->currentDC || !points) return DID_OK;
     for (int i = 0; i < count; ++i) {
         const POINT p = DIDW_ToDevice(device, points[2 * i], points[2 * i + 1]);
