@@ -97,6 +97,19 @@ struct _StrmFile {
     bool pipe = false;      // opened through a command pipe
 };
 
+// The start the file and buffer classes' reads and writes share: nothing is done until bytes
+// move, a stream without its record has nothing under it, and one opened the other way is refused.
+static int _STRM_Ready(const StreamObject* stream, int direction, size_t* done)
+{
+    if (done)
+        *done = 0;
+    if (!stream || !stream->privateRecord)
+        return STRM_NO_UNDERLYING;
+    if (stream->direction != direction)
+        return STRM_WRONG_DIRECTION;
+    return STRM_OK;
+}
+
 int STRM_FileOpen(StreamObject* stream, const StreamAttribute* attributes, int count)
 {
     if (!stream)
@@ -160,12 +173,8 @@ int STRM_FileClose(StreamObject* stream)
 
 int STRM_FileRead(StreamObject* stream, void* buffer, size_t count, size_t* got)
 {
-    if (got)
-        *got = 0;
-    if (!stream || !stream->privateRecord)
-        return STRM_NO_UNDERLYING;
-    if (stream->direction != STRM_READ)
-        return STRM_WRONG_DIRECTION;
+    if (const int ready = _STRM_Ready(stream, STRM_READ, got); ready != STRM_OK)
+        return ready;
     if (count > 0 && !buffer)
         return STRM_SHORT_READ;
     _StrmFile* record = static_cast<_StrmFile*>(stream->privateRecord);
@@ -177,12 +186,8 @@ int STRM_FileRead(StreamObject* stream, void* buffer, size_t count, size_t* got)
 
 int STRM_FileWrite(StreamObject* stream, const void* buffer, size_t count, size_t* put)
 {
-    if (put)
-        *put = 0;
-    if (!stream || !stream->privateRecord)
-        return STRM_NO_UNDERLYING;
-    if (stream->direction != STRM_WRITE)
-        return STRM_WRONG_DIRECTION;
+    if (const int ready = _STRM_Ready(stream, STRM_WRITE, put); ready != STRM_OK)
+        return ready;
     if (count > 0 && !buffer)
         return STRM_SHORT_WRITE;
     _StrmFile* record = static_cast<_StrmFile*>(stream->privateRecord);
@@ -251,12 +256,8 @@ int STRM_BufOpen(StreamObject* stream, const StreamAttribute* attributes, int co
 
 int STRM_BufRead(StreamObject* stream, void* buffer, size_t count, size_t* got)
 {
-    if (got)
-        *got = 0;
-    if (!stream || !stream->privateRecord)
-        return STRM_NO_UNDERLYING;
-    if (stream->direction != STRM_READ)
-        return STRM_WRONG_DIRECTION;
+    if (const int ready = _STRM_Ready(stream, STRM_READ, got); ready != STRM_OK)
+        return ready;
     _StrmBuffer* record = static_cast<_StrmBuffer*>(stream->privateRecord);
     unsigned char* out = static_cast<unsigned char*>(buffer);
     size_t done = 0;
@@ -298,12 +299,8 @@ int STRM_BufUnread(StreamObject* stream, const void* bytes, size_t count)
 
 int STRM_BufWrite(StreamObject* stream, const void* buffer, size_t count, size_t* put)
 {
-    if (put)
-        *put = 0;
-    if (!stream || !stream->privateRecord)
-        return STRM_NO_UNDERLYING;
-    if (stream->direction != STRM_WRITE)
-        return STRM_WRONG_DIRECTION;
+    if (const int ready = _STRM_Ready(stream, STRM_WRITE, put); ready != STRM_OK)
+        return ready;
     _StrmBuffer* record = static_cast<_StrmBuffer*>(stream->privateRecord);
     // Without an underlying stream the bytes would vanish; say so instead of claiming success.
     if (!record->underlying)
