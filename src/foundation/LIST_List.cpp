@@ -23,6 +23,22 @@ GenericList* LIST_Create()
     return list;
 }
 
+// Clears the status and answers whether the list exists and holds a node; otherwise the status
+// says which (no list, or empty).
+static bool _LIST_HasNodes(const GenericList* list)
+{
+    LIST_Status = LIST_OK;
+    if (!list) {
+        LIST_Status = LIST_NO_LIST;
+        return false;
+    }
+    if (!list->first) {
+        LIST_Status = LIST_EMPTY;
+        return false;
+    }
+    return true;
+}
+
 int LIST_Insert(GenericList* list, int where, int cursor, void* data)
 {
     LIST_Status = LIST_OK;
@@ -69,15 +85,8 @@ int LIST_Insert(GenericList* list, int where, int cursor, void* data)
 
 void* LIST_Remove(GenericList* list, int move, int cursor)
 {
-    LIST_Status = LIST_OK;
-    if (!list) {
-        LIST_Status = LIST_NO_LIST;
+    if (!_LIST_HasNodes(list))
         return nullptr;
-    }
-    if (!list->first) {
-        LIST_Status = LIST_EMPTY;
-        return nullptr;
-    }
     ListNode*& chosen = _LIST_Cursor(list, cursor);
     ListNode*& other = cursor == 0 ? list->cursor1 : list->cursor0;
     ListNode* node = chosen;
@@ -137,15 +146,8 @@ static ListNode* _LIST_NodeAt(GenericList* list, int position, int cursor)
 
 void* LIST_Replace(GenericList* list, int position, int cursor, void* data)
 {
-    LIST_Status = LIST_OK;
-    if (!list) {
-        LIST_Status = LIST_NO_LIST;
+    if (!_LIST_HasNodes(list))
         return nullptr;
-    }
-    if (!list->first) {
-        LIST_Status = LIST_EMPTY;
-        return nullptr;
-    }
     ListNode* node = _LIST_NodeAt(list, position, cursor);
     if (!node)
         return nullptr;
