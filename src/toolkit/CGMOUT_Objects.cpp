@@ -410,7 +410,9 @@ static int _CGMOUT_WriteRegularPolygon(CgmWriterState& w, const PolygonData& p)
         const std::string identifier = "Polygon." + std::to_string(++w.polygonCount);
         const CgmVdcValue centre[2] = {_CGMOUT_Coordinate(w, p.centre.x), _CGMOUT_Coordinate(w, p.centre.y)};
         const double rotation = p.rotation;
-        const CgmVdcValue radius = _CGMOUT_Coordinate(w, p.radius);
+        // A length: a radius too small for one VDC unit keeps one, since the reader refuses a
+        // polygon of radius 0 and stops the reload there.
+        const CgmVdcValue radius = _CGMOUT_Length(w, p.radius);
         const CgmVdcValue fillet = _CGMOUT_Coordinate(w, p.filletRadius);
         const int32_t sides = p.sides;
         if (_CGMOUT_BeginStructure(identifier.c_str(), "Polygon")) return 1;

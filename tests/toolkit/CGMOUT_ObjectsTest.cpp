@@ -316,6 +316,45 @@ TEST_F(WriterTest, PolygonsWithoutRadiusAndSymbolsWriteNothing)
     EXPECT_NEAR(r.elements[r.FindAttr("PolygonRotation")].numbers.at(0), 0.25, 1e-4);
 }
 
+// A regular polygon far smaller than the drawing keeps a radius of at least one VDC unit: a
+// radius rounded to 0 would make the reader refuse the polygon and stop the reload.
+TEST_F(WriterTest, ATinyRegularPolygonKeepsARadius)
+{
+    ZI_Sheet* sheet = NewSheet(ZI_SHEET_BASE);
+    ToolkitState* state = ZI_GetState();
+    ASSERT_NE(AddLine(sheet, {{0, 0, 0}, {1000000, 1000000, 0}}), nullptr);
+    PolygonData p{};
+    p.centre = DidPoint{10, 10, 0};
+    p.radius = 2.0f;
+    p.sides = 6;
+    p.fill.interiorStyle = 2;
+    p.fill.fillColor = Colour(sheet, "blue");
+    ASSERT_EQ(ZI_AllocPolygonPoints(&p), ZI_OK);
+    ZI_Object* o = nullptr;
+    ASSERT_EQ(ZI_CreateObject(&o, 1, state->objectTable, state->objectPool, sheet, ZI_TYPE_POLYGON,
+                              sheet->objects.last, nullptr, &p, 1, 1),
+              ZI_OK);
+    DID_FreePolygonPoints(&p, 0x20);
+    for (int binary : {0, 1}) {
+        SCOPED_TRACE(binary);
+        const Recording r = Save(sheet, 4, binary);
+        ASSERT_TRUE(r.ok);
+        const int radius = r.FindAttr("PolygonRadius");
+        ASSERT_GE(radius, 0);
+        EXPECT_GE(std::fabs(r.elements[size_t(radius)].numbers.at(0)), 1.0);
+        ZI_Sheet* again = NewSheet(ZI_SHEET_OVERLAY);
+        int32_t layer = 0;
+        uint8_t flag = 0;
+        EXPECT_EQ(ZI_LoadCgm(folder.File(binary ? "save4.cgm" : "save4.txt").c_str(), again, nullptr, nullptr, &layer,
+                             &flag),
+                  ZI_OK);
+        int polygons = 0;
+        for (const ZI_Object* object = again->objects.first; object; object = object->next)
+            if (object->type == ZI_TYPE_POLYGON) ++polygons;
+        EXPECT_EQ(polygons, 1);
+    }
+}
+
 // A line or an area without points (a broken file's LINE of no points loads as one) is left out
 // of both encodings: the clear-text "LINE;" is not one the reader takes, so writing it made the
 // saved drawing unloadable.
