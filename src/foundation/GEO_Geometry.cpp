@@ -52,38 +52,59 @@ static int _GEO_Parallel(double d1x, double d1y, GeoPoint p1, GeoPoint p3, GeoPo
     return (t3 < 0 && t4 > 0) || (t3 > 0 && t4 < 0) ? 2 : 0;
 }
 
+// Where the lines through p1-p2 and p3-p4 meet: their directions and `u`, the place of the
+// crossing along p1-p2 (0 at p1, 1 at p2).
+struct _GeoCrossing {
+    double d1x, d1y, d2x, d2y;
+    double u;
+};
+
+// Answers true with the crossing when the lines are not parallel; otherwise false with
+// `parallel` holding what the intersections answer for parallel lines.
+static bool _GEO_Cross(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4, _GeoCrossing& c, int& parallel)
+{
+    c.d1x = double(p2.x) - p1.x, c.d1y = double(p2.y) - p1.y;
+    c.d2x = double(p4.x) - p3.x, c.d2y = double(p4.y) - p3.y;
+    double den = c.d1x * c.d2y - c.d1y * c.d2x;
+    if (den == 0) {
+        parallel = _GEO_Parallel(c.d1x, c.d1y, p1, p3, p4);
+        return false;
+    }
+    c.u = ((double(p3.x) - p1.x) * c.d2y - (double(p3.y) - p1.y) * c.d2x) / den;
+    return true;
+}
+
+static void _GEO_PutCrossing(GeoPoint* out, GeoPoint p1, const _GeoCrossing& c)
+{
+    if (out) {
+        out->x = static_cast<float>(p1.x + c.u * c.d1x);
+        out->y = static_cast<float>(p1.y + c.u * c.d1y);
+    }
+}
+
 int GEO_LineIntersect(GeoPoint* out, GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4)
 {
-    double d1x = double(p2.x) - p1.x, d1y = double(p2.y) - p1.y;
-    double d2x = double(p4.x) - p3.x, d2y = double(p4.y) - p3.y;
-    double den = d1x * d2y - d1y * d2x;
-    if (den == 0)
-        return _GEO_Parallel(d1x, d1y, p1, p3, p4);
-    double u = ((double(p3.x) - p1.x) * d2y - (double(p3.y) - p1.y) * d2x) / den;
-    if (out) {
-        out->x = static_cast<float>(p1.x + u * d1x);
-        out->y = static_cast<float>(p1.y + u * d1y);
-    }
+    _GeoCrossing c;
+    int parallel = 0;
+    if (!_GEO_Cross(p1, p2, p3, p4, c, parallel))
+        return parallel;
+    _GEO_PutCrossing(out, p1, c);
     return 1;
 }
 
 int GEO_SegmentIntersect(GeoPoint* out, GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint p4)
 {
-    double d1x = double(p2.x) - p1.x, d1y = double(p2.y) - p1.y;
-    double d2x = double(p4.x) - p3.x, d2y = double(p4.y) - p3.y;
-    double den = d1x * d2y - d1y * d2x;
-    if (den == 0)
-        return _GEO_Parallel(d1x, d1y, p1, p3, p4);
-    double u = ((double(p3.x) - p1.x) * d2y - (double(p3.y) - p1.y) * d2x) / den;
+    _GeoCrossing c;
+    int parallel = 0;
+    if (!_GEO_Cross(p1, p2, p3, p4, c, parallel))
+        return parallel;
+    const double u = c.u;
     if (u < 0 || u > 1)
         return 0;
-    double v = d2y == 0 ? (u * d1x - p3.x + p1.x) / d2x : (u * d1y - p3.y + p1.y) / d2y;
+    double v = c.d2y == 0 ? (u * c.d1x - p3.x + p1.x) / c.d2x : (u * c.d1y - p3.y + p1.y) / c.d2y;
     if (v < 0 || v > 1)
         return 0;
-    if (out) {
-        out->x = static_cast<float>(p1.x + u * d1x);
-        out->y = static_cast<float>(p1.y + u * d1y);
-    }
+    _GEO_PutCrossing(out, p1, c);
     return 1;
 }
 
