@@ -166,14 +166,20 @@ BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return _USR_Remove(menu
 
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return _USR_Remove(menu, position, flags, false); }
 
+// Sets the item's bits under `mask` to those of `flags` and answers what they were.
+static UINT _USR_SwapItemFlags(UsrMenuItem& item, UINT mask, UINT flags)
+{
+    const UINT old = item.flags & mask;
+    item.flags = (item.flags & ~mask) | (flags & mask);
+    return old;
+}
+
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags)
 {
     UsrMenuItem* it = _USR_FindItem(menu, item, flags);
     if (!it)
         return USR_MENU_ERROR;
-    const UINT old = it->flags & (MF_GRAYED | MF_DISABLED);
-    it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
-    return old;
+    return _USR_SwapItemFlags(*it, MF_GRAYED | MF_DISABLED, flags);
 }
 
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags)
@@ -181,9 +187,7 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags)
     UsrMenuItem* it = _USR_FindItem(menu, item, flags);
     if (!it)
         return USR_MENU_ERROR;
-    const DWORD old = it->flags & MF_CHECKED;
-    it->flags = (it->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-    return old;
+    return _USR_SwapItemFlags(*it, MF_CHECKED, flags);
 }
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags)
