@@ -913,27 +913,27 @@ BOOL GetWindowRect(HWND hwnd, RECT* out)
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND hwnd, POINT* point)
+// Moves a point by the window's client origin on the screen: from client to screen coordinates,
+// or back from screen to client.
+static BOOL _USR_ShiftByClientOrigin(HWND hwnd, POINT* point, bool toScreen)
 {
     const uint32_t slot = USR_SlotOf(hwnd);
     if (slot == UINT32_MAX || !point)
         return FALSE;
     const POINT origin = _USR_ClientOrigin(slot);
-    point->x += origin.x;
-    point->y += origin.y;
+    if (toScreen) {
+        point->x += origin.x;
+        point->y += origin.y;
+    } else {
+        point->x -= origin.x;
+        point->y -= origin.y;
+    }
     return TRUE;
 }
 
-BOOL ScreenToClient(HWND hwnd, POINT* point)
-{
-    const uint32_t slot = USR_SlotOf(hwnd);
-    if (slot == UINT32_MAX || !point)
-        return FALSE;
-    const POINT origin = _USR_ClientOrigin(slot);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return TRUE;
-}
+BOOL ClientToScreen(HWND hwnd, POINT* point) { return _USR_ShiftByClientOrigin(hwnd, point, true); }
+
+BOOL ScreenToClient(HWND hwnd, POINT* point) { return _USR_ShiftByClientOrigin(hwnd, point, false); }
 
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
 {
