@@ -72,7 +72,10 @@ static bool _ZI_AddMarker(ZI_Sheet* composed, const ZI_Sheet* sheet, const TextA
     return true;
 }
 
-static bool _ZI_AddCopies(ZI_Sheet* composed, ZI_Sheet* sheet, ZI_Window* window, bool* partial)
+// False when an object cannot be copied: the composition then fails as a whole, since saving
+// the part built so far would replace the window's file by a drawing that silently lacks the rest
+// and call that a success.
+static bool _ZI_AddCopies(ZI_Sheet* composed, ZI_Sheet* sheet, ZI_Window* window)
 {
     ToolkitState* state = ZI_GetState();
     ColorEntry* remap = nullptr;
@@ -82,10 +85,7 @@ static bool _ZI_AddCopies(ZI_Sheet* composed, ZI_Sheet* sheet, ZI_Window* window
     const bool transform = scale != 1.0f || ox != 0.0f || oy != 0.0f;
     for (ZI_Object* object = sheet->objects.first; object; object = object->next) {
         ZI_Object* copy = ZI_CopyObject(state->objectTable, state->objectPool, object, composed);
-        if (!copy) {
-            *partial = true;  // the composition so far is what gets saved
-            return true;
-        }
+        if (!copy) return false;
         if (remap) ZI_SetObjectColor(copy, remap);
         _ZI_ClearGroups(copy);
         if (transform) {
@@ -169,11 +169,10 @@ ZI_Sheet* ZI_ComposeWindowSheet(DidDevice* device, ZI_Window* window)
         composed->pictureDescriptor->backgroundColor = ZI_ComposedBackground(device, composed);
     }
 
-    bool partial = false;
-    for (ZI_Sheet* sheet = window->sheets.first; sheet && !partial; sheet = sheet->next) {
+    for (ZI_Sheet* sheet = window->sheets.first; sheet; sheet = sheet->next) {
         if (!_ZI_IsComposed(sheet)) continue;
         if ((sheet != base && !_ZI_AddMarker(composed, sheet, marker.attributes)) ||
-            !_ZI_AddCopies(composed, sheet, window, &partial)) {
+            !_ZI_AddCopies(composed, sheet, window)) {
             ZI_DestroyObject(composed);
             return nullptr;
         }

@@ -1,10 +1,12 @@
 // Single-sheet composition: visible sheets in stacking order behind layer markers, hidden and
 // boundary sheets left out, remap colours, sheet placement baked in, and the composite save.
+#include <cstdio>
 #include <cstring>
 
 #include "CGMOUT_TestSupport.h"
 #include "did/draw/DID_ColorTable.h"
 #include "toolkit/ZI_Compose.h"
+#include "toolkit/ZI_File.h"
 #include "toolkit/ZLK_Picture.h"
 
 namespace cgmouttest {
@@ -156,6 +158,40 @@ TEST_F(ComposeTest, UnnamedSheetsGetNoNameMarkersAndGroupsAreDropped)
     EXPECT_EQ(composed->objects.last->data.polyline.group, 0);
     const ZI_Object* marker = composed->objects.first->next;
     EXPECT_FLOAT_EQ(marker->data.text.attributes.characterHeight, 0.0001f);
+}
+
+// An object that cannot be copied fails the composition, and with it the window's save: the
+// file already there stays as it was instead of being replaced by the objects copied so far.
+TEST_F(ComposeTest, AnObjectThatCannotBeCopiedFailsTheSave)
+{
+    ZI_Sheet* base = NewSheet(ZI_SHEET_BASE, "B");
+    ZI_Sheet* overlay = NewSheet(ZI_SHEET_OVERLAY, "O");
+    AddLine(base, {{0, 0, 0}, {1, 1, 0}});
+    CalloutData data{};
+    data.string = const_cast<char*>("note");
+    ZI_Object* callout = nullptr;
+    ASSERT_EQ(ZI_CreateCallout(overlay, &data, &callout), ZI_OK);
+    AddLine(overlay, {{0, 0, 0}, {2, 1, 0}});
+    // A callout without its record: its copy fails.
+    DID_FreeCallout(callout->data.callout, 1);
+    callout->data.callout = nullptr;
+    EXPECT_EQ(Compose(), nullptr);
+
+    const std::string path = folder.File("window.cgm");
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("old drawing", f);
+        std::fclose(f);
+    }
+    const CgmSaveOptions options{0, 4, 1};
+    EXPECT_EQ(ZI_SaveWindowAsCgm(ZI_GetState(), window, path.c_str(), &options), ZI_FAIL);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char text[32] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(text, n), "old drawing");
 }
 
 TEST_F(ComposeTest, BackgroundIsFoundByValueOrAdded)
