@@ -268,6 +268,21 @@ static RegNode* _REG_Walk(RegNode* node, const std::vector<std::string>& names)
 
 // Marks a key and all below it as deleted (handles to them then answer ERROR_KEY_DELETED), or
 // clears the mark when a deletion is undone.
+// The existing key at a sub-key path below a handle; ERROR_FILE_NOT_FOUND when a part is missing.
+static LONG _REG_FindKey(HKEY key, LPCSTR subKey, RegNode*& found)
+{
+    RegNode* node = nullptr;
+    REGSAM held = 0;
+    std::vector<std::string> names;
+    const LONG code = _REG_ResolvePath(key, subKey, node, held, names);
+    if (code != ERROR_SUCCESS)
+        return code;
+    found = _REG_Walk(node, names);
+    if (!found)
+        return LONG(ERROR_FILE_NOT_FOUND);
+    return ERROR_SUCCESS;
+}
+
 static void _REG_SetDeleted(RegNode& node, bool deleted)
 {
     node.deleted = deleted;
@@ -286,14 +301,9 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY 
     if (!result)
         return LONG(ERROR_INVALID_PARAMETER);
     *result = nullptr;
-    RegNode* node = nullptr;
-    REGSAM held = 0;
-    std::vector<std::string> names;
-    if ((code = _REG_ResolvePath(key, subKey, node, held, names)) != ERROR_SUCCESS)
+    RegNode* found = nullptr;
+    if ((code = _REG_FindKey(key, subKey, found)) != ERROR_SUCCESS)
         return code;
-    RegNode* found = _REG_Walk(node, names);
-    if (!found)
-        return LONG(ERROR_FILE_NOT_FOUND);
     *result = _REG_NewHandle(found, access);
     return ERROR_SUCCESS;
 }
@@ -452,14 +462,9 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
         return code;
     if (!subKey)
         return LONG(ERROR_INVALID_PARAMETER);
-    RegNode* node = nullptr;
-    REGSAM held = 0;
-    std::vector<std::string> names;
-    if ((code = _REG_ResolvePath(key, subKey, node, held, names)) != ERROR_SUCCESS)
+    RegNode* target = nullptr;
+    if ((code = _REG_FindKey(key, subKey, target)) != ERROR_SUCCESS)
         return code;
-    RegNode* target = _REG_Walk(node, names);
-    if (!target)
-        return LONG(ERROR_FILE_NOT_FOUND);
     // A root cannot go, nor a key that still has sub-keys.
     if (!target->parent || !target->children.empty())
         return LONG(ERROR_ACCESS_DENIED);
