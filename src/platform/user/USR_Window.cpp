@@ -431,6 +431,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
+// The handles of a window's children, taken before messages run that may change the list.
+static std::vector<HWND> _USR_ChildHandles(const UsrWindow& w)
+{
+    std::vector<HWND> handles;
+    for (uint32_t child : w.children)
+        handles.push_back(USR_HandleOf(child));
+    return handles;
+}
+
 static void _USR_SendDestroy(HWND hwnd)
 {
     UsrWindow* w = USR_WindowOf(hwnd);
@@ -441,10 +450,7 @@ static void _USR_SendDestroy(HWND hwnd)
     w = USR_WindowOf(hwnd);
     if (!w)
         return;
-    std::vector<HWND> children;
-    for (uint32_t child : w->children)
-        children.push_back(USR_HandleOf(child));
-    for (HWND child : children)
+    for (HWND child : _USR_ChildHandles(*w))
         _USR_SendDestroy(child);
 }
 
@@ -453,10 +459,7 @@ static void _USR_FinishDestroy(HWND hwnd)
     UsrWindow* w = USR_WindowOf(hwnd);
     if (!w)
         return;
-    std::vector<HWND> children;
-    for (uint32_t child : w->children)
-        children.push_back(USR_HandleOf(child));
-    for (HWND child : children)
+    for (HWND child : _USR_ChildHandles(*w))
         _USR_FinishDestroy(child);
     SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
     const uint32_t slot = USR_SlotOf(hwnd);
