@@ -585,6 +585,9 @@ int ZLK_LoadNextPicture(ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCall
     s.firstPicture = false;
     s.nextLayer = layer;
     s.nextName = name;
+    // Pattern indexes name entries of the pattern table of the sheet that read them; a picture
+    // read into another sheet must not fill with them (they would dangle once that sheet goes).
+    if (sheet != s.composite.sheet) ZLK_FreePatternIndexTable();
     ToolkitState* toolkit = ZI_GetState();
     s.composite = ZLK_LoadContext{sheet, pollHook, toolkit ? toolkit->objectPool : nullptr,
                                   toolkit ? toolkit->objectTable : nullptr, userData, nullptr, nullptr, nullptr};

@@ -262,6 +262,41 @@ TEST_F(LoadTest, InquiryAnswersTheFirstPicture)
     EXPECT_EQ(ZI_GetError(), ZI_ERR_CGM);
 }
 
+// A pattern index that a picture read into one sheet defined does not reach the next picture
+// when that goes into another sheet: the entry belongs to the first sheet's pattern table, and an
+// object of the second sheet holding it would be left pointing into a table freed with the first.
+TEST_F(LoadTest, CompositePatternIndexesStayWithTheirSheet)
+{
+    for (int encoding : {B, T}) {
+        SCOPED_TRACE(encoding);
+        const std::string path = Write("pat.cgm", encoding, [] {
+            uint8_t cells[4] = {1, 0, 0, 1};
+            CgmPatTableParams p{0, 5, 2, 2, 8, 4, cells};
+            return Begin() || Picture("A:type:base") || CGMW_PatTable(&p) ||
+                   CGMW_IntegerElement(CGM_ELEM_PATINDEX, 5) || CGMW_IntStyle(2) ||
+                   Line({P(0, 0), P(10, 0), P(10, 10)}, CGM_ELEM_POLYGON) || EndPicture() ||
+                   Picture("B:type:overlay") || CGMW_IntegerElement(CGM_ELEM_PATINDEX, 5) || CGMW_IntStyle(2) ||
+                   Line({P(0, 0), P(10, 0), P(10, 10)}, CGM_ELEM_POLYGON) || EndPicture() || End();
+        });
+        ZI_Sheet* sheets[2] = {NewSheet(), NewSheet()};
+        ASSERT_EQ(ZI_OpenComposite(path.c_str(), sheets[0], nullptr, nullptr), ZI_OK);
+        int32_t layer = -1;
+        std::string name;
+        ASSERT_EQ(ZI_LoadNextPicture(path.c_str(), sheets[0], nullptr, nullptr, &layer, &name), ZI_OK);
+        ASSERT_EQ(ZI_LoadNextPicture(path.c_str(), sheets[1], nullptr, nullptr, &layer, &name), ZI_OK);
+        ASSERT_NE(sheets[0]->objects.first, nullptr);
+        ASSERT_NE(sheets[1]->objects.first, nullptr);
+        EXPECT_NE(sheets[0]->objects.first->data.polyline.fill.pattern, nullptr);
+        const PatternEntry* pattern = sheets[1]->objects.first->data.polyline.fill.pattern;
+        if (pattern) {
+            PatternEntry* own = nullptr;
+            EXPECT_TRUE(pattern->name && DID_FindPatternByName(sheets[1]->patternTable, pattern->name, &own) &&
+                        own == pattern);
+        }
+        ZI_CloseComposite();
+    }
+}
+
 // A composite file of three pictures read picture by picture into three sheets.
 TEST_F(LoadTest, CompositeOfThreePictures)
 {
