@@ -2,7 +2,7 @@
 // sheet of a fresh toolkit through ZI_LoadCgm (binary or clear text, as the input's own first
 // bytes say; the seeds hold both). A drawing that loads is saved again (binary or clear text by
 // the input's length) and the saved file must load too: a file this system writes that it cannot
-// read back is a fault. The toolkit is opened and closed around every input so that the leak
+// read back is a fault. The input is then read once more as a composite file, picture by picture. The toolkit is opened and closed around every input so that the leak
 // checker sees anything a stopped load left behind.
 #include <unistd.h>
 
@@ -53,6 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     std::fprintf(stderr, "saved drawing does not load: reader error %d\n", int(RTI_GetError()));
                     __builtin_trap();
                 }
+            }
+        }
+        // The same file read as a composite, picture by picture into sheets of their own, with
+        // the load left open part way for the close to release.
+        if (ZI_OpenComposite(path.c_str(), NewSheet(window), nullptr, nullptr) == ZI_OK) {
+            std::string name;
+            const int pictures = size % 5;
+            for (int i = 0; i < pictures && ZLK_CompositeOpen(); ++i) {
+                ZI_Sheet* picture = NewSheet(window);
+                if (!picture || ZI_LoadNextPicture(path.c_str(), picture, nullptr, nullptr, &layer, &name) != ZI_OK)
+                    break;
             }
         }
     }
