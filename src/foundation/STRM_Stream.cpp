@@ -258,6 +258,8 @@ int STRM_BufRead(StreamObject* stream, void* buffer, size_t count, size_t* got)
 {
     if (const int ready = _STRM_Ready(stream, STRM_READ, got); ready != STRM_OK)
         return ready;
+    if (count > 0 && !buffer)
+        return STRM_SHORT_READ;
     _StrmBuffer* record = static_cast<_StrmBuffer*>(stream->privateRecord);
     unsigned char* out = static_cast<unsigned char*>(buffer);
     size_t done = 0;

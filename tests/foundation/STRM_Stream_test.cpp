@@ -174,6 +174,19 @@ TEST(Stream, PushBackOfTooManyBytesKeepsWhatIsHeld)
     STRM_Close(stream);
 }
 
+TEST(Stream, PushBackReadIntoNoBufferIsRefusedAndKeepsTheHeldBytes)
+{
+    StreamObject* stream = OpenBuffer(4, nullptr, STRM_READ);
+    EXPECT_EQ(STRM_Unread(stream, "ab", 2), STRM_OK);
+    size_t got = 9;
+    EXPECT_EQ(STRM_Read(stream, nullptr, 2, &got), STRM_SHORT_READ);
+    EXPECT_EQ(got, 0u);
+    char buffer[4] = {};
+    EXPECT_EQ(STRM_Read(stream, buffer, 2, &got), STRM_OK);
+    EXPECT_EQ(std::string(buffer, got), "ab");
+    STRM_Close(stream);
+}
+
 TEST(Stream, PushBackWriteStreamPassesOnAndFlushesHeldBytes)
 {
     ScratchFile file("");
