@@ -783,7 +783,11 @@ int ZLK_EndStructure(const CgmCallbackHeader* header)
         _ZLK_NgpBuild* built = reinterpret_cast<_ZLK_NgpBuild*>(done);
         ZI_Group* g = topType == ZI_TYPE_GROUP ? static_cast<ZI_Group*>(top) : nullptr;
         GroupNgpEntry* entry = nullptr;
-        const bool ok = g && g == built->entry.group && g->sheet && g->info.name && *g->info.name &&
+        // A record of an unknown value type cannot be copied into the group (and the copy made for
+        // it could not be freed again), so it is refused here, before the group sees it.
+        const int32_t valueType = built->entry.record ? built->entry.record->valueType : -1;
+        const bool known = valueType >= 0 && valueType <= 4;
+        const bool ok = known && g && g == built->entry.group && g->sheet && g->info.name && *g->info.name &&
                         !ZI_FindGroupByName(g->sheet, g->info.name) &&
                         ZI_AddGroupNgp(g, built->entry.record, &entry) == ZI_OK;
         _ZLK_FreeNgpBuild(built);

@@ -37,6 +37,7 @@ enum Change {
     kSheetTypeOther,         // "SheetType" "Overlay" leaves the type alone
     kBadNgpType,             // an NGP of value type 9 with a value: stops
     kNgpTypeFlip,            // the value type changes after a text value: no crash, no leak
+    kBadNgpTypeAlone,        // an NGP of value type 9 and nothing after it: stops at its END, no leak
     kHotspotStress,          // no change: the base of the damaged copies
 };
 
@@ -71,6 +72,9 @@ int Fixture(Change change)
         return 1;
     if (change == kBadNgpType && (Aps("NGP.3", "NGP") || AttrInt("NGPTemplateType", 9) || AttrInt("NGPValue", 1) ||
                                   ApsBody() || EndAps()))
+        return 1;
+    if (change == kBadNgpTypeAlone &&
+        (Aps("NGP.3", "NGP") || AttrText("NGPName", "Odd") || AttrInt("NGPTemplateType", 9) || ApsBody() || EndAps()))
         return 1;
     if (change == kNgpTypeFlip && (Aps("NGP.3", "NGP") || AttrText("NGPName", "Flip") || AttrInt("NGPTemplateType", 0) ||
                                    AttrText("NGPValue", "text") || AttrInt("NGPTemplateType", 1) ||
@@ -153,6 +157,7 @@ const Outcome kOutcomes[] = {
     {kSheetTypeOther, 0, "", ""},
     {kBadNgpType, 1, "", ""},
     {kNgpTypeFlip, 0, "", ""},
+    {kBadNgpTypeAlone, 1, "", ""},
 };
 
 class AppStructs : public Kernel, public ::testing::WithParamInterface<std::tuple<Outcome, int>> {};
