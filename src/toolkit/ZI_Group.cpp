@@ -237,7 +237,8 @@ int ZI_AddGroupNgp(ZI_Group* group, const NgpRecord* record, GroupNgpEntry** ent
     if (existing) return ZI_SetError(ZI_ERR_NGP_NAME_USED), ZI_FAIL;
     NgpRecord* copy = NGP_NewRecord();
     GroupNgpEntry* made = copy ? new (std::nothrow) GroupNgpEntry() : nullptr;
-    if (copy) copy->valueType = record->valueType;
+    // The copy takes the record's type through the copy itself: a type it cannot copy leaves it
+    // a plain new record, which frees.
     if (!made || !NGP_CopyRecord(copy, record, NGP_MASK_ALL)) {
         NGP_FreeRecord(copy, NGP_MASK_ALL, 1);
         delete made;

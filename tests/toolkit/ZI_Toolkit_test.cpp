@@ -592,6 +592,22 @@ TEST(ToolkitClosed, DefaultBundlesNeedTheDefaultSheet)
     EXPECT_EQ(ZI_GetError(), ZI_ERR_NO_WINDOW);
 }
 
+TEST_F(Toolkit, AnNgpRecordOfUnknownTypeIsRefusedWithoutLeakingItsCopy)
+{
+    ZI_Window* w = NewWindow();
+    ZI_Sheet* a = NewSheet(w, ZI_SHEET_BASE);
+    GroupInfo info{const_cast<char*>("pipes"), const_cast<char*>("select"), 3};
+    ZI_Group* group = nullptr;
+    ASSERT_EQ(ZI_CreateGroup(a, &info, &group), ZI_OK);
+    NgpRecord record{};
+    ASSERT_EQ(NGP_SetName(&record, "odd"), 1);
+    record.valueType = 7;  // no such type; the sanitizer build's leak check sees a lost copy
+    GroupNgpEntry* entry = nullptr;
+    EXPECT_EQ(ZI_AddGroupNgp(group, &record, &entry), ZI_FAIL);
+    EXPECT_EQ(entry, nullptr);
+    EXPECT_EQ(group->ngps.count, 0);
+}
+
 TEST_F(Toolkit, GroupsAndTheirNgps)
 {
     ZI_Window* w = NewWindow();
