@@ -353,6 +353,7 @@ static void _ZLK_EndLoad()
     s.metafileFonts.clear();
     s.haveMetafileFonts = false;
     s.tileIndex = 0;
+    s.tilePixels = 0;
     if (s.readerInitialised) RTI_Terminate();
     s.readerInitialised = false;
     s.file = -1;

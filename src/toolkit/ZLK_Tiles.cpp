@@ -239,6 +239,27 @@ static int64_t _ZLK_NextTileSlot(const TileArrayData* record)
     return index < capacity ? index : -1;
 }
 
+// Tiles are decoded as they load, and a few coded bytes can stand for a huge all-white tile: the
+// tiles of one load may hold at most this many pixels (128 MB at one bit a pixel), several times an
+// A0 scan at 400 dots per inch.
+constexpr int64_t ZLK_MAX_TILE_PIXELS = int64_t(1) << 30;
+
+// Books the pixels of the next tile of the array; false, with a diagnostic, when the load's tiles
+// would grow past what it may hold.
+static bool _ZLK_BookTilePixels(const TileArrayData* record, const char* routine)
+{
+    const int64_t w = record->cellsPerTilePath > 0 ? record->cellsPerTilePath : 0;
+    const int64_t h = record->cellsPerTileLine > 0 ? record->cellsPerTileLine : 0;
+    int64_t& booked = _ZLK_State().tilePixels;
+    if (w * h > ZLK_MAX_TILE_PIXELS - booked) {
+        std::printf("[%s] *** Tiles too large to hold ***\n", routine);
+        std::fflush(stdout);
+        return false;
+    }
+    booked += w * h;
+    return true;
+}
+
 static int _ZLK_Rotation(const TileArrayData* record)
 {
     return record->cellPath >= 0 && record->cellPath <= 3 ? record->cellPath * 90 : record->cellPath;
@@ -257,6 +278,7 @@ int ZLK_BitonalTile(const CgmCallbackHeader* header, const void* params, int32_t
     CgmBitonalTileParams tile = *static_cast<const CgmBitonalTileParams*>(params);
     const int64_t slot = _ZLK_NextTileSlot(record);
     if (slot < 0) return 1;
+    if (!_ZLK_BookTilePixels(record, "ZLK_BitonalTile")) return 0;
     // The tile's data become the kernel's: the reader's own buffer is taken over, the shared
     // one copied.
     if (ownBuffer && *ownBuffer) {
@@ -299,6 +321,7 @@ int ZLK_Tile(const CgmCallbackHeader* header, const void* params, int32_t* /*own
     if (!sheet || !record || !params || !_ZLK_Context(header)) return 0;
     const int64_t slot = _ZLK_NextTileSlot(record);
     if (slot < 0) return 1;
+    if (!_ZLK_BookTilePixels(record, "ZLK_Tile")) return 0;
     const PictureDescriptor* d = sheet->pictureDescriptor;
     const CgmColourTable table = _ZLK_CgmTable(d);
     TileRecord& target = record->tiles[slot];

@@ -463,6 +463,36 @@ TEST_F(HostileTest, TileArraysTooLargeOrEmptyStopOrSkip)
     }
 }
 
+// A few coded bytes may claim a huge tile: a load whose tiles would pass what it may hold stops
+// before anything is decoded.
+TEST_F(HostileTest, TilesPastTheLoadsPixelBudgetStopTheLoad)
+{
+    const std::string file = Drawing("huge_tiles.cgm", T, [] {  // clear text: counts past 16 bits
+        CgmTileArrayParams t{};
+        t.position = P(0, 0);
+        t.tilesPath = 2;
+        t.tilesLine = 1;
+        t.cellsPerTilePath = 33000;  // 33000 x 33000: more than 2^30 pixels in one tile
+        t.cellsPerTileLine = 33000;
+        t.cellSizePath = 1.0;
+        t.cellSizeLine = 1.0;
+        t.cellsPath = 66000;
+        t.cellsLine = 33000;
+        CgmSdrNode sdr{6, 0, CGM_SDR_SIGNED, nullptr};
+        CgmBitonalTileParams tile{};
+        tile.compression = 1;
+        tile.background = Index(0);
+        tile.foreground = Index(1);
+        tile.sdr = &sdr;
+        return CGMW_BegTileArray(&t) || CGMW_BitonalTile(&tile) || CGMW_BitonalTile(&tile) ||
+               CGMW_NoParamElement(CGM_ELEM_ENDTILEARRAY);
+    });
+    ZI_Sheet* sheet = NewSheet();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Load(file, sheet), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ZLK_BitonalTile] *** Tiles too large to hold ***\n");
+}
+
 TEST_F(HostileTest, CellArrayWithTooFewCellsStopsTheLoad)
 {
     // 16-bit cells announced for 4 x 4 but only two rows of data: the narrowing must not read on.
