@@ -156,7 +156,7 @@ int CGMW_IntegerPrec(int element, int64_t first, int64_t second); // INTEGERPREC
 int CGMW_IndexPrec(int64_t first, int64_t second); // INDEXPREC
 int CGMW_RealPrec(int element, double first, double second, int third); // REALPREC, VDCREALPREC
 int CGMW_VdcType(int value);                   // VDCTYPE: 0 integer, 1 real
-int CGMW_ModeElement(int element, int value);  // COLRMODE and the three width specification modes
+int CGMW_ModeElement(int element, int value);  // COLRMODE and the three width modes (absolute or scaled)
 int CGMW_OnOffElement(int element, int value); // TRANSPARENCY, CLIP, EDGEVIS
 int CGMW_IntStyle(int value);                  // INTSTYLE 0-4
 int CGMW_TextPrec(int value);                  // TEXTPREC 0-2

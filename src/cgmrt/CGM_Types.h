@@ -50,7 +50,7 @@ enum CgmRealPrecision : int32_t {
     CGM_REAL_CURRENT_VDC = 5   // the file's VDC real precision
 };
 
-// VDC type, colour selection mode and width specification mode values.
+// VDC type, colour selection mode and width mode values.
 enum : int32_t {
     CGM_VDC_INTEGER = 0,      // VDC values are integers
     CGM_VDC_REAL = 1,         // VDC values are reals
@@ -167,7 +167,7 @@ struct CgmApndTextParams {
 
 // LINEWIDTH, MARKERSIZE, EDGEWIDTH.
 struct CgmWidthParams {
-    int32_t mode;       // specification mode: 0 absolute, 1 scaled
+    int32_t mode;       // width mode: 0 absolute, 1 scaled
     int32_t isReal;     // 1 when scaled, else the VDC type
     CgmVdcValue value;  // the width or size (a real when scaled)
 };

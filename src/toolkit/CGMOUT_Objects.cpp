@@ -65,7 +65,7 @@ static int _CGMOUT_ColourAttribute(CgmWriterState& w, int element, const ColorEn
 }
 
 // LINEWIDTH, EDGEWIDTH and MARKERSIZE from a width, its bundle's fixed-width flag and the
-// picture's specification mode.
+// picture's width mode.
 static CgmWidthParams _CGMOUT_Width(CgmWriterState& w, double width, bool fixedWidth, int32_t mode)
 {
     CgmWidthParams p{};

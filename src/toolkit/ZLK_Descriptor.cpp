@@ -276,7 +276,7 @@ static int _ZLK_ColourMode(const CgmCallbackHeader* h, int32_t v)
     return 1;
 }
 
-// The three width specification modes; flag only on the sheet's own descriptor.
+// The three width modes (absolute or scaled); flag only on the sheet's own descriptor.
 static int _ZLK_WidthMode(const CgmCallbackHeader* h, int32_t v, int32_t PictureDescriptor::*field, uint32_t flag)
 {
     const ZLK_LoadContext* c = _ZLK_Context(h);
@@ -514,7 +514,7 @@ static int _ZLK_PatternSize(const CgmCallbackHeader* h, const void* data)
     return 1;
 }
 
-// LINE WIDTH, EDGE WIDTH and MARKER SIZE under their specification modes.
+// LINE WIDTH, EDGE WIDTH and MARKER SIZE under their width modes.
 static int _ZLK_Width(const CgmCallbackHeader* h, const void* data, float PictureDescriptor::*field,
                       int32_t PictureDescriptor::*mode, bool zeroIsOne, uint32_t flag)
 {

@@ -74,7 +74,7 @@ int CVT_PolygonObject2VdcPoints(CgmPointList* listOut, int vdcType, int scaleFla
 int CVT_Polymarker2VdcPoints(CgmPointList* listOut, int vdcType, int scaleFlag, float scale,
                              const PolymarkerData* record);
 // A width or size: a real when scaled (mode other than 0), else scaled and stored by the VDC type.
-int CVT_Scalar2Vdc(CgmWidthParams* out, float value, int vdcType, int specificationMode, int scaleFlag,
+int CVT_Scalar2Vdc(CgmWidthParams* out, float value, int vdcType, int widthMode, int scaleFlag,
                    float scale);
 
 // ---- text ----

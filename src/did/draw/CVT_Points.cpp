@@ -289,13 +289,13 @@ int CVT_Polymarker2VdcPoints(CgmPointList* listOut, int vdcType, int scaleFlag, 
     return _CVT_WriteList(listOut, vdcType, scaleFlag, scale, record->count, record->points);
 }
 
-int CVT_Scalar2Vdc(CgmWidthParams* out, float value, int vdcType, int specificationMode, int scaleFlag,
+int CVT_Scalar2Vdc(CgmWidthParams* out, float value, int vdcType, int widthMode, int scaleFlag,
                    float scale) {
     if (!out) return CVT_FAILED;
-    out->mode = specificationMode;
+    out->mode = widthMode;
     out->isReal = vdcType;
     std::memset(&out->value, 0, sizeof out->value);
-    if (specificationMode != 0) {
+    if (widthMode != 0) {
         // A scale factor of the nominal width, not a length: no VDC scaling applies.
         out->isReal = 1;
         out->value.real = value;

@@ -195,7 +195,7 @@ TEST(CvtPoints, WrittenListsOfRecords) {
     }
 }
 
-TEST(CvtScalar, WidthsBySpecificationModeAndVdcType) {
+TEST(CvtScalar, WidthsByWidthModeAndVdcType) {
     struct Case { float value; int vdc, mode, scaleFlag; float scale; int isReal; double real; int integer; } cases[] = {
         {2.5f, 0, 0, 0, 1.0f, 0, 0.0, 2},      // absolute, integer: rounded, halves toward zero
         {2.6f, 0, 0, 1, 10.0f, 0, 0.0, 26},    // scaled by the factor first
