@@ -136,6 +136,10 @@ void _ZLK_RegisterAttributeHandlers(int32_t file);
 // The container that primitives and finished structures go to: the top of the stack, passing
 // over structures the kernel does not know, whose contents belong to what holds them.
 void* _ZLK_Container();
+// The group word new objects take: the current group's, else 0.
+int32_t _ZLK_GroupWord(const ZLK_LoadContext* context);
+// Creates the object in a sheet or hotspot container at the end of its drawing order; 1, or 0.
+int _ZLK_Insert(ZLK_LoadContext* context, void* container, int32_t type, void* record, ZI_Object** made);
 // Frees a structure left on the stack when a load ends inside it.
 void _ZLK_DiscardUnfinished(void* container);
 // Parses a number the way C's "C" locale does, whatever the process locale; false when no number.

@@ -154,13 +154,12 @@ static FontCache* _ZLK_Fonts()
     return toolkit ? toolkit->fontRegistry : nullptr;
 }
 
-static int32_t _ZLK_GroupWord(const ZLK_LoadContext* context)
+int32_t _ZLK_GroupWord(const ZLK_LoadContext* context)
 {
     return context->currentGroup ? context->currentGroup->word : 0;
 }
 
-// Creates the object in a sheet or hotspot container at the end of its drawing order.
-static int _ZLK_Insert(ZLK_LoadContext* context, void* container, int32_t type, void* record, ZI_Object** made)
+int _ZLK_Insert(ZLK_LoadContext* context, void* container, int32_t type, void* record, ZI_Object** made)
 {
     ZI_Object* after = nullptr;
     ZI_Object* hotspotAfter = nullptr;

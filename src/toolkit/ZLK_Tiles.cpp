@@ -67,23 +67,8 @@ int _ZLK_BuildCellArray(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, c
         DID_FreeCellArray(record, 1);
         return answer == CVT_DEGENERATE ? 1 : 0;
     }
-    record->group = cx->currentGroup ? cx->currentGroup->word : 0;
-    ZI_Object* after = nullptr;
-    ZI_Object* hotspotAfter = nullptr;
-    int update = 0;
-    if (*static_cast<int32_t*>(container) == ZI_TYPE_SHEET) {
-        after = sheet->objects.last;
-        hotspotAfter = sheet->hotspots.last;
-        update = 1;
-    } else {
-        after = static_cast<ZI_Object*>(container)->data.hotspot.members.last;
-    }
-    ZI_Object* object = nullptr;
-    if (ZI_CreateObject(&object, 0, cx->objectTable, cx->objectPool, container, ZI_TYPE_CELL_ARRAY, after,
-                        hotspotAfter, record, 0, update) != ZI_OK)
-        return 0;
-    cx->lastObject = object;
-    return 1;
+    record->group = _ZLK_GroupWord(cx);
+    return _ZLK_Insert(cx, container, ZI_TYPE_CELL_ARRAY, record, nullptr);
 }
 
 // Expands run-length cells (binary: per row, runs of a count at the integer precision and a
@@ -196,22 +181,9 @@ int _ZLK_BuildTileArray(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, c
         return answer == ARC_NOTHING ? 1 : 0;
     }
     if (d->colorSelectionMode == 0) record->colorMap = ZLK_TileColorMap(d, d->colorScale, d->colorOffset);
-    record->group = cx->currentGroup ? cx->currentGroup->word : 0;
-    ZI_Object* after = nullptr;
-    ZI_Object* hotspotAfter = nullptr;
-    int update = 0;
-    if (*static_cast<int32_t*>(container) == ZI_TYPE_SHEET) {
-        after = sheet->objects.last;
-        hotspotAfter = sheet->hotspots.last;
-        update = 1;
-    } else {
-        after = static_cast<ZI_Object*>(container)->data.hotspot.members.last;
-    }
+    record->group = _ZLK_GroupWord(cx);
     ZI_Object* object = nullptr;
-    if (ZI_CreateObject(&object, 0, cx->objectTable, cx->objectPool, container, ZI_TYPE_TILE_ARRAY, after,
-                        hotspotAfter, record, 0, update) != ZI_OK)
-        return 0;
-    cx->lastObject = object;
+    if (!_ZLK_Insert(cx, container, ZI_TYPE_TILE_ARRAY, record, &object)) return 0;
     _ZLK_State().tileIndex = 0;
     return ZLK_StackPush(object) ? 1 : 0;
 }
