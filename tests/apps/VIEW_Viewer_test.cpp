@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VIEW_Viewer.h"
+#include "../support/CCITT_Fixtures.h"
 #include "cgmrt/CGMW_Writer.h"
 #include "foundation/ERR_Error.h"
 #include "platform/user/USR_User.h"
@@ -74,51 +75,8 @@ int AttrText(const char* name, const char* text)
     return CGMW_ApsAttr(&a);
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-uint32_t Word(const std::vector<uint8_t>& bytes, size_t& at)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4 && at + i < bytes.size(); ++i) v |= uint32_t(bytes[at + i]) << (8 * i);
-    at += 4;
-    return v;
-}
-
 // The random 37 x 29 image of the CCITT fixtures and its Group 4 coding by libtiff.
-struct G4Image {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> bits;   // rows of (width + 7) / 8 bytes, 1 = black, most significant bit first
-    std::vector<uint8_t> coded;  // T.6
-};
-
-G4Image LoadG4Image()
-{
-    const std::string folder = std::string(KARVELIN_TEST_DATA) + "/ccitt/";
-    const std::vector<uint8_t> images = ReadAll(folder + "images.bin"), coded = ReadAll(folder + "t6.bin");
-    G4Image out;
-    if (images.empty() || coded.empty()) return out;
-    size_t ia = 0, ca = 0;
-    const uint32_t count = Word(images, ia);
-    if (Word(coded, ca) != count) return out;
-    for (uint32_t i = 0; i < count && ia < images.size() && ca < coded.size(); ++i) {
-        const uint32_t w = Word(images, ia), h = Word(images, ia), length = Word(coded, ca);
-        const size_t size = size_t((w + 7) / 8) * h;
-        if (w == 37 && h == 29) {
-            out.width = w;
-            out.height = h;
-            out.bits.assign(images.begin() + ia, images.begin() + ia + size);
-            out.coded.assign(coded.begin() + ca, coded.begin() + ca + length);
-            return out;
-        }
-        ia += size;
-        ca += length;
-    }
-    return out;
-}
+ccitt::FixtureImage LoadG4Image() { return ccitt::FindFixture("t6.bin", 37, 29); }
 
 class ViewEndToEnd : public ::testing::Test {
 protected:
@@ -223,7 +181,7 @@ TEST_F(ViewEndToEnd, TextMakesDarkPixelsWhereItStands)
 
 TEST_F(ViewEndToEnd, GroupFourTileDrawsBlackOnWhite)
 {
-    const G4Image g4 = LoadG4Image();
+    const ccitt::FixtureImage g4 = LoadG4Image();
     ASSERT_EQ(g4.width, 37u);
     // One tile of 37 x 29 cells, one drawing unit a cell, its first row at the top (y = 80).
     Show(Drawing(

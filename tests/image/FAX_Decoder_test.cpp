@@ -9,52 +9,19 @@
 #include "image/FAX_Decoder.h"
 #include "image/IMG_G4Tile.h"
 #include "image/IMG_Image.h"
+#include "../support/CCITT_Fixtures.h"
+
+using ccitt::FixtureBlack;
+using ccitt::FixtureImage;
+using ccitt::LoadFixtures;
 
 namespace {
-
-struct FixtureImage {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> bits;  // 1 = black, (width + 7) / 8 bytes per row
-    std::vector<uint8_t> coded;
-};
-
-std::vector<uint8_t> ReadFile(const std::string& name) {
-    std::ifstream in(std::string(KARVELIN_TEST_DATA) + "/ccitt/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 uint32_t Get32(const std::vector<uint8_t>& data, size_t& at) {
     uint32_t v = data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) |
                  (static_cast<uint32_t>(data[at + 3]) << 24);
     at += 4;
     return v;
-}
-
-std::vector<FixtureImage> LoadFixtures(const std::string& coding) {
-    const std::vector<uint8_t> images = ReadFile("images.bin");
-    const std::vector<uint8_t> coded = ReadFile(coding);
-    std::vector<FixtureImage> out;
-    if (images.empty() || coded.empty()) return out;
-    size_t i = 0, c = 0;
-    const uint32_t count = Get32(images, i);
-    EXPECT_EQ(Get32(coded, c), count);
-    for (uint32_t n = 0; n < count; ++n) {
-        FixtureImage f;
-        f.width = Get32(images, i);
-        f.height = Get32(images, i);
-        const size_t bytes = static_cast<size_t>((f.width + 7) / 8) * f.height;
-        f.bits.assign(images.begin() + i, images.begin() + i + bytes);
-        i += bytes;
-        const uint32_t length = Get32(coded, c);
-        f.coded.assign(coded.begin() + c, coded.begin() + c + length);
-        c += length;
-        out.push_back(std::move(f));
-    }
-    return out;
-}
-
-uint32_t FixtureBlack(const FixtureImage& f, uint32_t x, uint32_t y) {
-    return (f.bits[y * ((f.width + 7) / 8) + x / 8] >> (7 - x % 8)) & 1;
 }
 
 struct CodingCase {
@@ -291,7 +258,7 @@ TEST(G4Tile, TruncatedAndFlippedDataFailCleanly) {
 }
 
 TEST(G4Tile, FullPageDecodes) {
-    const std::vector<uint8_t> file = ReadFile("page_t6.bin");
+    const std::vector<uint8_t> file = ccitt::ReadFixtureFile("page_t6.bin");
     ASSERT_GT(file.size(), 12u);
     size_t at = 0;
     const uint32_t width = Get32(file, at), height = Get32(file, at), length = Get32(file, at);

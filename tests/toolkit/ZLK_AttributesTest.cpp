@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "ZLK_TestSupport.h"
+#include "../support/CCITT_Fixtures.h"
 #include "did/draw/DID_ColorTable.h"
 #include "image/IMG_Image.h"
 
@@ -335,28 +336,9 @@ TEST_F(AttributesTest, BitonalTileOutsideATileArrayStopsTheLoad)
 // the image it was made from.
 TEST_F(AttributesTest, GroupFourTileFromLibtiffKeepsItsCodedData)
 {
-    const std::string folder = std::string(KARVELIN_TEST_DATA) + "/ccitt/";
-    std::ifstream images(folder + "images.bin", std::ios::binary);
-    std::ifstream coded(folder + "t6.bin", std::ios::binary);
-    ASSERT_TRUE(images && coded);
-    auto u32 = [](std::ifstream& in) {
-        uint8_t b[4] = {0, 0, 0, 0};
-        in.read(reinterpret_cast<char*>(b), 4);
-        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    };
-    const uint32_t count = u32(images);
-    ASSERT_EQ(u32(coded), count);
-    // The random 100 x 50 image.
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> bits, t6;
-    for (uint32_t i = 0; i < count && !(width == 100 && height == 50); ++i) {
-        width = u32(images);
-        height = u32(images);
-        bits.assign(size_t((width + 7) / 8) * height, 0);
-        images.read(reinterpret_cast<char*>(bits.data()), std::streamsize(bits.size()));
-        t6.assign(u32(coded), 0);
-        coded.read(reinterpret_cast<char*>(t6.data()), std::streamsize(t6.size()));
-    }
+    const ccitt::FixtureImage g4 = ccitt::FindFixture("t6.bin", 100, 50);  // the random 100 x 50 image
+    const uint32_t width = g4.width, height = g4.height;
+    std::vector<uint8_t> t6 = g4.coded;
     ASSERT_EQ(width, 100u);
     ASSERT_EQ(height, 50u);
     const std::string path = Drawing("g4.cgm", B, [&] {

@@ -9,6 +9,7 @@
 
 #include "did/draw/DID_Draw.h"
 #include "image/IMG_G4Tile.h"
+#include "../../support/CCITT_Fixtures.h"
 
 namespace {
 
@@ -189,47 +190,14 @@ TEST(DidwTiles, EnhancedDrawingKeepsInkAndColours)
     EXPECT_EQ(s.at(27, 23), kBlue);
 }
 
-// Reads a little-endian 32-bit number.
-uint32_t Word(const std::vector<uint8_t>& data, size_t& at)
-{
-    uint32_t v = 0;
-    if (at + 4 > data.size()) return 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | data[at + size_t(i)];
-    at += 4;
-    return v;
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(DidwEndToEnd, GroupFourTileDrawsBlackInkOnWhite)
 {
-    const std::string folder = std::string(KARVELIN_TEST_DATA) + "/ccitt/";
-    const std::vector<uint8_t> images = ReadAll(folder + "images.bin"), coded = ReadAll(folder + "t6.bin");
-    ASSERT_FALSE(images.empty());
-    ASSERT_FALSE(coded.empty());
     // The random 37 x 29 image, coded by libtiff.
-    size_t ia = 0, ca = 0;
-    const uint32_t count = Word(images, ia);
-    ASSERT_EQ(Word(coded, ca), count);
-    uint32_t width = 0, height = 0;
-    size_t bitmap = 0, codes = 0, codedLength = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t w = Word(images, ia), h = Word(images, ia);
-        const uint32_t length = Word(coded, ca);
-        if (w == 37 && h == 29) {
-            width = w, height = h, bitmap = ia, codes = ca, codedLength = length;
-            break;
-        }
-        ia += size_t((w + 7) / 8) * h;
-        ca += length;
-    }
+    const ccitt::FixtureImage g4 = ccitt::FindFixture("t6.bin", 37, 29);
+    const uint32_t width = g4.width, height = g4.height;
     ASSERT_EQ(width, 37u);
     RasterImage* decoded = nullptr;
-    ASSERT_EQ(IMG_DecodeG4Tile(&coded[codes], uint32_t(codedLength), width, height, 0, &decoded), 0);
+    ASSERT_EQ(IMG_DecodeG4Tile(g4.coded.data(), uint32_t(g4.coded.size()), width, height, 0, &decoded), 0);
 
     DidwSurface s(60, 50);
     s.device->windowMatrix = DidMatrix{1, 0, 0, -1, 0, 50};  // world y up
@@ -250,10 +218,9 @@ TEST(DidwEndToEnd, GroupFourTileDrawsBlackInkOnWhite)
     ASSERT_EQ(DID_DrawTileArray(s.device, &array, 0, 3, 0, 0), 1);
     EXPECT_EQ(tiles[0].scaledImage, decoded);  // unscaled
     int wrong = 0, ink = 0;
-    const size_t stride = (width + 7) / 8;
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
-            const bool set = (images[bitmap + stride * y + x / 8] >> (7 - x % 8)) & 1;
+            const bool set = ccitt::FixtureBlack(g4, x, y);
             ink += set;
             wrong += s.at(10 + int(x), 10 + int(y)) != (set ? kBlack : kWhite);
         }
