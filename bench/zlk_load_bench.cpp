@@ -9,7 +9,7 @@
 
 #include "cgmrt/CGMW_Writer.h"
 #include "toolkit/ZI_Toolkit.h"
-#include "toolkit/ZLK_Kernel.h"
+#include "toolkit/kernel/ZLK_Kernel.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "did/draw/DID_Transform.h"
-#include "toolkit/CGMOUT_Writer.h"
+#include "toolkit/cgmout/CGMOUT_Writer.h"
 #include "toolkit/ZI_Compose.h"
 #include "toolkit/ZI_Internal.h"
 #include "toolkit/ZI_Transform.h"
-#include "toolkit/ZLK_Picture.h"
+#include "toolkit/kernel/ZLK_Picture.h"
 
 
 static constexpr float kMarkerHeight = 0.0001f;  // a marker is never meant to be seen

@@ -2,7 +2,7 @@
 // file, composite files picture by picture, and the background colour a file gave its sheet.
 #include "toolkit/ZI_File.h"
 
-#include "toolkit/CGMOUT_Writer.h"
+#include "toolkit/cgmout/CGMOUT_Writer.h"
 #include "toolkit/ZI_Compose.h"
 #include "toolkit/ZI_Toolkit.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/CGMOUT_Writer.h"
-#include "toolkit/ZLK_Kernel.h"
+#include "toolkit/cgmout/CGMOUT_Writer.h"
+#include "toolkit/kernel/ZLK_Kernel.h"
 
 // Loads every picture of the file into the sheet; layer gets 4 and flag 0.
 int ZI_LoadCgm(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCallback userData,

@@ -1,5 +1,5 @@
 // Groups of primitives within a sheet and the NGP entries each group holds.
-#include "toolkit/NGP_Value.h"
+#include "toolkit/ngp/NGP_Value.h"
 #include "toolkit/ZI_Internal.h"
 
 // Group words handed out so far; a member's group field holds its group's word. Words are

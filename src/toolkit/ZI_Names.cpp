@@ -1,7 +1,7 @@
 // Names of records, finding records by name, the fixed texts, hotspot information and links.
 #include "foundation/UTIL_String.h"
 #include "toolkit/ZI_Internal.h"
-#include "toolkit/NGP_Value.h"
+#include "toolkit/ngp/NGP_Value.h"
 
 // ---- fixed texts ----
 

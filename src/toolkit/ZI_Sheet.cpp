@@ -5,7 +5,7 @@
 #include "did/draw/DID_ColorTable.h"
 #include "toolkit/ZI_Internal.h"
 #include "toolkit/ZI_Undo.h"
-#include "toolkit/ZLK_Picture.h"
+#include "toolkit/kernel/ZLK_Picture.h"
 
 static const DidRect _ZI_EMPTY_SHEET_EXTENT{-5, -5, 5, 5};
 

@@ -6,7 +6,7 @@
 #include "did/draw/FNT_Font.h"
 #include "foundation/UTIL_File.h"
 #include "toolkit/ZI_Internal.h"
-#include "toolkit/ZLK_Picture.h"
+#include "toolkit/kernel/ZLK_Picture.h"
 
 constexpr uint32_t ZI_BLOCKS_PER_CHUNK = 1024;  // object records, handles and pending nodes per chunk
 

@@ -6,7 +6,7 @@
 #include "did/draw/DID_ColorTable.h"
 #include "did/draw/DID_Transform.h"
 #include "toolkit/ZI_Internal.h"
-#include "toolkit/ZLK_Picture.h"
+#include "toolkit/kernel/ZLK_Picture.h"
 
 constexpr int32_t ZI_UNDO_LIMIT = 10;  // steps the undo list keeps
 constexpr int32_t ZI_REDO_LIMIT = 1;   // steps the redo list keeps

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CGMOUT_TestSupport.h"
+#include "cgmout/CGMOUT_TestSupport.h"
 #include "did/draw/DID_ColorTable.h"
 #include "toolkit/ZI_Compose.h"
 #include "toolkit/ZI_File.h"
-#include "toolkit/ZLK_Picture.h"
+#include "toolkit/kernel/ZLK_Picture.h"
 
 namespace cgmouttest {
 namespace {

@@ -9,7 +9,7 @@
 #include "did/draw/DID_Device.h"
 #include "did/draw/FNT_Font.h"
 #include "image/IMG_Image.h"
-#include "toolkit/NGP_Value.h"
+#include "toolkit/ngp/NGP_Value.h"
 #include "toolkit/ZI_Toolkit.h"
 
 namespace {

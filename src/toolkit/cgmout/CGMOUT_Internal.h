@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cgmrt/CGMW_Writer.h"
-#include "toolkit/CGMOUT_Writer.h"
-#include "toolkit/ZLK_Picture.h"
+#include "toolkit/cgmout/CGMOUT_Writer.h"
+#include "toolkit/kernel/ZLK_Picture.h"
 
 // The last value of an attribute element written in the current picture.
 struct CgmAttributeCache {

@@ -12,8 +12,8 @@
 #include "did/draw/DID_TextLayout.h"
 #include "image/CMAP_ColorMap.h"
 #include "image/IMG_Image.h"
-#include "toolkit/CGMOUT_Internal.h"
-#include "toolkit/NGP_Value.h"
+#include "toolkit/cgmout/CGMOUT_Internal.h"
+#include "toolkit/ngp/NGP_Value.h"
 #include "toolkit/ZI_Internal.h"
 
 

@@ -13,7 +13,7 @@
 
 #include "did/draw/DID_ColorTable.h"
 #include "did/draw/FNT_Font.h"
-#include "toolkit/CGMOUT_Internal.h"
+#include "toolkit/cgmout/CGMOUT_Internal.h"
 #include "toolkit/ZI_Internal.h"
 
 namespace {

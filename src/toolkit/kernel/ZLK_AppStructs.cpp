@@ -9,9 +9,9 @@
 
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_TextLayout.h"
-#include "toolkit/NGP_Value.h"
+#include "toolkit/ngp/NGP_Value.h"
 #include "toolkit/ZI_Toolkit.h"
-#include "toolkit/ZLK_Internal.h"
+#include "toolkit/kernel/ZLK_Internal.h"
 
 // ---- members ----
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "toolkit/ZI_Toolkit.h"
-#include "toolkit/ZLK_Internal.h"
+#include "toolkit/kernel/ZLK_Internal.h"
 
 // ---- numbers in texts ----
 

@@ -6,7 +6,7 @@
 
 #include "cgmrt/ARC_Geometry.h"
 #include "did/draw/DID_TextLayout.h"
-#include "toolkit/ZLK_Kernel.h"
+#include "toolkit/kernel/ZLK_Kernel.h"
 
 // One ESCAPE 500 declaration.
 struct ZLK_Tint {

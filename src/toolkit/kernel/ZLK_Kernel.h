@@ -13,7 +13,7 @@
 #include "did/draw/CVT_Raster.h"
 #include "image/CMAP_ColorMap.h"
 #include "toolkit/ZI_Types.h"
-#include "toolkit/ZLK_Picture.h"
+#include "toolkit/kernel/ZLK_Picture.h"
 
 // Called once per primitive element while a file loads; lets the host serve its window.
 typedef void (*ZLK_PollHook)();

@@ -8,7 +8,7 @@
 
 #include "did/draw/CVT_Convert.h"
 #include "toolkit/ZI_Toolkit.h"
-#include "toolkit/ZLK_Internal.h"
+#include "toolkit/kernel/ZLK_Internal.h"
 
 ZLK_KernelState& _ZLK_State()
 {

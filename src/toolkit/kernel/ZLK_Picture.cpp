@@ -1,5 +1,5 @@
 // Defaults, creation and release of the picture descriptor.
-#include "toolkit/ZLK_Picture.h"
+#include "toolkit/kernel/ZLK_Picture.h"
 
 #include <cstdlib>
 #include <cstring>

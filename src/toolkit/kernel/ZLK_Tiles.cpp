@@ -7,7 +7,7 @@
 
 #include "did/draw/DID_Device.h"
 #include "toolkit/ZI_Toolkit.h"
-#include "toolkit/ZLK_Internal.h"
+#include "toolkit/kernel/ZLK_Internal.h"
 
 ColorMap* ZLK_TileColorMap(const PictureDescriptor* table, float colourScale, float colourOffset)
 {

@@ -1,5 +1,5 @@
 // The process-wide store of NGP record templates.
-#include "toolkit/NGP_Store.h"
+#include "toolkit/ngp/NGP_Store.h"
 
 #include <cstring>
 #include <new>

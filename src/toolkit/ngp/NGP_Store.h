@@ -3,7 +3,7 @@
 // operation leaves its outcome in the store's status.
 #pragma once
 
-#include "toolkit/NGP_Value.h"
+#include "toolkit/ngp/NGP_Value.h"
 
 constexpr int NGP_STORE_DONE = 1;        // done
 constexpr int NGP_STORE_NOT_FOUND = 2;   // not found

@@ -1,5 +1,5 @@
 // NGP values and records: parsing, checks, copies and frees.
-#include "toolkit/NGP_Value.h"
+#include "toolkit/ngp/NGP_Value.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "CGMOUT_TestSupport.h"
 #include "did/draw/DID_ColorTable.h"
 #include "did/draw/DID_Device.h"
-#include "toolkit/NGP_Value.h"
+#include "toolkit/ngp/NGP_Value.h"
 #include "toolkit/ZI_File.h"
 #include "toolkit/ZI_Transform.h"
 

@@ -7,11 +7,11 @@
 #include <fstream>
 
 #include "CGMOUT_TestSupport.h"
-#include "../support/CCITT_Fixtures.h"
+#include "../../support/CCITT_Fixtures.h"
 #include "did/draw/DID_ColorTable.h"
-#include "toolkit/NGP_Value.h"
+#include "toolkit/ngp/NGP_Value.h"
 #include "toolkit/ZI_Transform.h"
-#include "toolkit/ZLK_Kernel.h"
+#include "toolkit/kernel/ZLK_Kernel.h"
 
 namespace cgmouttest {
 namespace {

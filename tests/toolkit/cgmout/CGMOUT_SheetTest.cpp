@@ -5,8 +5,8 @@
 
 #include "CGMOUT_TestSupport.h"
 #include "did/draw/DID_ColorTable.h"
-#include "toolkit/ZLK_Kernel.h"
-#include "toolkit/ZLK_Picture.h"
+#include "toolkit/kernel/ZLK_Kernel.h"
+#include "toolkit/kernel/ZLK_Picture.h"
 
 namespace cgmouttest {
 namespace {

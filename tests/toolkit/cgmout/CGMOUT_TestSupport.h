@@ -13,7 +13,7 @@
 #include "cgmrt/CGMW_Writer.h"
 #include "cgmrt/rti/RTI_Reader.h"
 #include "did/draw/FNT_Font.h"
-#include "toolkit/CGMOUT_Writer.h"
+#include "toolkit/cgmout/CGMOUT_Writer.h"
 #include "toolkit/ZI_Toolkit.h"
 
 namespace cgmouttest {

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "ZLK_TestSupport.h"
-#include "../support/CCITT_Fixtures.h"
+#include "../../support/CCITT_Fixtures.h"
 #include "did/draw/DID_ColorTable.h"
 #include "image/IMG_Image.h"
 

@@ -4,7 +4,7 @@
 
 #include "ZLK_TestSupport.h"
 #include "did/draw/DID_ColorTable.h"
-#include "toolkit/NGP_Value.h"
+#include "toolkit/ngp/NGP_Value.h"
 
 using namespace zlk_test;
 

@@ -14,7 +14,7 @@
 #include "foundation/ERR_Error.h"
 #include "toolkit/ZI_File.h"
 #include "toolkit/ZI_Toolkit.h"
-#include "toolkit/ZLK_Kernel.h"
+#include "toolkit/kernel/ZLK_Kernel.h"
 
 namespace zlk_test {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "foundation/ERR_Error.h"
-#include "toolkit/NGP_Store.h"
-#include "toolkit/NGP_Value.h"
+#include "toolkit/ngp/NGP_Store.h"
+#include "toolkit/ngp/NGP_Value.h"
 
 namespace {
 
