@@ -1,4 +1,4 @@
-// Basic scalar types, records and handle types shared by the platform modules (gdi, user, ...).
+// Colour values, records and handle types shared by the platform modules (gdi, user, ...).
 //
 // The system's code was written against the 32-bit Windows API; these are our own declarations
 // with the documented sizes, layouts and values, so that calls read as they were designed.
@@ -9,30 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// ---- scalar types -------------------------------------------------------------------------
-typedef int BOOL;                 // 0 = false, anything else = true
-typedef unsigned char BYTE;       // 8-bit unsigned
-typedef unsigned short WORD;      // 16-bit unsigned
-typedef uint32_t DWORD;           // 32-bit unsigned
-typedef int32_t LONG;             // 32-bit signed
-typedef uint32_t ULONG;           // 32-bit unsigned
-typedef int INT;                  // native int
-typedef unsigned int UINT;        // native unsigned
-typedef char CHAR;                // 8-bit character
-typedef const char* LPCSTR;       // constant NUL-terminated string
-typedef char* LPSTR;              // mutable NUL-terminated string
-typedef void* LPVOID;             // untyped pointer
-typedef uintptr_t WPARAM;         // message parameter (pointer-sized unsigned)
-typedef intptr_t LPARAM;          // message parameter (pointer-sized signed)
-typedef intptr_t LRESULT;         // message result (pointer-sized signed)
-typedef uint32_t COLORREF;        // colour value 0x00BBGGRR (high byte selects palette forms)
+#include "platform/PLT_Scalars.h"
 
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
+// ---- colour values ------------------------------------------------------------------------
+typedef uint32_t COLORREF;        // colour value 0x00BBGGRR (high byte selects palette forms)
 
 // ---- word packing -------------------------------------------------------------------------
 // Low 16 bits of a value.

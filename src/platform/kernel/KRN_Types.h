@@ -1,28 +1,12 @@
-// The few Win32 scalar types, limits and result values that the platform layer's Win32-named
-// calls take and answer. Declared here once so that every platform module (kernel, registry,
-// gdi, user) shares one definition; the widths are the ones the system relies on (DWORD is
-// 32 bits, BOOL an int).
+// The kernel's handle type, limits and result values that the platform layer's Win32-named calls
+// take and answer; the scalar types come from the platform's one scalar header.
 #pragma once
 
 #include <cstdint>
 
-typedef int BOOL;                 // Win32 truth value: non-zero true
-typedef uint32_t DWORD;           // 32-bit unsigned word
-typedef uint16_t WORD;            // 16-bit unsigned word
-typedef uint8_t BYTE;             // 8-bit unsigned byte
-typedef unsigned int UINT;        // unsigned integer
-typedef int32_t LONG;             // 32-bit signed word
-typedef char* LPSTR;              // writable text
-typedef const char* LPCSTR;       // read-only text
-typedef DWORD* LPDWORD;           // pointer to a 32-bit word
-typedef void* HANDLE;             // opaque kernel handle (folder searches)
+#include "platform/PLT_Scalars.h"
 
-#ifndef TRUE
-#define TRUE 1                    // Win32 true
-#endif
-#ifndef FALSE
-#define FALSE 0                   // Win32 false
-#endif
+typedef void* HANDLE;             // opaque kernel handle (folder searches)
 
 constexpr int MAX_PATH = 260;                                       // longest path the system expects
 constexpr DWORD ERROR_SUCCESS = 0;                                  // no error
