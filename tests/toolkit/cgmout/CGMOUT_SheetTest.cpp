@@ -1,5 +1,8 @@
 // The sheet writer's metafile part: scale and VDC extent, header, versions, fonts, colour
 // tables, picture names and the failed saves that must leave the target alone.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -274,18 +277,35 @@ TEST_F(WriterTest, LongColourNamesAreCutToWhatTheReaderTakes)
     EXPECT_EQ(back->blue, 255);
 }
 
+// Saves the sheet in a child process that has given up the superuser's rights (permissions do not
+// bind the superuser, and the suite runs as root in CI), so that the folder's bits decide.
+static int SaveWithoutPrivileges(ZI_Sheet* sheet, const std::string& path, const CgmSaveOptions& options)
+{
+    if (::geteuid() != 0) return CGMOUT_WriteSheet(sheet, path.c_str(), nullptr, 0, &options, nullptr, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(99);
+        ::_exit(CGMOUT_WriteSheet(sheet, path.c_str(), nullptr, 0, &options, nullptr, 0));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 TEST_F(WriterTest, UnwritableFolderLeavesTheTargetUntouched)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     ZI_Sheet* sheet = NewSheet(ZI_SHEET_BASE);
     const std::string path = folder.File("locked.cgm");
     const CgmSaveOptions options{0, 4, 1};
     ASSERT_EQ(CGMOUT_WriteSheet(sheet, path.c_str(), nullptr, 0, &options, nullptr, 0), 0);
     const std::string before = Contents(path);
     AddLine(sheet, {{0, 0, 0}, {1, 1, 0}});
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_EQ(CGMOUT_WriteSheet(sheet, path.c_str(), nullptr, 0, &options, nullptr, 0), 1);
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    using std::filesystem::perms;
+    std::filesystem::permissions(folder.path(), perms::owner_read | perms::owner_exec | perms::group_read |
+                                                    perms::group_exec | perms::others_read | perms::others_exec);
+    EXPECT_EQ(SaveWithoutPrivileges(sheet, path, options), 1);
+    std::filesystem::permissions(folder.path(), perms::owner_all);
     EXPECT_EQ(Contents(path), before);
 }
 
