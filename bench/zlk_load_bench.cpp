@@ -3,6 +3,7 @@
 // and the largest sample file of the shared corpus, each loaded into a fresh sheet.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,28 +120,37 @@ void BM_LoadClearText(benchmark::State& state)
     LoadInto(state, path);
 }
 
-// The largest file of the shared corpus, read where it lies.
-void BM_LoadLargestSample(benchmark::State& state)
+// The largest metafile of the shared corpus, or empty when the corpus is not beside the checkout.
+std::string LargestSample()
 {
-    const std::filesystem::path folder =
-        std::filesystem::path(KARVELIN_TEST_DATA) / ".." / ".." / ".." / "shared" / "corpus" / "cgm";
+    const std::filesystem::path folder = std::filesystem::path(KARVELIN_CORPUS) / "cgm";
     std::string largest;
     std::uintmax_t size = 0;
     std::error_code ec;
-    if (std::filesystem::exists(folder, ec)) {
-        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-            if (entry.path().extension() != ".cgm") continue;
-            if (entry.file_size() > size) {
-                size = entry.file_size();
-                largest = entry.path().string();
-            }
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.path().extension() != ".cgm") continue;
+        if (entry.file_size(ec) > size) {
+            size = entry.file_size(ec);
+            largest = entry.path().string();
         }
     }
-    LoadInto(state, largest);
+    return largest;
 }
+
+// The largest file of the shared corpus, read where it lies; registered only when it is there.
+const bool largestSampleRegistered = [] {
+    const std::string path = LargestSample();
+    if (path.empty()) {
+        std::fprintf(stderr, "BM_LoadLargestSample not run: no sample files in %s/cgm\n", KARVELIN_CORPUS);
+        return false;
+    }
+    benchmark::RegisterBenchmark("BM_LoadLargestSample",
+                                 [path](benchmark::State& state) { LoadInto(state, path); })
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 BENCHMARK(BM_LoadBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadClearText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadLargestSample)->Unit(benchmark::kMillisecond);
 
 } // namespace
