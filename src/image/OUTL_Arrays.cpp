@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "image/OUTL_Outline.h"
 
@@ -27,20 +28,25 @@ static bool _OUTL_MakeRoom(Point*& buffer, int32_t count, int32_t& capacity)
     return true;
 }
 
-int32_t OUTL_CreatePointArray(int32_t capacity, PointPairArray** out)
+// A new empty array of either kind with a buffer of capacity points; null when memory fails.
+template <typename Array>
+static Array* _OUTL_NewArray(int32_t capacity)
 {
-    *out = nullptr;
-    if (capacity <= 0) capacity = OUTL_GROW_POINTS;
-    auto* array = new (std::nothrow) PointPairArray{};
-    if (!array) return IMG_ERR_MEMORY;
-    array->points = new (std::nothrow) PointPair[size_t(capacity)];
+    auto* array = new (std::nothrow) Array{};
+    if (!array) return nullptr;
+    array->points = new (std::nothrow) std::remove_pointer_t<decltype(array->points)>[size_t(capacity)];
     if (!array->points) {
         delete array;
-        return IMG_ERR_MEMORY;
+        return nullptr;
     }
     array->capacity = capacity;
-    *out = array;
-    return IMG_OK;
+    return array;
+}
+
+int32_t OUTL_CreatePointArray(int32_t capacity, PointPairArray** out)
+{
+    *out = _OUTL_NewArray<PointPairArray>(capacity > 0 ? capacity : OUTL_GROW_POINTS);
+    return *out ? IMG_OK : IMG_ERR_MEMORY;
 }
 
 int32_t OUTL_AppendPoint(PointPairArray* array, float x, float y)
@@ -81,17 +87,8 @@ void OUTL_EmptyPointArrayList(PointPairArrayList* list)
 
 int32_t OUTL_CreateContour(ContourPointArray** out)
 {
-    *out = nullptr;
-    auto* contour = new (std::nothrow) ContourPointArray{};
-    if (!contour) return IMG_ERR_MEMORY;
-    contour->points = new (std::nothrow) GeoIntPoint[OUTL_GROW_POINTS];
-    if (!contour->points) {
-        delete contour;
-        return IMG_ERR_MEMORY;
-    }
-    contour->capacity = OUTL_GROW_POINTS;
-    *out = contour;
-    return IMG_OK;
+    *out = _OUTL_NewArray<ContourPointArray>(OUTL_GROW_POINTS);
+    return *out ? IMG_OK : IMG_ERR_MEMORY;
 }
 
 int32_t OUTL_AppendContourPoint(ContourPointArray* contour, int32_t x, int32_t y)
