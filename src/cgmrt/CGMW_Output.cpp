@@ -307,6 +307,11 @@ bool CGMW_Writing() {
 int CGMW_PutBytes(const void* bytes, size_t n) {
     CgmOutFile* out = CGMW_CurrentFile();
     if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    if (out->capture != nullptr) {
+        const unsigned char* from = static_cast<const unsigned char*>(bytes);
+        out->capture->insert(out->capture->end(), from, from + n);
+        return 0;
+    }
     if (out->dryRun != 0) {
         // Checking only: count what the defaults buffer would have to hold.
         if (out->defaultsFlag != 0) {

@@ -76,6 +76,7 @@ struct CgmOutFile {
     unsigned char* defaultsStart = nullptr;    // defaults buffer (513 bytes, 512 used)
     unsigned char* defaultsPos = nullptr;      // write position in it
     unsigned char* defaultsEnd = nullptr;      // end of the used part
+    std::vector<unsigned char>* capture = nullptr; // set while a parameter is encoded into memory
 };
 
 // The element being written.
@@ -134,7 +135,7 @@ int CGMW_PutVdc(CgmOutElement* element, int vdcIsReal, const CgmVdcValue& value)
 int CGMW_PutPoint(CgmOutElement* element, const CgmPoint& point); // x then y
 int CGMW_PutString(CgmOutElement* element, const char* text, size_t length); // string
 int CGMW_PutSdr(CgmOutElement* element, CgmSdrNode* node);  // structured data record
-long CGMW_SdrLength(const CgmSdrNode* node);   // binary bytes of a record; -1 with 3017
+long CGMW_SdrLength(const CgmSdrNode* node);   // binary bytes of a record with its count; -1 with 3017
 int CGMW_PutCellColours(CgmOutElement* element, const unsigned char* data, size_t length,
                         int bytesPerCell, int nx, int rowAlign); // cell data (0 bytes: 1-bit)
 int CGMW_TextCellColours(CgmOutElement* element, const unsigned char* data, size_t length,

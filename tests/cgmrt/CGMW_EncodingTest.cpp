@@ -82,18 +82,56 @@ TEST_F(CgmwEncoding, ThreeByteValuesEndEveryPartitionWhole) {
     EXPECT_EQ(Slice(bytes, start + 4 + 32703, 3), (Bytes{0x00, 0x0C, 0xE1}));  // pad, then 3,297 bytes
 }
 
-TEST_F(CgmwEncoding, AValueAtAnOddOffsetEndsThePartitionEarly) {
-    // APSATTR "AB" (3 bytes), then a record of 17,000 signed 16-bit values from offset 7: the
-    // value at 32,703 would span the boundary, so the first partition holds 32,703 bytes.
+TEST_F(CgmwEncoding, ALongRecordIsFramedInPartsLikeAString) {
+    // APSATTR "AB" (3 bytes), then a record of 17,000 signed 16-bit values: 34,004 bytes of
+    // members, framed as 255, a first part of 32,767 bytes (top bit: more follows) and a second
+    // part of 1,237. The frame runs across the element's partitions like a string: the first
+    // partition is full at 32,704 bytes, wherever that falls in the record.
     std::vector<int32_t> values(17000, 0x0102);
     CgmSdrNode record{9, 17000, CGM_SDR_SIGNED, values.data()};
     const CgmApsAttrParams params{"AB", &record};
     ASSERT_EQ(WriteWith(path, CGM_ENCODING_BINARY, [&] { return CGMW_ApsAttr(&params); }), 0);
     const Bytes bytes = ReadBytes(path);
-    const size_t total = 3 + 4 + 34000;
-    ASSERT_EQ(bytes.size(), 4 + 32703 + 1 + 2 + (total - 32703));
-    EXPECT_EQ(Slice(bytes, 0, 4), (Bytes{0x90, 0x3F, 0xFF, 0xBF}));  // APSATTR 9/1
-    EXPECT_EQ(Slice(bytes, 4 + 32703, 5), (Bytes{0x00, 0x05, 0x18, 0x01, 0x02}));  // pad, 1,304 bytes, a whole value
+    const size_t total = 3 + 1 + 2 + 32767 + 2 + 1237;
+    ASSERT_EQ(bytes.size(), 4 + 32704 + 2 + (total - 32704));
+    EXPECT_EQ(Slice(bytes, 0, 4), (Bytes{0x90, 0x3F, 0xFF, 0xC0}));  // APSATTR 9/1, 32,704 bytes, more
+    // The name, the frame's 255 and its first word, then type 9 and the count 17,000.
+    EXPECT_EQ(Slice(bytes, 4, 10), (Bytes{0x02, 'A', 'B', 0xFF, 0xFF, 0xFF, 0x00, 0x09, 0x42, 0x68}));
+    EXPECT_EQ(Slice(bytes, 4 + 32704, 2), (Bytes{0x05, 0x1C}));  // the last partition: 1,308 bytes
+    // Member byte k stands at 4 + 3 + 3 + k before the partition word and 2 bytes later after it:
+    // the second part's word follows member byte 32,766.
+    const size_t secondWord = 4 + 3 + 3 + 32767 + 2;
+    EXPECT_EQ(Slice(bytes, secondWord, 2), (Bytes{0x04, 0xD5}));
+    EXPECT_EQ(bytes.size(), secondWord + 2 + 1237);
+}
+
+TEST_F(CgmwEncoding, RecordsCarryTheirCountLikeAString) {
+    // Bytes laid out by hand from the binary layout: APSATTR 9/1, the name, then the record's
+    // count and its member (type 14 as a 16-bit index, count 1 as a 16-bit integer, the string).
+    const char* text[] = {"h1xyz"};
+    CgmSdrNode member{14, 1, CGM_SDR_STRINGS, text};
+    const CgmApsAttrParams params{"Description", &member};
+    ASSERT_EQ(WriteWith(path, CGM_ENCODING_BINARY, [&] { return CGMW_ApsAttr(&params); }), 0);
+    Bytes expected{0x90, 0x37, 0x0B};
+    for (char c : std::string("Description")) expected.push_back(static_cast<unsigned char>(c));
+    for (int b : {0x0A, 0x00, 0x0E, 0x00, 0x01, 0x05, int{'h'}, int{'1'}, int{'x'}, int{'y'}, int{'z'}, 0x00})
+        expected.push_back(static_cast<unsigned char>(b));
+    EXPECT_EQ(ReadBytes(path), expected);
+
+    // 300 bytes of members: 255, then one word of 300 without the continuation bit.
+    const std::string long1(293, 'a');
+    const char* longText[] = {long1.c_str()};
+    CgmSdrNode longMember{13, 1, CGM_SDR_STRINGS, longText};
+    const CgmApsAttrParams longParams{"L", &longMember};
+    ASSERT_EQ(WriteWith(path, CGM_ENCODING_BINARY, [&] { return CGMW_ApsAttr(&longParams); }), 0);
+    const Bytes bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), 4u + 2 + 3 + 300 + 1);
+    EXPECT_EQ(Slice(bytes, 0, 12), (Bytes{0x90, 0x3F, 0x01, 0x31, 0x01, 'L', 0xFF, 0x01, 0x2C, 0x00, 0x0D, 0x00}));
+
+    // Clear text: the members inside one quoted string.
+    ASSERT_EQ(WriteWith(path, CGM_ENCODING_CLEAR_TEXT, [&] { return CGMW_ApsAttr(&params); }), 0);
+    const Bytes clear = ReadBytes(path);
+    EXPECT_EQ(std::string(clear.begin(), clear.end()), "APSATTR \"Description\" '14 1 \"h1xyz\"';\n");
 }
 
 TEST_F(CgmwEncoding, IntegerAndRealWidths) {
@@ -445,8 +483,10 @@ TEST_F(CgmwEncoding, BitonalTileWithoutCellDataClearsTheLength) {
     tile.data = data;
     ASSERT_EQ(WriteWith(path, CGM_ENCODING_BINARY, [&] { return CGMW_BitonalTile(&tile); }), 0);
     EXPECT_EQ(tile.dataLength, 0);
-    // BITONALTILE 4/28: index 1, integer 0, colours 0 and 1, record type 12 with count 0.
-    EXPECT_EQ(ReadBytes(path), (Bytes{0x43, 0x8A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x0C, 0x00, 0x00}));
+    // BITONALTILE 4/28: index 1, integer 0, colours 0 and 1, a record of 4 bytes: type 12 with
+    // count 0; then the pad byte.
+    EXPECT_EQ(ReadBytes(path),
+              (Bytes{0x43, 0x8B, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x00, 0x0C, 0x00, 0x00, 0x00}));
 }
 
 TEST(CgmwErrors, SlotsAndErrorRanges) {

@@ -335,13 +335,19 @@ TEST_F(ReaderTest, TilesDecodeTheirCellData)
     ASSERT_EQ(Parse("BEGMF 'x'; TILE 2 0 0 10 1 5 0a%c%Ff 1; ENDMF;", setup), 0) << RTI_GetError();
     EXPECT_EQ(cells, (std::vector<uint8_t>{0x0A, 0xFF, 0x10}));
     EXPECT_EQ(sdrType, 10);
-    // Binary BITONALTILE: compression, padding, two colour indexes, an SDR, then the cells.
+    // Binary BITONALTILE: compression, padding, two colour indexes, a framed SDR, then the cells.
     Binary b;
-    b.begin().el(4, 28, Bytes().u16(2).u16(0).u8(1).u8(7).u16(4).u16(1).u16(9).u8(0xAB).u8(0xCD).u8(0xEF)).end();
+    b.begin().el(4, 28, Bytes().u16(2).u16(0).u8(1).u8(7).u8(6).u16(4).u16(1).u16(9).u8(0xAB).u8(0xCD).u8(0xEF)).end();
     ASSERT_EQ(Parse(AsText(b), setup), 0) << RTI_GetError();
     EXPECT_EQ(cells, (std::vector<uint8_t>{0xAB, 0xCD, 0xEF}));
     EXPECT_EQ(foreground.index, 7);
     EXPECT_EQ(sdrType, 4);
+    // Older files hold the member bare; one without values is still told from an empty frame.
+    Binary bare;
+    bare.begin().el(4, 28, Bytes().u16(2).u16(0).u8(1).u8(7).u16(6).u16(0).u8(0xAB).u8(0xCD).u8(0xEF)).end();
+    ASSERT_EQ(Parse(AsText(bare), setup), 0) << RTI_GetError();
+    EXPECT_EQ(cells, (std::vector<uint8_t>{0xAB, 0xCD, 0xEF}));
+    EXPECT_EQ(sdrType, 6);
 }
 
 TEST_F(ReaderTest, NoopAndApplicationStructures)

@@ -891,14 +891,14 @@ int _RTIP_DecodeBegAps(CgmElementInfo* info)
     return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
 
-// The structured data record at the current parameters.
-int _RTIP_Sdr(Ctx& c, CgmSdrNode** out)
+// The structured data record at the current parameters; toEnd when it is the element's last.
+int _RTIP_Sdr(Ctx& c, CgmSdrNode** out, int32_t toEnd)
 {
     CgmSdrNode* node = static_cast<CgmSdrNode*>(RTIP_DataReserve(sizeof(CgmSdrNode)));
     if (!node) return 1;
     if (!c.text) {
-        if (RTIP_ReadSdr(c.info, nullptr, nullptr, 0, node, nullptr)) return 1;
-    } else if (RTIP_ReadSdr(c.info, c.t, &c.p, c.n, node, &c.e)) {
+        if (RTIP_ReadSdrRecord(c.info, nullptr, nullptr, 0, node, nullptr, toEnd)) return 1;
+    } else if (RTIP_ReadSdrRecord(c.info, c.t, &c.p, c.n, node, &c.e, toEnd)) {
         return 1;
     }
     c.first = false;
@@ -910,7 +910,7 @@ int _RTIP_DecodeApsAttr(CgmElementInfo* info)
 {
     Ctx c = _RTIP_Begin(info);
     CgmApsAttrParams a{};
-    if (_RTIP_String(c, &a.type) || _RTIP_Sdr(c, &a.sdr)) return 1;
+    if (_RTIP_String(c, &a.type) || _RTIP_Sdr(c, &a.sdr, 1)) return 1;
     if (c.text) RTIP_ReadSoftSeparator(c.t, &c.p, c.n, &c.e);
     return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }
@@ -1122,7 +1122,7 @@ int _RTIP_DecodeTile(CgmElementInfo* info)
                              : _RTIP_BinaryCellBits(t.precision, s.colourPrecision);
     }
     CgmSdrNode* sdr = nullptr;
-    if (_RTIP_Sdr(c, &sdr)) return 1;
+    if (_RTIP_Sdr(c, &sdr, 0)) return 1;
     Cells cells;
     int32_t length = 0;
     if (!c.text) {

@@ -111,6 +111,12 @@ int RTIP_SkipParameters(CgmElementInfo* info, uint64_t* total);
 // binary through info, else clear text from the window.
 int RTIP_ReadSdr(CgmElementInfo* info, const char* text, int32_t* position, int32_t available,
                  CgmSdrNode* node, int32_t* endFlag);
+// A record as an element parameter, in its frame: binary its byte count in front (the bare
+// members of older files are still taken when no count fits), clear text a quoted string (or
+// bare members). toEnd: the record is the element's last parameter, so its count must end it.
+// One member comes back as it stands; none or several inside a member of type 1.
+int RTIP_ReadSdrRecord(CgmElementInfo* info, const char* text, int32_t* position, int32_t available,
+                       CgmSdrNode* node, int32_t* endFlag, int32_t toEnd);
 
 // Clear-text primitives: each takes the window (text, &position, available) and the end flag;
 // 1 found (position after it), 0 not found (position back unless said otherwise).

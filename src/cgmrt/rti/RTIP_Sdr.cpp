@@ -1,6 +1,13 @@
 // Structured data records (APSATTR, TILE and BITONALTILE parameters) in both encodings: one
 // member with its values, a member of type 1 holding that many nested records.
+//
+// As a parameter, a record is framed like a string: binary files put its byte count in front
+// (one byte below 255, else 255 and 16-bit words whose top bit says that another part of the
+// record follows), clear text puts the whole record inside one quoted string. Files written
+// before the frame was known hold the members bare; those are still read.
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "cgmrt/rti/RTIP_Reader.h"
@@ -203,4 +210,188 @@ int RTIP_ReadSdr(CgmElementInfo* info, const char* text, int32_t* position, int3
     SdrSource s{info, text, position, available, endFlag, f && f->state.vdcType == CGM_VDC_REAL};
     *node = CgmSdrNode{};
     return _RTIP_SdrMember(s, node, 0);
+}
+
+namespace {
+
+// The members of one framed record, read until its window is used up. One member is handed on
+// as it stands; none or several become a member of type 1 that holds them, so that callers see
+// one member either way.
+int _RTIP_SdrMembers(SdrSource& s, const std::function<bool()>& more, CgmSdrNode* node)
+{
+    std::vector<CgmSdrNode> members;
+    while (more()) {
+        CgmSdrNode member{};
+        if (_RTIP_SdrMember(s, &member, 1)) return 1;
+        members.push_back(member);
+    }
+    if (members.size() == 1) {
+        *node = members.front();
+        return 0;
+    }
+    *node = CgmSdrNode{1, static_cast<int32_t>(members.size()), CGM_SDR_SIGNED, nullptr};
+    if (members.empty()) return 0;
+    node->group = CGM_SDR_RECORDS;
+    return _RTIP_SdrStore(members, &node->values);
+}
+
+// Reads the metafile's bytes from a buffer of the caller's for a while: the value readers then
+// decode a record that was gathered from its parts as if it stood in the file.
+class _RTIP_BufferSwap {
+public:
+    _RTIP_BufferSwap(CgmParseFile* f, std::vector<uint8_t>& bytes) : f_(f), saved_(*f)
+    {
+        f->buffer = bytes.data();
+        f->capacity = bytes.size();
+        f->position = 0;
+        f->end = bytes.size();
+        f->bufferOffset = 0;
+        f->unread = 0;
+        f->streaming = 0;
+    }
+    ~_RTIP_BufferSwap()
+    {
+        f_->buffer = saved_.buffer;
+        f_->capacity = saved_.capacity;
+        f_->position = saved_.position;
+        f_->end = saved_.end;
+        f_->bufferOffset = saved_.bufferOffset;
+        f_->unread = saved_.unread;
+        f_->streaming = saved_.streaming;
+    }
+    _RTIP_BufferSwap(const _RTIP_BufferSwap&) = delete;
+    _RTIP_BufferSwap& operator=(const _RTIP_BufferSwap&) = delete;
+
+private:
+    CgmParseFile* f_;
+    CgmParseFile saved_;
+};
+
+// Binary: the frame of a record: its parts' byte counts and the bytes they hold, gathered across
+// the element's partitions. consumed gets the parameter bytes the record takes with its counts.
+int _RTIP_SdrFrame(CgmElementInfo* info, std::vector<uint8_t>* bytes, uint64_t* consumed, uint64_t room)
+{
+    int32_t first = 0;
+    if (RTIP_ReadBinaryInteger(info, CGM_DT_UINT8, &first)) return 1;
+    uint64_t used = 1;
+    int32_t length = first;
+    int32_t more = 0;
+    do {
+        if (first == 255) {
+            int32_t word = 0;
+            if (RTIP_ReadBinaryInteger(info, CGM_DT_UINT16, &word)) return 1;
+            used += 2;
+            length = word & 0x7FFF;
+            more = (word & 0x8000) ? 1 : 0;
+        }
+        // A count past the element's end is no frame; nothing beyond the element is read.
+        if (used + static_cast<uint64_t>(length) > room) return _RTIP_SdrFail(RTI_ERR_PARAMETERS);
+        for (int32_t i = 0; i < length; ++i) {
+            int32_t byte = 0;
+            if (RTIP_ReadBinaryInteger(info, CGM_DT_UINT8, &byte)) return 1;
+            bytes->push_back(static_cast<uint8_t>(byte));
+        }
+        used += static_cast<uint64_t>(length);
+    } while (more);
+    *consumed = used;
+    return 0;
+}
+
+// Binary: a framed record. Its members must fill the frame exactly. plausible tells whether the
+// count fitted the element (and, where the record is the last parameter, ended it).
+int _RTIP_SdrFramed(CgmElementInfo* info, uint64_t room, bool toEnd, CgmSdrNode* node, bool* plausible,
+                    uint64_t* consumed)
+{
+    *plausible = false;
+    std::vector<uint8_t> bytes;
+    if (_RTIP_SdrFrame(info, &bytes, consumed, room)) return 1;
+    if (toEnd && *consumed != room) return _RTIP_SdrFail(RTI_ERR_PARAMETERS);
+    *plausible = true;
+    CgmParseFile* f = RTIP_CurrentFile();
+    _RTIP_BufferSwap swap(f, bytes);
+    CgmElementInfo window{info->element, 0, 0, static_cast<int32_t>(bytes.size()), info->userData};
+    SdrSource s{&window, nullptr, nullptr, 0, nullptr, f->state.vdcType == CGM_VDC_REAL};
+    return _RTIP_SdrMembers(s, [&window] { return window.bytesLeft > 0; }, node);
+}
+
+// Clear text: a record inside a quoted string.
+int _RTIP_SdrQuoted(const char* text, int32_t* position, int32_t available, CgmSdrNode* node, int32_t* endFlag)
+{
+    std::vector<char> inner;
+    int32_t q = *position;
+    if (!RTIP_ReadQuotedString(text, &q, available, &inner, endFlag)) return _RTIP_SdrFail(RTI_ERR_SDR_SYNTAX);
+    // Blanks around the record let its first value and its last string be read like any other.
+    std::string window = " ";
+    window.append(inner.data());
+    window.push_back(' ');
+    const int32_t size = static_cast<int32_t>(window.size());
+    int32_t p = 0;
+    int32_t end = 0;
+    CgmParseFile* f = RTIP_CurrentFile();
+    SdrSource s{nullptr, window.c_str(), &p, size, &end, f && f->state.vdcType == CGM_VDC_REAL};
+    auto more = [&] {
+        int32_t look = p;
+        int32_t lookEnd = 0;
+        RTIP_SkipWhite(window.c_str(), &look, size, &lookEnd);
+        return look < size;
+    };
+    if (_RTIP_SdrMembers(s, more, node)) return 1;
+    *position = q;
+    return 0;
+}
+
+}  // namespace
+
+int RTIP_ReadSdrRecord(CgmElementInfo* info, const char* text, int32_t* position, int32_t available,
+                       CgmSdrNode* node, int32_t* endFlag, int32_t toEnd)
+{
+    *node = CgmSdrNode{};
+    if (text) {
+        int32_t q = *position;
+        int32_t end = 0;
+        RTIP_ReadSoftSeparator(text, &q, available, &end);
+        RTIP_SkipWhite(text, &q, available, &end);
+        if (q < available && (text[q] == '\'' || text[q] == '"')) {
+            if (_RTIP_SdrQuoted(text, &q, available, node, endFlag)) return 1;
+            *position = q;
+            return 0;
+        }
+        return RTIP_ReadSdr(info, text, position, available, node, endFlag);
+    }
+    // The framed form first; when its count does not fit the element, or its members do not
+    // fill it, the bare form of older files.
+    RtipMark mark;
+    uint64_t room = 0;
+    if (RTIP_MeasureParameters(info, &room) || RTIP_Tell(&mark)) return 1;
+    const CgmElementInfo start = *info;
+    bool framePlausible = false;
+    uint64_t consumed = 0;
+    const int32_t before = RTI_GetError();
+    if (_RTIP_SdrFramed(info, room, toEnd != 0, node, &framePlausible, &consumed) == 0) {
+        if (toEnd || consumed != 1) return 0;
+        // An empty frame ahead of tile data is also how an older file's bare member without
+        // values begins (a zero high byte of its type); such a member is taken as it was written.
+        RtipMark after;
+        const CgmElementInfo afterInfo = *info;
+        if (RTIP_Tell(&after) || RTIP_Seek(&mark)) return 1;
+        *info = start;
+        CgmSdrNode bare{};
+        if (RTIP_ReadSdr(info, nullptr, nullptr, 0, &bare, nullptr) == 0 && bare.count == 0) {
+            *node = bare;
+            return 0;
+        }
+        RTIP_SetError(before);
+        *info = afterInfo;
+        return RTIP_Seek(&after);
+    }
+    const int32_t framedError = RTI_GetError();
+    if (RTIP_Seek(&mark)) return 1;
+    *info = start;
+    if (RTIP_ReadSdr(info, nullptr, nullptr, 0, node, nullptr) == 0) {
+        RTIP_SetError(before);
+        return 0;
+    }
+    // Both forms failed: a frame that matched the element tells the better reason.
+    if (framePlausible) RTIP_SetError(framedError);
+    return 1;
 }

@@ -1,0 +1,129 @@
+// Structured data records as APSATTR parameters, laid out by hand: the binary frame in its short,
+// long and continued forms, across partitions, the bare members of older files, and the clear-text
+// record inside a quoted string.
+#include "RTI_TestSupport.h"
+
+using namespace rtitest;
+
+namespace {
+
+// What the APSATTR callback saw: the member's type and count, and its first value as text.
+struct Attr {
+    int32_t type = -1;
+    int32_t count = -1;
+    std::string first;
+};
+Attr g_attr;
+
+std::string FirstValue(const CgmSdrNode* n)
+{
+    if (n->count == 0 || !n->values) return "";
+    switch (n->group) {
+    case CGM_SDR_STRINGS: return static_cast<const char* const*>(n->values)[0];
+    case CGM_SDR_SIGNED: case CGM_SDR_UNSIGNED: return std::to_string(static_cast<const int32_t*>(n->values)[0]);
+    case CGM_SDR_RECORDS: return "[" + FirstValue(static_cast<const CgmSdrNode*>(n->values)) + "]";
+    default: return "?";
+    }
+}
+
+int ParseAttr(const std::string& content)
+{
+    g_attr = Attr{};
+    TempFile f(content);
+    int32_t encoding = 0, hasHeader = 0;
+    const int32_t file = RTI_OpenCgmFile(f.path(), &encoding, &hasHeader);
+    if (file < 0) return -1;
+    RTI_SetElementCallback(file, CGM_ELEM_APSATTR, +[](const CgmCallbackHeader*, const void* d) {
+        const CgmApsAttrParams* a = static_cast<const CgmApsAttrParams*>(d);
+        g_attr = Attr{a->sdr->type, a->sdr->count, FirstValue(a->sdr)};
+        return 1;
+    });
+    return RTI_ParseFile(file, 1, nullptr);
+}
+
+std::string Binary1(const Bytes& sdr, const std::vector<size_t>& parts = {})
+{
+    Binary b;
+    Bytes params = Bytes().str("Description").raw(sdr.b);
+    b.begin();
+    if (parts.empty()) b.el(9, 1, params);
+    else b.parts(9, 1, params, parts);
+    b.end();
+    return std::string(b.b.begin(), b.b.end());
+}
+
+// Type 14, count 1, "h1xyz": 10 bytes.
+Bytes TextMember() { return Bytes().u16(14).u16(1).str("h1xyz"); }
+
+using SdrRecord = ReaderTest;
+
+TEST_F(SdrRecord, BinaryFramesAndTheBareForm)
+{
+    const std::vector<uint8_t> member = TextMember().b;
+    std::vector<uint8_t> twoParts = member;  // the member split 4 + 6 over two parts of the frame
+    struct Case {
+        const char* name;
+        std::string file;
+        int result;
+        int32_t type;
+        int32_t count;
+        std::string first;
+    } cases[] = {
+        {"short count", Binary1(Bytes().u8(10).raw(member)), 0, 14, 1, "h1xyz"},
+        {"long count", Binary1(Bytes().u8(255).u16(10).raw(member)), 0, 14, 1, "h1xyz"},
+        {"continued", Binary1(Bytes().u8(255).u16(0x8004).raw({member.begin(), member.begin() + 4}).u16(6)
+                                  .raw({member.begin() + 4, member.end()})),
+         0, 14, 1, "h1xyz"},
+        // 12 bytes name, then the frame: the element's partitions cut the record's string.
+        {"across partitions", Binary1(Bytes().u8(10).raw(member), {18, 5}), 0, 14, 1, "h1xyz"},
+        {"bare members", Binary1(TextMember()), 0, 14, 1, "h1xyz"},
+        {"two members", Binary1(Bytes().u8(16).u16(6).u16(1).u16(5).raw(member)), 0, 1, 2, "[5]"},
+        {"empty record", Binary1(Bytes().u8(0)), 0, 1, 0, ""},
+        // A frame that fits the element but names type 30: neither form reads, the frame's reason.
+        {"bad type", Binary1(Bytes().u8(10).u16(30).u16(1).str("h1xyz")), 1, -1, -1, ""},
+        // The members end before the frame does.
+        {"frame longer than members", Binary1(Bytes().u8(12).raw(member).u16(6)), 1, -1, -1, ""},
+    };
+    const int32_t codes[] = {0, 0, 0, 0, 0, 0, 0, RTI_ERR_SDR_TYPE, RTI_ERR_PARAMETERS};
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseAttr(c.file), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(RTI_GetError(), codes[i]);
+        } else {
+            EXPECT_EQ(g_attr.type, c.type);
+            EXPECT_EQ(g_attr.count, c.count);
+            EXPECT_EQ(g_attr.first, c.first);
+        }
+        ++i;
+    }
+}
+
+TEST_F(SdrRecord, ClearTextQuotedAndBare)
+{
+    const struct {
+        const char* attr;
+        int result;
+        int32_t type;
+        std::string first;
+    } cases[] = {
+        {"APSATTR 'Description' \"14 1 'h1xyz'\";", 0, 14, "h1xyz"},
+        {"APSATTR 'Description' '14 1 \"h1xyz\"';", 0, 14, "h1xyz"},
+        {"APSATTR 'Description' '14 1 ''h1xyz''';", 0, 14, "h1xyz"},
+        {"APSATTR 'Description' \"6 1 5, 14 1 'x'\";", 0, 1, "[5]"},
+        {"APSATTR 'Description' 14 1 'h1xyz';", 0, 14, "h1xyz"},
+        {"APSATTR 'Description' \"30 1 'h1xyz'\";", 1, -1, ""},
+        {"APSATTR 'Description' \"14 1\";", 1, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attr);
+        EXPECT_EQ(ParseAttr(std::string("BEGMF 'x'; ") + c.attr + " ENDMF;"), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(g_attr.type, c.type);
+            EXPECT_EQ(g_attr.first, c.first);
+        }
+    }
+}
+
+} // namespace
