@@ -1,6 +1,8 @@
 // The viewer end to end: small drawings written with the system's CGM writer, loaded, fitted,
 // drawn through the GDI driver on a window surface and probed pixel by pixel; the real sample
 // files; the command line and the program's answers.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -84,7 +86,8 @@ protected:
     {
         USR_ResetForTests();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / (std::string("view_") + info->test_suite_name() + "_" + info->name());
+        folder_ = fs::temp_directory_path() / (std::string("view_") + info->test_suite_name() + "_" + info->name() +
+                                                  "_" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }

@@ -2,6 +2,8 @@
 // through a callback and reading its bytes back.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,7 +25,8 @@ public:
         std::string name = std::string("cgmw_") + info->test_suite_name() + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() / name;
+        // The process id keeps checkouts that run their suites at the same time apart.
+        path_ = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

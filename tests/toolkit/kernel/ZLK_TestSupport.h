@@ -2,6 +2,8 @@
 // folder, and a small metafile builder over the CGM writer (both encodings) for fixtures.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -149,7 +151,8 @@ protected:
         std::string name = std::string("zlk_") + info->test_suite_name() + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        folder_ = std::filesystem::temp_directory_path() / name;
+        // The process id keeps checkouts that run their suites at the same time apart.
+        folder_ = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         ASSERT_EQ(ZI_ToolkitOpen("runtime", 0), ZI_OK);
