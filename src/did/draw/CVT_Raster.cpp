@@ -399,6 +399,12 @@ int CVT_TileGeometry2Tile(CgmTileParams* params, const TileRecord* tile, int col
     if (!params || !tile) return CVT_FAILED;
     _CVT_TileData(tile, colourMode, &params->colourMode, &params->compression, &params->rowPadding,
                   &params->dataLength, &params->data);
+    // A TILE's row padding is read back as a code (CVT_Tile2TileGeometry), so it is written as
+    // one: written in bits, 16- and 32-bit rows came back as 8-bit rows. Uncoded cells whose
+    // rows no code describes would be read back as other rows: refused.
+    const int padding = tile->image ? _CVT_PaddingCode(IMG_GetRowAlignment(tile->image)) : 0;
+    if (padding < 0 && tile->compressionType == 5) return CVT_FAILED;
+    params->rowPadding = padding < 0 ? 0 : padding;
     params->precision = 0;
     params->sdr = nullptr;
     params->ownBuffer = 0;

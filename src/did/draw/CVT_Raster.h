@@ -41,7 +41,8 @@ int CVT_BitonalTile2TileGeometry(TileRecord* tile, int width, int height, int ro
 // A TILE into a tile record; the tile keeps copies of what it needs of the element's data.
 int CVT_Tile2TileGeometry(TileRecord* tile, int width, int height, int rotation, intptr_t unused, float colourScale,
                           float colourOffset, const CgmColourTable* cgmColours, const CgmTileParams* params);
-// TILE parameters of a tile record (the data stay the tile's).
+// TILE parameters of a tile record (the data stay the tile's), the row padding as the code
+// CVT_Tile2TileGeometry reads; CVT_FAILED for uncoded cells whose row alignment has no code.
 int CVT_TileGeometry2Tile(CgmTileParams* params, const TileRecord* tile, int colourMode);
 // BITONALTILE parameters of a tile record, with its two colours as direct colours or indexes.
 int CVT_TileGeometry2BitonalTile(CgmBitonalTileParams* params, const TileRecord* tile, float colourScale,

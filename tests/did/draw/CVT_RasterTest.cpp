@@ -332,4 +332,44 @@ TEST_F(CvtRaster, ColourTilesKeepCopiesOfTheirData) {
     EXPECT_EQ(tile.image, nullptr);
 }
 
+// A colour tile written back says its row padding in the code it is read with, so that 16- and
+// 32-bit rows come back as they were.
+TEST_F(CvtRaster, ColourTilesKeepTheirRowPaddingThroughAWriteAndARead) {
+    struct Case { int code; uint32_t alignment; uint32_t stride; } cases[] = {{0, 8, 9}, {1, 16, 10}, {3, 32, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        // 3 x 2 RGB cells: rows of 9 bytes, padded to the alignment with 0xEE.
+        std::vector<uint8_t> element(2 * c.stride, 0xEE);
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t i = 0; i < 9; ++i) element[y * c.stride + i] = uint8_t(10 * y + i);
+        CgmTileParams params{};
+        params.colourMode = 1;
+        params.compression = 5;
+        params.rowPadding = c.code;
+        params.precision = 8;
+        params.data = element.data();
+        params.dataLength = int32_t(element.size());
+        TileRecord tile{};
+        ASSERT_EQ(CVT_Tile2TileGeometry(&tile, 3, 2, 0, 0, 1.0f, 0.0f, &kTable, &params), CVT_OK);
+        ASSERT_NE(tile.image, nullptr);
+        EXPECT_EQ(IMG_GetRowAlignment(tile.image), c.alignment);
+
+        CgmTileParams written{};
+        ASSERT_EQ(CVT_TileGeometry2Tile(&written, &tile, 1), CVT_OK);
+        EXPECT_EQ(written.rowPadding, c.code);
+        ASSERT_EQ(written.dataLength, int32_t(element.size()));
+        // Read back as the CGM reader hands it on: precision 0 stands for the colour precision.
+        written.precision = 8;
+        TileRecord back{};
+        ASSERT_EQ(CVT_Tile2TileGeometry(&back, 3, 2, 0, 0, 1.0f, 0.0f, &kTable, &written), CVT_OK);
+        ASSERT_NE(back.image, nullptr);
+        EXPECT_EQ(IMG_GetRowAlignment(back.image), c.alignment);
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t i = 0; i < 9; ++i)
+                EXPECT_EQ(IMG_GetData(back.image)[y * IMG_GetStride(back.image) + i], uint8_t(10 * y + i));
+        IMG_Destroy(back.image);
+        IMG_Destroy(tile.image);
+    }
+}
+
 }  // namespace

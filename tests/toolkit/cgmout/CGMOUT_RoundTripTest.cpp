@@ -257,6 +257,57 @@ TEST_F(RoundTripTest, TileArraysKeepTheirCodedTiles)
     EXPECT_FALSE(std::filesystem::exists(folder.File("tiles.txt")));
 }
 
+// A colour tile with 32-bit rows keeps its rows through a save: the row padding is written in the
+// code the reader reads.
+TEST_F(RoundTripTest, ColourTilesKeepTheirRowPadding)
+{
+    // 3 x 2 RGB cells in rows of 9 bytes padded to 12 with 0xEE (row padding code 3).
+    std::vector<uint8_t> cells(24, 0xEE);
+    for (int y = 0; y < 2; ++y)
+        for (int i = 0; i < 9; ++i) cells[size_t(12 * y + i)] = uint8_t(40 * y + 3 * i + 1);
+    const std::string source = folder.File("rgbtiles.cgm");
+    CGMW_Init(nullptr, nullptr);
+    const int slot = CGMW_Open(source.c_str(), CGM_ENCODING_BINARY);
+    ASSERT_GE(slot, 0);
+    CGMW_Select(slot);
+    CgmTileArrayParams t{};
+    t.tilesPath = t.tilesLine = 1;
+    t.cellsPerTilePath = t.cellsPath = 3;
+    t.cellsPerTileLine = t.cellsLine = 2;
+    t.cellSizePath = t.cellSizeLine = 1.0;
+    CgmSdrNode sdr{6, 0, CGM_SDR_SIGNED, nullptr};
+    CgmTileParams tile{};
+    tile.colourMode = 1;
+    tile.compression = 5;
+    tile.rowPadding = 3;
+    tile.precision = 8;
+    tile.sdr = &sdr;
+    tile.dataLength = int32_t(cells.size());
+    tile.data = cells.data();
+    const int written = CGMW_StringElement(CGM_ELEM_BEGMF, "tiles") || CGMW_IntegerElement(CGM_ELEM_MFVERSION, 4) ||
+                        CGMW_StringElement(CGM_ELEM_BEGPIC, "p") || CGMW_ModeElement(CGM_ELEM_COLRMODE, 1) ||
+                        CGMW_NoParamElement(CGM_ELEM_BEGPICBODY) || CGMW_BegTileArray(&t) || CGMW_Tile(&tile) ||
+                        CGMW_NoParamElement(CGM_ELEM_ENDTILEARRAY) || CGMW_NoParamElement(CGM_ELEM_ENDPIC) ||
+                        CGMW_NoParamElement(CGM_ELEM_ENDMF);
+    ASSERT_EQ(written, 0);
+    ASSERT_EQ(CGMW_Close(slot), 0);
+    CGMW_CloseAll();
+
+    ZI_Sheet* original = NewSheet(ZI_SHEET_BASE);
+    ASSERT_EQ(ZLK_LoadFile(original, source.c_str(), nullptr, nullptr), 0);
+    ZI_Sheet* loaded = SaveAndLoad(original, 1);
+    for (ZI_Sheet* sheet : {original, loaded}) {
+        ASSERT_EQ(sheet->objects.count, 1);
+        ASSERT_EQ(sheet->objects.first->type, ZI_TYPE_TILE_ARRAY);
+        const RasterImage* image = sheet->objects.first->data.tileArray->tiles[0].image;
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(IMG_GetRowAlignment(image), 32u);
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t i = 0; i < 9; ++i)
+                EXPECT_EQ(IMG_GetData(image)[y * IMG_GetStride(image) + i], uint8_t(40 * y + 3 * i + 1));
+    }
+}
+
 // Every real sample file keeps its objects through a save in either encoding.
 TEST_F(RoundTripTest, SampleFilesKeepTheirObjects)
 {
