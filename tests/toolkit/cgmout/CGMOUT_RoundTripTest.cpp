@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "CGMOUT_TestSupport.h"
 #include "../../support/CCITT_Fixtures.h"
@@ -28,6 +29,30 @@ protected:
         ZI_Sheet* loaded = NewSheet(ZI_SHEET_OVERLAY);
         EXPECT_EQ(ZLK_LoadFile(loaded, path.c_str(), nullptr, nullptr), 0) << path;
         return loaded;
+    }
+    // Writes a binary file of one picture holding one tile array of one tile; the colour mode
+    // element is written when direct. Answers whether every element was written.
+    static bool WriteOneTileFile(const std::string& path, uint32_t width, uint32_t height, bool direct,
+                                 const std::function<int()>& writeTile)
+    {
+        CGMW_Init(nullptr, nullptr);
+        const int slot = CGMW_Open(path.c_str(), CGM_ENCODING_BINARY);
+        if (slot < 0) return false;
+        CGMW_Select(slot);
+        CgmTileArrayParams t{};
+        t.tilesPath = t.tilesLine = 1;
+        t.cellsPerTilePath = t.cellsPath = int32_t(width);
+        t.cellsPerTileLine = t.cellsLine = int32_t(height);
+        t.cellSizePath = t.cellSizeLine = 1.0;
+        const int failed = CGMW_StringElement(CGM_ELEM_BEGMF, "tiles") || CGMW_IntegerElement(CGM_ELEM_MFVERSION, 4) ||
+                           CGMW_StringElement(CGM_ELEM_BEGPIC, "p") ||
+                           (direct && CGMW_ModeElement(CGM_ELEM_COLRMODE, 1)) ||
+                           CGMW_NoParamElement(CGM_ELEM_BEGPICBODY) || CGMW_BegTileArray(&t) || writeTile() ||
+                           CGMW_NoParamElement(CGM_ELEM_ENDTILEARRAY) || CGMW_NoParamElement(CGM_ELEM_ENDPIC) ||
+                           CGMW_NoParamElement(CGM_ELEM_ENDMF);
+        const int closed = CGMW_Close(slot);
+        CGMW_CloseAll();
+        return !failed && closed == 0;
     }
     static std::vector<ZI_Object*> OfType(ZI_Sheet* sheet, int32_t type)
     {
@@ -212,15 +237,6 @@ TEST_F(RoundTripTest, TileArraysKeepTheirCodedTiles)
 
     // The source file, written element by element.
     const std::string source = folder.File("tiles.cgm");
-    CGMW_Init(nullptr, nullptr);
-    const int slot = CGMW_Open(source.c_str(), CGM_ENCODING_BINARY);
-    ASSERT_GE(slot, 0);
-    CGMW_Select(slot);
-    CgmTileArrayParams t{};
-    t.tilesPath = t.tilesLine = 1;
-    t.cellsPerTilePath = t.cellsPath = int32_t(width);
-    t.cellsPerTileLine = t.cellsLine = int32_t(height);
-    t.cellSizePath = t.cellSizeLine = 1.0;
     CgmSdrNode sdr{6, 0, CGM_SDR_SIGNED, nullptr};
     CgmBitonalTileParams tile{};
     tile.compression = 2;
@@ -229,14 +245,7 @@ TEST_F(RoundTripTest, TileArraysKeepTheirCodedTiles)
     tile.sdr = &sdr;
     tile.dataLength = int32_t(t6.size());
     tile.data = t6.data();
-    const int written = CGMW_StringElement(CGM_ELEM_BEGMF, "tiles") || CGMW_IntegerElement(CGM_ELEM_MFVERSION, 4) ||
-                        CGMW_StringElement(CGM_ELEM_BEGPIC, "p") || CGMW_NoParamElement(CGM_ELEM_BEGPICBODY) ||
-                        CGMW_BegTileArray(&t) || CGMW_BitonalTile(&tile) ||
-                        CGMW_NoParamElement(CGM_ELEM_ENDTILEARRAY) || CGMW_NoParamElement(CGM_ELEM_ENDPIC) ||
-                        CGMW_NoParamElement(CGM_ELEM_ENDMF);
-    ASSERT_EQ(written, 0);
-    ASSERT_EQ(CGMW_Close(slot), 0);
-    CGMW_CloseAll();
+    ASSERT_TRUE(WriteOneTileFile(source, width, height, false, [&] { return CGMW_BitonalTile(&tile); }));
 
     ZI_Sheet* original = NewSheet(ZI_SHEET_BASE);
     ASSERT_EQ(ZLK_LoadFile(original, source.c_str(), nullptr, nullptr), 0);
@@ -266,15 +275,6 @@ TEST_F(RoundTripTest, ColourTilesKeepTheirRowPadding)
     for (int y = 0; y < 2; ++y)
         for (int i = 0; i < 9; ++i) cells[size_t(12 * y + i)] = uint8_t(40 * y + 3 * i + 1);
     const std::string source = folder.File("rgbtiles.cgm");
-    CGMW_Init(nullptr, nullptr);
-    const int slot = CGMW_Open(source.c_str(), CGM_ENCODING_BINARY);
-    ASSERT_GE(slot, 0);
-    CGMW_Select(slot);
-    CgmTileArrayParams t{};
-    t.tilesPath = t.tilesLine = 1;
-    t.cellsPerTilePath = t.cellsPath = 3;
-    t.cellsPerTileLine = t.cellsLine = 2;
-    t.cellSizePath = t.cellSizeLine = 1.0;
     CgmSdrNode sdr{6, 0, CGM_SDR_SIGNED, nullptr};
     CgmTileParams tile{};
     tile.colourMode = 1;
@@ -284,14 +284,7 @@ TEST_F(RoundTripTest, ColourTilesKeepTheirRowPadding)
     tile.sdr = &sdr;
     tile.dataLength = int32_t(cells.size());
     tile.data = cells.data();
-    const int written = CGMW_StringElement(CGM_ELEM_BEGMF, "tiles") || CGMW_IntegerElement(CGM_ELEM_MFVERSION, 4) ||
-                        CGMW_StringElement(CGM_ELEM_BEGPIC, "p") || CGMW_ModeElement(CGM_ELEM_COLRMODE, 1) ||
-                        CGMW_NoParamElement(CGM_ELEM_BEGPICBODY) || CGMW_BegTileArray(&t) || CGMW_Tile(&tile) ||
-                        CGMW_NoParamElement(CGM_ELEM_ENDTILEARRAY) || CGMW_NoParamElement(CGM_ELEM_ENDPIC) ||
-                        CGMW_NoParamElement(CGM_ELEM_ENDMF);
-    ASSERT_EQ(written, 0);
-    ASSERT_EQ(CGMW_Close(slot), 0);
-    CGMW_CloseAll();
+    ASSERT_TRUE(WriteOneTileFile(source, 3, 2, true, [&] { return CGMW_Tile(&tile); }));
 
     ZI_Sheet* original = NewSheet(ZI_SHEET_BASE);
     ASSERT_EQ(ZLK_LoadFile(original, source.c_str(), nullptr, nullptr), 0);
