@@ -246,11 +246,8 @@ int VIEW_Run(const ViewOptions& options)
         return 1;
     }
     if (VIEW_LoadFile(&session, options.file.c_str()) != 0) {
-        if (ERR_Count() == 0) {
-            char text[1100];
-            std::snprintf(text, sizeof text, "Can't open CGM file '%.1000s'", options.file.c_str());
-            ERR_Push(text, ERR_SEVERITY_ERROR, __FILE__, __LINE__);
-        }
+        // The failure first, then the reasons the load collected (what failed and where).
+        std::fprintf(stderr, "Can't open CGM file '%.1000s'\n", options.file.c_str());
         _VIEW_ShowErrors();
         VIEW_Close(&session);
         return 1;

@@ -342,6 +342,18 @@ TEST_F(ViewEndToEnd, AFileThatCannotBeLoadedWritesNothingAndFails)
     }
 }
 
+TEST_F(ViewEndToEnd, AFailedLoadPrintsWhatFailedAndWhere)
+{
+    ViewOptions options;
+    options.file = std::string(KARVELIN_TEST_DATA) + "/sdr/line_truncated.cgm";
+    options.output = File("out.png");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(VIEW_Run(options), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Can't open CGM file '" + options.file + "'\nLINE at byte 36: not enough data left in a binary file (2022)\n");
+    EXPECT_FALSE(fs::exists(options.output));
+}
+
 TEST_F(ViewEndToEnd, TheSizeOptionSizesThePicture)
 {
     ViewOptions options;

@@ -43,6 +43,8 @@ struct RtipReaderState {
     const CgmEnumRow* enums = nullptr;                  // enumeration table
     const RtipDecoder* decoders = nullptr;              // decoders by element number
     int32_t initialized = 0;                            // 1 between RTI_Initialize and RTI_Terminate
+    RtiFailure failure{};                               // where the last parse stopped on an error
+    int32_t failed = 0;                                 // 1 when failure holds the last parse's
 };
 
 // The reader's state.

@@ -50,6 +50,41 @@ int RTI_SetOption(int32_t value)
     return 0;
 }
 
+const char* RTI_ErrorText(int32_t code)
+{
+    static const char* const texts[] = {
+        "the file exists but cannot be read",                                       // 2000
+        "the path is a directory, or no such file",                                 // 2001
+        "option value outside 0 to 1023",                                           // 2002
+        "memory allocation failed",                                                 // 2003
+        "the file cannot be opened for binary reading",                             // 2004
+        "a read of the file failed",                                                // 2005
+        "neither binary nor clear text",                                            // 2006
+        "",                                                                         // 2007
+        "ten files are open",                                                       // 2008
+        "file index outside 0 to 9",                                                // 2009
+        "no open file at that index",                                               // 2010
+        "element number outside 0 to 185",                                          // 2011
+        "unknown element",                                                          // 2012
+        "the element was refused by the drawing",                                   // 2013
+        "data type or integer precision not known",                                 // 2014
+        "parameter data exhausted, string continuation, string crossing into a missing partition",  // 2015
+        "real precision code not known",                                            // 2016
+        "a list or the element data buffer is full",                                // 2017
+        "clear-text syntax error inside a structured data record",                  // 2018
+        "structured data record type outside 1 to 22",                              // 2019
+        "the data ended before END METAFILE",                                       // 2020
+        "clear-text syntax error in an element's parameters",                       // 2021
+        "not enough data left in a binary file",                                    // 2022
+        "a read failed while refilling the buffer",                                 // 2023
+        "the reading position could not be taken",                                  // 2024
+        "the reading position could not be restored",                               // 2025
+        "parse paused by a callback",                                               // 2026
+    };
+    if (code < RTI_ERR_NO_READ_RIGHTS || code > RTI_ERR_PAUSED) return "";
+    return texts[code - RTI_ERR_NO_READ_RIGHTS];
+}
+
 int32_t RTI_GetError()
 {
     return (LastErrorCode >= 2000 && LastErrorCode <= 2999) ? LastErrorCode : -1;

@@ -1,5 +1,8 @@
 // The walk through a metafile: callback registration, the element loop with its skipping rule,
 // the dispatch to the element decoders, the end conditions and the pause.
+#include <algorithm>
+#include <cstdio>
+
 #include "cgmrt/rti/RTIP_Reader.h"
 
 static int _RTI_Fail(int32_t code)
@@ -167,6 +170,51 @@ static int _RTI_ReadHeader(int32_t* element, int32_t* length, int32_t* more)
     return 0;
 }
 
+// Clear text: the line of a byte of the file, counted from its start (the text header included).
+static uint64_t _RTI_LineAt(CgmParseFile* f, uint64_t offset)
+{
+    uint64_t line = 1;
+    if (!f->file) return line;
+    const long saved = std::ftell(f->file);
+    if (saved < 0 || std::fseek(f->file, 0, SEEK_SET) != 0) return line;
+    char chunk[4096];
+    uint64_t done = 0;
+    while (done < offset) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof chunk, offset - done));
+        const size_t got = std::fread(chunk, 1, want, f->file);
+        if (got == 0) break;
+        line += static_cast<uint64_t>(std::count(chunk, chunk + got, '\n'));
+        done += got;
+    }
+    std::clearerr(f->file);
+    std::fseek(f->file, saved, SEEK_SET);
+    return line;
+}
+
+// Remembers where the parse stopped: the element whose header starts at start (metafile data).
+static int _RTI_FailAt(CgmParseFile* f, int32_t element, uint64_t start)
+{
+    RtiFailure& place = RTIP_State.failure;
+    place.element = element;
+    place.encoding = f->encoding;
+    place.offset = f->headerSize + start;
+    place.line = 0;
+    if (f->encoding == CGM_ENCODING_CLEAR_TEXT) {
+        // The keyword is read after the separators in front of it: the element starts at its
+        // first character that is no blank or line end.
+        uint64_t at = start;
+        while (at >= f->bufferOffset && at < f->bufferOffset + f->end) {
+            const char c = static_cast<char>(f->buffer[at - f->bufferOffset]);
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
+            ++at;
+        }
+        place.offset = f->headerSize + at;
+        place.line = _RTI_LineAt(f, place.offset);
+    }
+    RTIP_State.failed = 1;
+    return 1;
+}
+
 // The element loop over the current file.
 static int _RTI_ElementLoop(CgmParseFile* f, int32_t skipUnregistered, void* userData)
 {
@@ -174,7 +222,8 @@ static int _RTI_ElementLoop(CgmParseFile* f, int32_t skipUnregistered, void* use
     for (;;) {
         RTIP_DataReset();
         int32_t element = -1, length = 0, more = 0;
-        if (_RTI_ReadHeader(&element, &length, &more)) return 1;
+        const uint64_t start = f->bufferOffset + f->position;
+        if (_RTI_ReadHeader(&element, &length, &more)) return _RTI_FailAt(f, -1, start);
         last = element;
         const bool known = element >= 0;
         const bool registered = known && f->callbacks[element].fn != nullptr;
@@ -183,18 +232,30 @@ static int _RTI_ElementLoop(CgmParseFile* f, int32_t skipUnregistered, void* use
             result = _RTI_SkipElement(length, more);
         else
             result = RTIP_DispatchElement(element, length, more, userData);
-        if (result) return 1;
+        // A pause is no failure: the parse goes on from here later.
+        if (result) return RTI_GetError() == RTI_ERR_PAUSED ? 1 : _RTI_FailAt(f, element, start);
         if (element == CGM_ELEM_ENDMF) return 0;
         if (f->closePending) return _RTI_Fail(RTI_ERR_CALLBACK);
         if (RTIP_Exhausted(f)) break;
     }
-    if (last != CGM_ELEM_ENDMF) return _RTI_Fail(RTI_ERR_END_OF_DATA);
+    if (last != CGM_ELEM_ENDMF) {
+        _RTI_Fail(RTI_ERR_END_OF_DATA);
+        return _RTI_FailAt(f, -1, f->bufferOffset + f->position);
+    }
+    return 0;
+}
+
+int RTI_GetFailure(RtiFailure* failure)
+{
+    if (!RTIP_State.failed || !failure) return 1;
+    *failure = RTIP_State.failure;
     return 0;
 }
 
 int RTI_ParseFile(int32_t file, int32_t skipUnregistered, void* userData)
 {
     RTIP_SetError(RTI_ERR_NONE);
+    RTIP_State.failed = 0;
     if (file < 0 || file >= RTI_MAX_FILES) return _RTI_Fail(RTI_ERR_BAD_INDEX);
     CgmParseFile* f = RTIP_State.slots[file];
     if (!f) return _RTI_Fail(RTI_ERR_NOT_OPEN);

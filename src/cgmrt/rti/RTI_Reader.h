@@ -148,6 +148,18 @@ int RTI_CloseFile(int32_t file);
 int RTI_Terminate();
 // The last error code when it lies in 2000 to 2999, else -1.
 int32_t RTI_GetError();
+// The reader's text for an error code 2000 to 2026; an empty text for any other code.
+const char* RTI_ErrorText(int32_t code);
+
+// Where the last parse stopped on an error, so that a failed load can say where it failed.
+struct RtiFailure {
+    int32_t element;   // element number, or -1 when no header could be read there
+    int32_t encoding;  // CGM_ENCODING_BINARY or CGM_ENCODING_CLEAR_TEXT
+    uint64_t offset;   // byte offset of the element's first byte in the file
+    uint64_t line;     // clear text: the line of that byte (1 the first); binary 0
+};
+// The place of the last parse's error: 0, or 1 when the last parse did not stop on an error.
+int RTI_GetFailure(RtiFailure* failure);
 // Opens the slot and input buffer of a file whose header size and size are known; index or -1.
 int32_t RTI_OpenFileBuffer(const char* path, uint64_t headerSize, uint64_t fileSize);
 // Empties all callbacks and sets the encoding (2 or 3) and the default decoding state; 0 or 1.

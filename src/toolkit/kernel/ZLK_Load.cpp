@@ -2,11 +2,13 @@
 // the picture inquiry, the structure stack, the pictures and the metafile defaults.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "did/draw/CVT_Convert.h"
+#include "foundation/ERR_Error.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/kernel/ZLK_Internal.h"
 
@@ -366,6 +368,23 @@ static void _ZLK_EndLoad()
     s.composite = ZLK_LoadContext{};
 }
 
+// A parse that stopped on an error says why and where: the reader's text for its code, the
+// element and its byte offset (binary) or line (clear text).
+static void _ZLK_ReportParseFailure()
+{
+    const int32_t code = RTI_GetError();
+    RtiFailure place{};
+    if (code == RTI_ERR_PAUSED || RTI_GetFailure(&place) != 0) return;
+    const char* name = place.element >= 0 && place.element < CGM_ELEMENT_COUNT ? CgmElementTable[place.element].keyword
+                                                                                : "metafile";
+    const bool text = place.encoding == CGM_ENCODING_CLEAR_TEXT;
+    char message[256];
+    std::snprintf(message, sizeof message, "%s at %s %llu: %s (%d)", name, text ? "line" : "byte",
+                  static_cast<unsigned long long>(text ? place.line : place.offset), RTI_ErrorText(code), code);
+    ERR_Push(message, ERR_SEVERITY_ERROR, "ZLK_Load", __LINE__);
+    LastErrorCode = code;
+}
+
 // Runs the parse with the kernel marked busy, so that a host's poll hook that tries to start
 // another load is refused instead of pulling the reader from under this one.
 static int _ZLK_Parse(int32_t file, void* context)
@@ -374,6 +393,7 @@ static int _ZLK_Parse(int32_t file, void* context)
     s.parsing = true;
     const int answer = RTI_ParseFile(file, 1, context);
     s.parsing = false;
+    if (answer != 0) _ZLK_ReportParseFailure();
     return answer;
 }
 

@@ -51,4 +51,22 @@ TEST_F(ForeignFiles, FramedRecordsLoadTheirStructures)
     }
 }
 
+TEST_F(ForeignFiles, AFailedLoadSaysWhatAndWhere)
+{
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"line_truncated.cgm", "LINE at byte 36: not enough data left in a binary file (2022)"},
+        {"line_clear_bad.cgm", "LINE at line 6: clear-text syntax error in an element's parameters (2021)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ERR_Clear();
+        EXPECT_EQ(Load(Fixture(c.file), NewSheet()), 1);
+        EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+    }
+    ERR_Clear();
+}
+
 } // namespace
