@@ -2,9 +2,12 @@
 // missing or does not parse: one for plain runtime windows, one for windows with redlining.
 #include "commands/menu/ZC_MenuBuiltins.h"
 
+#include <cstddef>
+
 namespace {
 
-const char* const kRuntimeDefinition[] = {
+// The runtime definition's menu bar and tool bar, its File menu and the File items of its own.
+const char* const kRuntimeHead[] = {
     R"(# Default Drovane menu bar for Runtime)",
     "",
     R"(MENU_BAR)",
@@ -42,15 +45,6 @@ const char* const kRuntimeDefinition[] = {
     R"(    END)",
     R"(END)",
     "",
-    R"(MENU_ITEM "File-Open_menu")",
-    R"(    LABEL "&Open")",
-    R"(    CONDITION NOT REDLINING_EXISTS)",
-    R"(    SUB_ITEMS)",
-    R"(        "File-Open-cgm_item")",
-    R"(        "File-Open-composite_item")",
-    R"(    END)",
-    R"(END)",
-    "",
     R"(MENU_ITEM "File-Open-cgm_item")",
     R"(    LABEL "&CGM...")",
     R"(    STATUS_BAR_HELP "Opens a CGM file in the active or target window")",
@@ -64,140 +58,10 @@ const char* const kRuntimeDefinition[] = {
     R"(    CONDITION FILE_MENU_IS_ON)",
     R"(    EXECUTE "opencomposite")",
     R"(END)",
-    "",
-    R"(MENU_ITEM "File-RemoveGraphics_item")",
-    R"(    LABEL "&Remove Graphics")",
-    R"(    STATUS_BAR_HELP "Delete all graphics from the active or target window")",
-    R"(    CONDITION SHEET_IS_LOADED)",
-    R"(    EXECUTE "closesheet -all")",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "File-Exit_item")",
-    R"(    LABEL "&Exit...")",
-    R"(    STATUS_BAR_HELP "Exit Drovane Runtime")",
-    R"(    EXECUTE "exitdrovane")",
-    R"(END)",
-    "",
-    R"(# View menu)",
-    "",
-    R"(MENU_ITEM "View-pulldown_menu")",
-    R"(    LABEL "&View")",
-    R"(    CONDITION SHEET_IS_LOADED)",
-    R"(    SUB_ITEMS)",
-    R"(        "View-Fit_item")",
-    R"(        "View-ZoomBox_item")",
-    R"(        "View-ZoomIn_item")",
-    R"(        "View-ZoomOut_item")",
-    R"(        "View-ZoomIncrement_item")",
-    R"(        "View-Magnify_item")",
-    R"(        SEPARATOR)",
-    R"(        "View-Redisplay_item")",
-    R"(    END)",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "View-Fit_item")",
-    R"(    LABEL "&Fit")",
-    R"(    STATUS_BAR_HELP "Fit the graphics to the size of the window")",
-    R"(    CONDITION SHEET_IS_LOADED)",
-    R"(    EXECUTE "zoom -fit")",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "View-ZoomBox_item")",
-    R"(    LABEL "Zoom &Box")",
-    R"(    STATUS_BAR_HELP "Use a rubber band box to specify the area of the window to display")",
-    R"(    CONDITION SHEET_IS_LOADED AND MAGNIFY_IN_RANGE)",
-    R"(    EXECUTE "zoom -box")",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "View-ZoomIn_item")",
-    R"(    LABEL "Zoom &In")",
-    R"(    STATUS_BAR_HELP "Display the window in greater detail")",
-    R"(    CONDITION SHEET_IS_LOADED AND MAGNIFY_IN_RANGE)",
-    R"(    EXECUTE "zoom -in")",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "View-ZoomOut_item")",
-    R"(    LABEL "Zoom &Out")",
-    R"(    STATUS_BAR_HELP "Display the window from a greater distance")",
-    R"(    CONDITION SHEET_IS_LOADED)",
-    R"(    EXECUTE "zoom -out")",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "View-ZoomIncrement_item")",
-    R"(    LABEL "&Zoom Increment...")",
-    R"(    STATUS_BAR_HELP "Change the increment used by zooming functions")",
-    R"(    EXECUTE "zoom -increment")",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "View-Magnify_item")",
-    R"(    LABEL "&Magnify")",
-    R"(    STATUS_BAR_HELP "Display a magnifier window for the active or target window")",
-    R"(    CONDITION SHEET_IS_LOADED AND MAGNIFY_IN_RANGE)",
-    R"(    EXECUTE "openmagnifier")",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "View-Redisplay_item")",
-    R"(    LABEL "&Redisplay")",
-    R"(    STATUS_BAR_HELP "Redisplays the active or target window")",
-    R"(    CONDITION SHEET_IS_LOADED)",
-    R"(    EXECUTE "displaywindow")",
-    R"(END)",
-    "",
-    R"(# Options menu)",
-    "",
-    R"(MENU_ITEM "Options-pulldown_menu")",
-    R"(    LABEL "&Options")",
-    R"(    SUB_ITEMS)",
-    R"(        "Options-SheetProperties_item")",
-    R"(        "Options-Preferences_item")",
-    R"(    END)",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "Options-SheetProperties_item")",
-    R"(    LABEL "&Sheet Properties...")",
-    R"(    STATUS_BAR_HELP "Change or view the sheet properties")",
-    R"(    CONDITION SHEET_IS_LOADED)",
-    R"(    EXECUTE "changesheet -menu")",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "Options-Preferences_item")",
-    R"(    LABEL "&Preferences...")",
-    R"(    STATUS_BAR_HELP "Change or view the magnifier preferences")",
-    R"(    EXECUTE "changepreference -menu")",
-    R"(END)",
-    "",
-    R"(# Window menu)",
-    "",
-    R"(MENU_ITEM "Window-pulldown_menu")",
-    R"(    LABEL "&Window")",
-    R"(    SUB_ITEMS)",
-    R"(        "Window-Close_item")",
-    R"(        "Window-Open_item")",
-    R"(        "Window-OpenRedline_item")",
-    R"(    END)",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "Window-Close_item")",
-    R"(    LABEL "&Close")",
-    R"(    STATUS_BAR_HELP "Close this window")",
-    R"(    CONDITION MULTIPLE_WINDOWS_OPEN)",
-    R"(    EXECUTE "closewindow")",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "Window-Open_item")",
-    R"(    LABEL "&Open")",
-    R"(    STATUS_BAR_HELP "Open a new runtime window")",
-    R"(    EXECUTE "openwindow")",
-    R"(END)",
-    "",
-    R"(MENU_ITEM "Window-OpenRedline_item")",
-    R"(    LABEL "Open &Redline")",
-    R"(    STATUS_BAR_HELP "Open a new redline window")",
-    R"(    EXECUTE "openwindow -redline")",
-    R"(END)",
 };
 
-const char* const kRedlineDefinition[] = {
+// The redline definition's menu bar, popup menu and tool bar, its File menu and the File items of its own.
+const char* const kRedlineHead[] = {
     R"(# Default Drovane menu bar for Runtime)",
     "",
     R"(MENU_BAR)",
@@ -258,15 +122,6 @@ const char* const kRedlineDefinition[] = {
     R"(    END)",
     R"(END)",
     "",
-    R"(MENU_ITEM "File-Open_menu")",
-    R"(    LABEL "&Open")",
-    R"(    CONDITION NOT REDLINING_EXISTS)",
-    R"(    SUB_ITEMS)",
-    R"(        "File-Open-cgm_item")",
-    R"(        "File-Open-composite_item")",
-    R"(    END)",
-    R"(END)",
-    "",
     R"(MENU_ITEM "File-Open-cgm_item")",
     R"(    LABEL "&CGM...")",
     R"(    STATUS_BAR_HELP "Opens a CGM file in the active or target window")",
@@ -294,6 +149,19 @@ const char* const kRedlineDefinition[] = {
     R"(    CONDITION FILE_MENU_IS_ON AND SHEET_IS_LOADED AND NOT ONE_SHEET_LOADED)",
     R"(    EXECUTE "savesinglecgm -menu")",
     R"(END)",
+};
+
+// The File items and sub-menu the same in both definitions.
+const char* const kFileShared[] = {
+    "",
+    R"(MENU_ITEM "File-Open_menu")",
+    R"(    LABEL "&Open")",
+    R"(    CONDITION NOT REDLINING_EXISTS)",
+    R"(    SUB_ITEMS)",
+    R"(        "File-Open-cgm_item")",
+    R"(        "File-Open-composite_item")",
+    R"(    END)",
+    R"(END)",
     "",
     R"(MENU_ITEM "File-RemoveGraphics_item")",
     R"(    LABEL "&Remove Graphics")",
@@ -307,6 +175,10 @@ const char* const kRedlineDefinition[] = {
     R"(    STATUS_BAR_HELP "Exit Drovane Runtime")",
     R"(    EXECUTE "exitdrovane")",
     R"(END)",
+};
+
+// The Redline menu of the redline definition.
+const char* const kRedlineSection[] = {
     "",
     R"(# Redline menu)",
     "",
@@ -397,6 +269,10 @@ const char* const kRedlineDefinition[] = {
     R"(    CONDITION REDLINING_IS_ACTIVE)",
     R"(    EXECUTE "addmultiline -sketch")",
     R"(END)",
+};
+
+// The View, Options and Window menus, the same in both definitions.
+const char* const kSharedSections[] = {
     "",
     R"(# View menu)",
     "",
@@ -517,21 +393,27 @@ const char* const kRedlineDefinition[] = {
     R"(END)",
 };
 
+template <size_t N>
+void _ZC_AppendLines(std::vector<const char*>& lines, const char* const (&part)[N])
+{
+    lines.insert(lines.end(), part, part + N);
+}
+
 }  // namespace
 
-int ZC_GetBuiltinMenuText(int mode, const char* const** lines, size_t* count)
+int ZC_GetBuiltinMenuLines(int mode, std::vector<const char*>& lines)
 {
+    lines.clear();
     if (mode == MENU_MODE_RUNTIME) {
-        *lines = kRuntimeDefinition;
-        *count = sizeof(kRuntimeDefinition) / sizeof(kRuntimeDefinition[0]);
-        return 1;
+        _ZC_AppendLines(lines, kRuntimeHead);
+        _ZC_AppendLines(lines, kFileShared);
+    } else if (mode == MENU_MODE_REDLINE) {
+        _ZC_AppendLines(lines, kRedlineHead);
+        _ZC_AppendLines(lines, kFileShared);
+        _ZC_AppendLines(lines, kRedlineSection);
+    } else {
+        return 0;
     }
-    if (mode == MENU_MODE_REDLINE) {
-        *lines = kRedlineDefinition;
-        *count = sizeof(kRedlineDefinition) / sizeof(kRedlineDefinition[0]);
-        return 1;
-    }
-    *lines = nullptr;
-    *count = 0;
-    return 0;
+    _ZC_AppendLines(lines, kSharedSections);
+    return 1;
 }

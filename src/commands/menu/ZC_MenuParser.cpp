@@ -403,22 +403,32 @@ static void _ZCP_ParseListElement(std::optional<MenuNameList>& slot, const char*
 
 // ---- definitions ----
 
+// Whether a new menu or item may not take the name: it is missing, or a menu or an item has it
+// already (the kind being defined is looked at first), which records the message.
+static bool _ZCP_NameTaken(const OptionalText& name, int line, bool definingItem)
+{
+    if (!name)
+        return true;
+    bool menuTaken = _ZCP_Parser.menuIndex.count(*name) > 0;
+    bool itemTaken = _ZCP_Parser.itemIndex.count(*name) > 0;
+    const char* message = nullptr;
+    if (definingItem)
+        message = itemTaken ? "Sub item \"%s\" already exists" : menuTaken ? "Menu \"%s\" already exists" : nullptr;
+    else
+        message = menuTaken ? "Menu \"%s\" already exists" : itemTaken ? "Sub item \"%s\" already exists" : nullptr;
+    if (message)
+        ZCP_AddErrorAtLine(_ZCP_Quote(message, *name).c_str(), line);
+    return message != nullptr;
+}
+
 static void _ZCP_DefineMenu(const OptionalText& name, MenuDescriptor& descriptor, MenuNameList&& subItems, int line)
 {
     if (!descriptor.label) {
         ZCP_AddErrorAtLine(_ZCP_Quote("Menu Item \"%s\" has no TITLE", _ZCP_NameOrNull(name)).c_str(), line);
         return;
     }
-    if (!name)
+    if (_ZCP_NameTaken(name, line, false))
         return;
-    if (_ZCP_Parser.menuIndex.count(*name)) {
-        ZCP_AddErrorAtLine(_ZCP_Quote("Menu \"%s\" already exists", *name).c_str(), line);
-        return;
-    }
-    if (_ZCP_Parser.itemIndex.count(*name)) {
-        ZCP_AddErrorAtLine(_ZCP_Quote("Sub item \"%s\" already exists", *name).c_str(), line);
-        return;
-    }
     MenuDef menu;
     menu.name = *name;
     menu.label = std::move(descriptor.label);
@@ -436,16 +446,8 @@ static void _ZCP_DefineItem(const OptionalText& name, MenuDescriptor* descriptor
         ZCP_AddErrorAtLine(_ZCP_Quote("Menu Item \"%s\" has no LABEL", _ZCP_NameOrNull(name)).c_str(), line);
         return;
     }
-    if (!name)
+    if (_ZCP_NameTaken(name, line, true))
         return;
-    if (_ZCP_Parser.itemIndex.count(*name)) {
-        ZCP_AddErrorAtLine(_ZCP_Quote("Sub item \"%s\" already exists", *name).c_str(), line);
-        return;
-    }
-    if (_ZCP_Parser.menuIndex.count(*name)) {
-        ZCP_AddErrorAtLine(_ZCP_Quote("Menu \"%s\" already exists", *name).c_str(), line);
-        return;
-    }
     MenuItemDef item;
     item.name = *name;
     item.execute = std::move(execute);

@@ -47,28 +47,28 @@ MenuEntryLink* ZC_MenuItemWidget(const MenuItemRecord* item)
     return item && !item->entries.empty() ? item->entries.front() : nullptr;
 }
 
+// Appends a node with next and previous links to a {head, tail, count} list.
+template <typename List, typename Node>
+static void _ZC_AppendNode(List* list, Node* node)
+{
+    node->next = nullptr;
+    node->previous = list->tail;
+    if (list->tail)
+        list->tail->next = node;
+    else
+        list->head = node;
+    list->tail = node;
+    list->count++;
+}
+
 void ZC_AppendMenuLink(MenuLinkList* list, MenuLink* link)
 {
-    link->next = nullptr;
-    link->previous = list->tail;
-    if (list->tail)
-        list->tail->next = link;
-    else
-        list->head = link;
-    list->tail = link;
-    list->count++;
+    _ZC_AppendNode(list, link);
 }
 
 void ZC_AppendMenuRecord(MenuRecordList* list, MenuRecord* record)
 {
-    record->next = nullptr;
-    record->previous = list->tail;
-    if (list->tail)
-        list->tail->next = record;
-    else
-        list->head = record;
-    list->tail = record;
-    list->count++;
+    _ZC_AppendNode(list, record);
 }
 
 // Hands every Win32 entry to the callback, or frees it when there is none, so that no entry

@@ -35,12 +35,11 @@ std::vector<std::string> Errors()
 
 std::string Builtin(int mode)
 {
-    const char* const* lines = nullptr;
-    size_t count = 0;
-    ZC_GetBuiltinMenuText(mode, &lines, &count);
+    std::vector<const char*> lines;
+    ZC_GetBuiltinMenuLines(mode, lines);
     std::string text;
-    for (size_t i = 0; i < count; ++i)
-        text += std::string(lines[i]) + "\n";
+    for (const char* line : lines)
+        text += std::string(line) + "\n";
     return text;
 }
 
