@@ -1,0 +1,100 @@
+// The application hook table, its dispatchers and the window-system table.
+#include "zc/hooks/ZC_Hooks.h"
+
+#include "platform/user/USR_Window.h"
+#include "zc/common/ZC_Dialogs.h"
+#include "zc/seams/ZC_CommandSeam.h"
+#include "zc/seams/ZC_WindowDeviceSeam.h"
+#include "zc/startup/ZC_Startup.h"
+#include "zc/window/ZC_Window.h"
+
+namespace {
+AppHooks g_appHooks;
+WindowSystemHooks g_windowSystemHooks;
+
+int _ZC_NoHotspotClick(ZI_Window*, void*) { return 0; }
+int _ZC_AnswerOne(void*) { return 1; }
+}  // namespace
+
+#define ZC_HOOK_DEFINE(slot, name, result, params, args) \
+    result AppHook_##name params {                        \
+        using Result = result;                            \
+        if (!g_appHooks.name) return Result{};            \
+        return g_appHooks.name args;                      \
+    }
+ZC_APP_HOOK_LIST(ZC_HOOK_DEFINE)
+#undef ZC_HOOK_DEFINE
+
+AppHooks* ZC_GetAppHooks() { return &g_appHooks; }
+
+int ZC_IsAppHookFilled(int slot) {
+#define ZC_HOOK_FILLED(number, name, result, params, args) \
+    if (slot == number) return g_appHooks.name ? 1 : 0;
+    ZC_APP_HOOK_LIST(ZC_HOOK_FILLED)
+#undef ZC_HOOK_FILLED
+    return 0;
+}
+
+void ClearAppHooks() { g_appHooks = AppHooks{}; }
+
+void FillAppHooks() {
+    ClearAppHooks();
+    AppHooks& h = g_appHooks;
+    // Window records and their glue.
+    h.SetHostBackground = SetHostBackground;
+    h.ReleaseWindowDC = ReleaseWindowDC;
+    h.GetWindowDC = GetWindowDC;
+    h.StatusText = SendStatusText;
+    h.ShowMessageLine = ShowMessageLine;
+    h.EnableScrollBars = EnableScrollBars;
+    h.GetCanvasHwnd = GetCanvasHwnd;
+    h.ListDirectory = ListDirectory;
+    h.InputPending = InputPending;
+    h.Sleep = SleepSeconds;
+    // Dialogs, message boxes and value prompts.
+    h.AboutBox = ZC_AboutBoxHook;
+    h.MessageBox = ZC_MessageBoxHook;
+    h.QuestionBox = ZC_QuestionBoxHook;
+    h.PromptInteger = ZC_PromptIntegerHook;
+    h.PromptFloat = ZC_PromptFloatHook;
+    h.PromptText = ZC_PromptTextHook;
+    h.PromptChoice = ZC_PromptChoiceHook;
+    h.HostRequest = ZC_HostRequestHook;
+    h.GetDefaultZoomIncrement = ZC_DefaultZoomIncrementHook;
+    h.FileOpenDialog = ZC_FileOpenDialogHook;
+    h.FileDialogWithFilter = ZC_FileDialogWithFilterHook;
+    // Shut-down.
+    h.CloseAllAndExit = CloseAllAndExit;
+    // Socket links and the companion process.
+    h.OpenClientLink = OpenClientLink;
+    h.OpenServerLink = OpenServerLink;
+    h.StartStdinCompanion = StartCommandLineProcess;
+    // Window devices and top-level marks.
+    h.CreateWindowDevice = ZC_CreateWindowDevice;
+    h.DestroyWindowDevice = ZC_DestroyWindowDevice;
+    h.IsTopLevelWindow = ZC_IsTopLevelWindowHook;
+}
+
+WindowSystemHooks* ZC_GetWindowSystemHooks() { return &g_windowSystemHooks; }
+
+int WSHook_GetClientRect(HWND handle, RECT* rect) {
+    return g_windowSystemHooks.GetClientRect ? g_windowSystemHooks.GetClientRect(handle, rect) : 0;
+}
+
+namespace {
+int _ZC_ClientRect(HWND handle, RECT* rect) {
+    GetClientRect(handle, rect);
+    return 1;
+}
+}  // namespace
+
+void FillWindowSystemHooks() {
+    g_windowSystemHooks = WindowSystemHooks{};
+    g_windowSystemHooks.HotspotClick = _ZC_NoHotspotClick;
+    g_windowSystemHooks.GetClientRect = _ZC_ClientRect;
+    g_windowSystemHooks.Answer10 = _ZC_AnswerOne;
+    g_windowSystemHooks.Answer11 = _ZC_AnswerOne;
+}
+
+int ZC_NgpMenuDialog(ZI_Window*, void**, int) { return 0; }
+int ZC_AuthorSheetHook(ZI_Window*, void*) { return 0; }

@@ -1,0 +1,166 @@
+// Start-up with each option, the installation folder from the registry, the start-up script
+// refusal, and the exit path answered through the reply script.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/kernel/KRN_System.h"
+#include "platform/registry/REG_Registry.h"
+#include "zc/common/ZC_Dialogs.h"
+#include "ZC_TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StartupTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/karvelin-zc-XXXXXX";
+        folder = mkdtemp(pattern);
+        setenv("KARVELIN_REGISTRY", (folder + "/registry.txt").c_str(), 1);
+        REG_Reload();
+        KRN_SetEnv("DROVANE", nullptr);
+        RuntimeTest::SetUp();
+        ZI_ToolkitClose();  // the start-up opens it
+    }
+    void TearDown() override {
+        RuntimeTest::TearDown();
+        KRN_SetEnv("DROVANE", nullptr);
+        unsetenv("KARVELIN_REGISTRY");
+        REG_Reload();
+        fs::remove_all(folder);
+    }
+    int Start(const char* line) { return RuntimeStartup(nullptr, 0, 1, GetDesktopWindow(), line); }
+    std::string folder;
+};
+
+TEST_F(StartupTest, EmptyLineStartsWithTheMainWindowCurrentEverywhere) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Start(""), 1);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("*** ZadozErevoz not supported in this version! ***\n"), std::string::npos);
+    ASSERT_TRUE(ZC_IsRuntimeStarted());
+    ZI_Window* main = ZC_GetMainWindow();
+    ASSERT_NE(main, nullptr);
+    char* name = nullptr;
+    ZI_GetObjectName(main, &name);
+    EXPECT_STREQ(name, "main_app_window");
+    std::free(name);
+    for (int source = ZC_SOURCE_LINK; source <= ZC_SOURCE_STARTUP; ++source) {
+        ZC_SetCommandSource(source);
+        ZI_Window* window = nullptr;
+        WindowState* state = nullptr;
+        EXPECT_EQ(ZC_GetCurrentWindow(&window, &state), ZC_KIND_MAIN) << source;
+        EXPECT_EQ(window, main);
+        EXPECT_EQ(state, nullptr);
+    }
+    EXPECT_NE(ZC_GetWindowState(main), nullptr);
+    EXPECT_EQ(ZC_GetApplicationKind(), ZC_APP_RUNTIME);
+    EXPECT_EQ(ZC_GetHelpPath(), "/runtime/runtime.hlp");
+    // A second start is refused.
+    EXPECT_EQ(ZC_RuntimeStart(main, CommandTable, ZC_STARTUP_SCRIPT), 0);
+}
+
+TEST_F(StartupTest, NoParentWindowDoesNothing) {
+    EXPECT_EQ(RuntimeStartup(nullptr, 0, 1, nullptr, "prog -verbose"), 1);
+    EXPECT_FALSE(ZC_IsRuntimeStarted());
+    EXPECT_EQ(ZC_IsVerbose(), 0);
+}
+
+TEST_F(StartupTest, OptionsTable) {
+    struct Case {
+        const char* line;
+        int answer;
+        int verbose;
+        int echoApi;
+        int maxColors;
+    } cases[] = {
+        {"prog -nowindow", 0, 0, 0, 0},
+        {"prog -nowindow -stdin", 1, 0, 0, 0},
+        {"prog -nowindow -client 3000", 1, 0, 0, 0},
+        {"prog -nowindow -server", 1, 0, 0, 0},
+        {"prog -verb -echoa", 1, 1, 1, 0},
+        {"prog -verbos", 1, 1, 0, 0},
+        {"prog -echo", 1, 0, 0, 0},
+        {"prog -maxc 64", 1, 0, 0, 64},
+        {"prog   -nowindow  ", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Start(c.line), c.answer) << c.line;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ZC_IsVerbose(), c.verbose) << c.line;
+        EXPECT_EQ(ZC_GetEchoApi(), c.echoApi) << c.line;
+        EXPECT_EQ(ZC_GetMaxColors(), c.maxColors) << c.line;
+        ZC_ConfirmExit(1, ZC_APP_RUNTIME);
+        EXPECT_FALSE(ZC_IsRuntimeStarted()) << c.line;
+        ZI_ToolkitClose();
+    }
+}
+
+// In a container "-v" shows the banner and returns: the container's process goes on.
+TEST_F(StartupTest, VersionInAContainerReturns) {
+    USR_ClearRequestLog();
+    EXPECT_EQ(Start("prog -v"), 0);
+    EXPECT_FALSE(ZC_IsRuntimeStarted());
+    bool banner = false;
+    for (const std::string& line : USR_RequestLog())
+        banner = banner || line.find("Drovane Runtime Version") != std::string::npos;
+    EXPECT_TRUE(banner);
+    char date[ZC_BUILD_DATE_SIZE];
+    GetBuildDateText(date);
+    EXPECT_STREQ(date, "Fri Apr 19 15:24:45 1996");
+}
+
+TEST_F(StartupTest, InstallFolderComesFromTheRegistry) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Pelmorth Graphics Systems\\Drovane", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    const std::string path = folder + "/install";
+    ASSERT_EQ(RegSetValueExA(key, "PathName", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                             static_cast<DWORD>(path.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Start(""), 1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(KRN_GetEnv("DROVANE"), nullptr);
+    EXPECT_EQ(std::string(KRN_GetEnv("DROVANE")), path);
+    EXPECT_EQ(ZC_GetHelpPath(), path + "/runtime/runtime.hlp");
+}
+
+TEST_F(StartupTest, MissingRegistryKeyLeavesTheVariable) {
+    KRN_SetEnv("DROVANE", "/opt/drovane/");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Start(""), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(KRN_GetEnv("DROVANE"), "/opt/drovane/");
+    EXPECT_EQ(ZC_GetHelpPath(), "/opt/drovane/runtime/runtime.hlp");
+}
+
+// The exit question is answered through the reply script: no keeps the runtime, yes ends it.
+TEST_F(StartupTest, ExitAsksAndShutsDown) {
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Start(""), 1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(USR_LoadReplyScript("messagebox \"Runtime Exit\" \"Do you really want to exit Runtime?\" no\n"
+                                  "messagebox \"Runtime Exit\" \"*\" yes\n",
+                                  nullptr),
+              0);
+    ZC_ConfirmExit(0, ZC_APP_RUNTIME);
+    EXPECT_TRUE(ZC_IsRuntimeStarted());
+    ZC_ConfirmExit(0, ZC_APP_RUNTIME);
+    EXPECT_FALSE(ZC_IsRuntimeStarted());
+    EXPECT_EQ(USR_RepliesLeft(), 0);
+    EXPECT_EQ(ZC_GetMainWindow(), nullptr);
+    // After shut-down the entry points do nothing.
+    EXPECT_EQ(NewRuntimeWindow(GetDesktopWindow()), nullptr);
+    ZC_ConfirmExit(0, ZC_APP_RUNTIME);
+    EXPECT_EQ(USR_LogCount("unanswered"), 0);
+}
+
+}  // namespace
