@@ -55,6 +55,23 @@ int _ZC_ConvertText(PromptRequest* request, const char* text) {
     return 1;
 }
 
+// A text or choice prompt: 1 when the host accepted a non-empty text.
+int _ZC_PromptForText(ZI_Window* window, std::string* text, size_t length, const char* prompt, const char* caption,
+                      const std::vector<std::string>* choices, UINT message) {
+    HWND host = _ZC_HostOf(window);
+    if (!host || !text) return 0;
+    PromptRequest request;
+    request.kind = 3;
+    request.convert = _ZC_ConvertText;
+    request.text = prompt;
+    request.caption = caption;
+    request.choices = choices;
+    request.textLength = length;
+    if (_ZC_SendRequest(host, message, &request) != 1) return 0;
+    *text = request.textValue;
+    return text->empty() ? 0 : 1;
+}
+
 // One open dialog; 1 with the chosen path, 0 cancelled.
 int _ZC_RunOpenDialog(OPENFILENAMEA* ofn, char* file) {
     file[0] = '\0';
@@ -157,32 +174,13 @@ int ZC_PromptFloatHook(ZI_Window* window, float* value, double minimum, double m
 }
 
 int ZC_PromptTextHook(ZI_Window* window, std::string* text, size_t length, const char* prompt, const char* caption) {
-    HWND host = _ZC_HostOf(window);
-    if (!host || !text) return 0;
-    PromptRequest request;
-    request.kind = 3;
-    request.convert = _ZC_ConvertText;
-    request.text = prompt;
-    request.caption = caption;
-    request.textLength = length;
-    if (_ZC_SendRequest(host, ZC_MSG_PROMPT_TEXT, &request) != 1) return 0;
-    *text = request.textValue;
-    return text->empty() ? 0 : 1;
+    return _ZC_PromptForText(window, text, length, prompt, caption, nullptr, ZC_MSG_PROMPT_TEXT);
 }
 
 int ZC_PromptChoiceHook(ZI_Window* window, std::string* text, size_t length, const char* prompt, const char*,
                         const std::vector<std::string>* choices) {
-    HWND host = _ZC_HostOf(window);
-    if (!host || !text) return 0;
-    PromptRequest request;
-    request.kind = 3;
-    request.convert = _ZC_ConvertText;
-    request.text = prompt;
-    request.choices = choices;
-    request.textLength = length;
-    if (_ZC_SendRequest(host, ZC_MSG_PROMPT_CHOICE, &request) != 1) return 0;
-    *text = request.textValue;
-    return text->empty() ? 0 : 1;
+    // The choice list goes to the host without a caption.
+    return _ZC_PromptForText(window, text, length, prompt, nullptr, choices, ZC_MSG_PROMPT_CHOICE);
 }
 
 int ZC_HostRequestHook(ZI_Window* window, int* result, int value, const char* text, const char* caption) {

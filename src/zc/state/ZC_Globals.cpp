@@ -251,10 +251,8 @@ void ZC_SetLastCommand(BshHandler handler, int hasArguments, char** arguments, c
     g_runtime.lastEditCommand.handler = handler;
     if (!hasArguments || !arguments) return;
     int count = 0;
-    if (STRV_Copy(&g_runtime.lastEditCommand.arguments, &count, arguments) != 0) {
-        g_runtime.lastEditCommand.arguments = nullptr;
-        return;
-    }
+    STRV_Copy(&g_runtime.lastEditCommand.arguments, &count, arguments);
+    if (!g_runtime.lastEditCommand.arguments) return;
     g_runtime.lastEditCommand.hasArguments = hasArguments;
     g_runtime.lastEditCommand.label = label ? label : "";
 }
