@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "commands/api/API_Connection.h"
+
 struct BshInterpreter;
 struct ZI_Window;
 struct ApiLink;
@@ -47,7 +49,6 @@ void ZCP_ReleaseLists();
 // ---- socket links and the companion (ZC_LinkSeam.cpp) ----
 ApiLink* OpenClientLink(const char* host, int port, ZI_Window* window);    // null: no link
 ApiLink* OpenServerLink(const char* host, int port, ZI_Window* window);    // null: no link
-void API_FreeLink(ApiLink* link);
 int ZC_ApiSend(const char* text);                                          // 0 null, 1 empty, else 0: no link
 int ZC_ApiInputPending(ZI_Window* window);                                 // 0
 int StartCommandLineProcess(ZI_Window* window);                            // 0: not started

@@ -2,11 +2,11 @@
 // link opens and no companion starts.
 #include <cstdio>
 
+#include "commands/api/API_Connection.h"
 #include "zc/seams/ZC_CommandSeam.h"
 
 ApiLink* OpenClientLink(const char*, int, ZI_Window*) { return nullptr; }
 ApiLink* OpenServerLink(const char*, int, ZI_Window*) { return nullptr; }
-void API_FreeLink(ApiLink*) {}
 
 int ZC_ApiSend(const char* text) {
     if (!text) return 0;
