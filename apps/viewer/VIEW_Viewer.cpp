@@ -252,6 +252,8 @@ int VIEW_Run(const ViewOptions& options)
         VIEW_Close(&session);
         return 1;
     }
+    // What the load passed over (attributes it could not read) is said, though the drawing opened.
+    _VIEW_ShowErrors();
     VIEW_FitToDrawing(&session);
     VIEW_Draw(&session);
     const int written = VIEW_WritePng(&session, options.output.c_str());

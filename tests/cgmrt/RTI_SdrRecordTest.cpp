@@ -79,25 +79,35 @@ TEST_F(SdrRecord, BinaryFramesAndTheBareForm)
         {"bare members", Binary1(TextMember()), 0, 14, 1, "h1xyz"},
         {"two members", Binary1(Bytes().u8(16).u16(6).u16(1).u16(5).raw(member)), 0, 1, 2, "[5]"},
         {"empty record", Binary1(Bytes().u8(0)), 0, 1, 0, ""},
-        // A frame that fits the element but names type 30: neither form reads, the frame's reason.
+        // Malformed records lose their attribute (the callback never sees it), not the parse:
+        // a frame that fits the element but names type 30 (neither form reads: the frame's reason),
+        // members that end before the frame does, a count past the element's end.
         {"bad type", Binary1(Bytes().u8(10).u16(30).u16(1).str("h1xyz")), 1, -1, -1, ""},
-        // The members end before the frame does.
         {"frame longer than members", Binary1(Bytes().u8(12).raw(member).u16(6)), 1, -1, -1, ""},
+        {"count past the end", Binary1(Bytes().u8(10).u16(14).u16(3).str("h1xyz")), 1, -1, -1, ""},
     };
-    const int32_t codes[] = {0, 0, 0, 0, 0, 0, 0, RTI_ERR_SDR_TYPE, RTI_ERR_PARAMETERS};
-    int i = 0;
+    const char* messages[] = {
+        "APSATTR at byte 4: structured data record type outside 1 to 22 (2019); the attribute \"Description\" is "
+        "passed over",
+        "APSATTR at byte 4: parameter data exhausted, string continuation, string crossing into a missing partition "
+        "(2015); the attribute \"Description\" is passed over",
+        "APSATTR at byte 4: parameter data exhausted, string continuation, string crossing into a missing partition "
+        "(2015); the attribute \"Description\" is passed over",
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ParseAttr(c.file), c.result);
-        if (c.result != 0) {
-            EXPECT_EQ(RTI_GetError(), codes[i]);
-        } else {
-            EXPECT_EQ(g_attr.type, c.type);
-            EXPECT_EQ(g_attr.count, c.count);
-            EXPECT_EQ(g_attr.first, c.first);
-        }
-        ++i;
+        ERR_Clear();
+        EXPECT_EQ(ParseAttr(c.file), 0);
+        EXPECT_EQ(g_attr.type, c.type);
+        EXPECT_EQ(g_attr.count, c.count);
+        EXPECT_EQ(g_attr.first, c.first);
+        ErrorEntry* entries = nullptr;
+        int count = 0;
+        ERR_GetAll(&entries, &count);
+        ASSERT_EQ(count, c.result);
+        if (count == 1) EXPECT_STREQ(entries[0].message, messages[&c - cases - 7]);
     }
+    ERR_Clear();
 }
 
 TEST_F(SdrRecord, ClearTextQuotedAndBare)
@@ -113,17 +123,25 @@ TEST_F(SdrRecord, ClearTextQuotedAndBare)
         {"APSATTR 'Description' '14 1 ''h1xyz''';", 0, 14, "h1xyz"},
         {"APSATTR 'Description' \"6 1 5, 14 1 'x'\";", 0, 1, "[5]"},
         {"APSATTR 'Description' 14 1 'h1xyz';", 0, 14, "h1xyz"},
+        // Dropped with one message each; the parse reads on to END METAFILE.
         {"APSATTR 'Description' \"30 1 'h1xyz'\";", 1, -1, ""},
         {"APSATTR 'Description' \"14 1\";", 1, -1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attr);
-        EXPECT_EQ(ParseAttr(std::string("BEGMF 'x'; ") + c.attr + " ENDMF;"), c.result);
-        if (c.result == 0) {
-            EXPECT_EQ(g_attr.type, c.type);
-            EXPECT_EQ(g_attr.first, c.first);
-        }
+        ERR_Clear();
+        EXPECT_EQ(ParseAttr(std::string("BEGMF 'x';\n") + c.attr + " ENDMF;"), 0);
+        EXPECT_EQ(g_attr.type, c.type);
+        EXPECT_EQ(g_attr.first, c.first);
+        EXPECT_EQ(ERR_Count(), c.result);
     }
+    ErrorEntry* entries = nullptr;
+    int count = 0;
+    ERR_GetAll(&entries, &count);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(entries[0].message, "APSATTR at line 2: clear-text syntax error inside a structured data record "
+                                     "(2018); the attribute \"Description\" is passed over");
+    ERR_Clear();
 }
 
 } // namespace

@@ -906,11 +906,38 @@ int _RTIP_Sdr(Ctx& c, CgmSdrNode** out, int32_t toEnd)
     return 0;
 }
 
+// A malformed record (an unknown data type, a count past the element's end, bad syntax) loses
+// its attribute, not the drawing: one message, and the parse goes on after the element.
+int _RTIP_DropAttribute(Ctx& c, const char* name, const RtipMark& mark, const CgmElementInfo& start)
+{
+    const int32_t code = RTI_GetError();
+    const bool malformed = (code >= RTI_ERR_DATA_TYPE && code <= RTI_ERR_SDR_TYPE) || code == RTI_ERR_SYNTAX;
+    if (!malformed) return 1;
+    if (!c.text) {
+        if (RTIP_Seek(&mark)) return 1;
+        *c.info = start;
+        if (RTIP_SkipParameters(c.info, nullptr)) return 1;
+    } else if (RTIP_SkipTextElement(nullptr)) {
+        return 1;
+    }
+    RtiFailure place{};
+    RTIP_PlaceOf(c.f, c.info->element, RTIP_State.elementStart, &place);
+    char text[256];
+    RTI_FormatFailure(&place, code, text, sizeof text);
+    RTIP_Message("RTIP_Decoders", __LINE__, "%s; the attribute \"%.100s\" is passed over", text, name);
+    RTIP_SetError(RTI_ERR_NONE);
+    return 0;
+}
+
 int _RTIP_DecodeApsAttr(CgmElementInfo* info)
 {
     Ctx c = _RTIP_Begin(info);
     CgmApsAttrParams a{};
-    if (_RTIP_String(c, &a.type) || _RTIP_Sdr(c, &a.sdr, 1)) return 1;
+    if (_RTIP_String(c, &a.type)) return 1;
+    RtipMark mark{};
+    const CgmElementInfo start = *info;
+    if (!c.text && RTIP_Tell(&mark)) return 1;
+    if (_RTIP_Sdr(c, &a.sdr, 1)) return _RTIP_DropAttribute(c, a.type, mark, start);
     if (c.text) RTIP_ReadSoftSeparator(c.t, &c.p, c.n, &c.e);
     return _RTIP_Finish(c, _RTIP_CallData(c, &a));
 }

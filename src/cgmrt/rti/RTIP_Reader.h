@@ -45,6 +45,7 @@ struct RtipReaderState {
     int32_t initialized = 0;                            // 1 between RTI_Initialize and RTI_Terminate
     RtiFailure failure{};                               // where the last parse stopped on an error
     int32_t failed = 0;                                 // 1 when failure holds the last parse's
+    uint64_t elementStart = 0;                          // metafile data offset of the element read
 };
 
 // The reader's state.
@@ -180,6 +181,9 @@ int32_t RTIP_ElementCallbackKind(int32_t element);
 // Runs one element through its decoder (or skips it when it has none); the parse loop and the
 // binary defaults replacement use it.
 int RTIP_DispatchElement(int32_t element, int32_t length, int32_t more, void* userData);
+
+// The place of an element whose header starts at start (an offset in the metafile data).
+void RTIP_PlaceOf(CgmParseFile* f, int32_t element, uint64_t start, RtiFailure* place);
 
 // Binary: steps over empty partitions; left gets 1 when parameter bytes remain.
 int RTIP_ParametersLeft(CgmElementInfo* info, int32_t* left);

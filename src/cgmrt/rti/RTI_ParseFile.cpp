@@ -191,26 +191,41 @@ static uint64_t _RTI_LineAt(CgmParseFile* f, uint64_t offset)
     return line;
 }
 
+void RTIP_PlaceOf(CgmParseFile* f, int32_t element, uint64_t start, RtiFailure* place)
+{
+    place->element = element;
+    place->encoding = f->encoding;
+    place->offset = f->headerSize + start;
+    place->line = 0;
+    if (f->encoding != CGM_ENCODING_CLEAR_TEXT) return;
+    // The keyword is read after the separators in front of it: the element starts at its first
+    // character that is no blank or line end.
+    uint64_t at = start;
+    while (at >= f->bufferOffset && at < f->bufferOffset + f->end) {
+        const char c = static_cast<char>(f->buffer[at - f->bufferOffset]);
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
+        ++at;
+    }
+    place->offset = f->headerSize + at;
+    place->line = _RTI_LineAt(f, place->offset);
+}
+
+int RTI_FormatFailure(const RtiFailure* place, int32_t code, char* out, size_t size)
+{
+    const char* name = place->element >= 0 && place->element < CGM_ELEMENT_COUNT
+                           ? CgmElementTable[place->element].keyword
+                           : "metafile";
+    const bool text = place->encoding == CGM_ENCODING_CLEAR_TEXT;
+    const int n = std::snprintf(out, size, "%s at %s %llu: %s (%d)", name, text ? "line" : "byte",
+                                static_cast<unsigned long long>(text ? place->line : place->offset),
+                                RTI_ErrorText(code), code);
+    return n < 0 ? 0 : n;
+}
+
 // Remembers where the parse stopped: the element whose header starts at start (metafile data).
 static int _RTI_FailAt(CgmParseFile* f, int32_t element, uint64_t start)
 {
-    RtiFailure& place = RTIP_State.failure;
-    place.element = element;
-    place.encoding = f->encoding;
-    place.offset = f->headerSize + start;
-    place.line = 0;
-    if (f->encoding == CGM_ENCODING_CLEAR_TEXT) {
-        // The keyword is read after the separators in front of it: the element starts at its
-        // first character that is no blank or line end.
-        uint64_t at = start;
-        while (at >= f->bufferOffset && at < f->bufferOffset + f->end) {
-            const char c = static_cast<char>(f->buffer[at - f->bufferOffset]);
-            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
-            ++at;
-        }
-        place.offset = f->headerSize + at;
-        place.line = _RTI_LineAt(f, place.offset);
-    }
+    RTIP_PlaceOf(f, element, start, &RTIP_State.failure);
     RTIP_State.failed = 1;
     return 1;
 }
@@ -223,6 +238,7 @@ static int _RTI_ElementLoop(CgmParseFile* f, int32_t skipUnregistered, void* use
         RTIP_DataReset();
         int32_t element = -1, length = 0, more = 0;
         const uint64_t start = f->bufferOffset + f->position;
+        RTIP_State.elementStart = start;
         if (_RTI_ReadHeader(&element, &length, &more)) return _RTI_FailAt(f, -1, start);
         last = element;
         const bool known = element >= 0;

@@ -160,6 +160,9 @@ struct RtiFailure {
 };
 // The place of the last parse's error: 0, or 1 when the last parse did not stop on an error.
 int RTI_GetFailure(RtiFailure* failure);
+// The text that says what failed where: "APSATTR at byte 392: <the code's text> (2019)", or
+// "at line 7" in clear text; answers the length snprintf gives.
+int RTI_FormatFailure(const RtiFailure* place, int32_t code, char* out, size_t size);
 // Opens the slot and input buffer of a file whose header size and size are known; index or -1.
 int32_t RTI_OpenFileBuffer(const char* path, uint64_t headerSize, uint64_t fileSize);
 // Empties all callbacks and sets the encoding (2 or 3) and the default decoding state; 0 or 1.

@@ -375,12 +375,8 @@ static void _ZLK_ReportParseFailure()
     const int32_t code = RTI_GetError();
     RtiFailure place{};
     if (code == RTI_ERR_PAUSED || RTI_GetFailure(&place) != 0) return;
-    const char* name = place.element >= 0 && place.element < CGM_ELEMENT_COUNT ? CgmElementTable[place.element].keyword
-                                                                                : "metafile";
-    const bool text = place.encoding == CGM_ENCODING_CLEAR_TEXT;
     char message[256];
-    std::snprintf(message, sizeof message, "%s at %s %llu: %s (%d)", name, text ? "line" : "byte",
-                  static_cast<unsigned long long>(text ? place.line : place.offset), RTI_ErrorText(code), code);
+    RTI_FormatFailure(&place, code, message, sizeof message);
     ERR_Push(message, ERR_SEVERITY_ERROR, "ZLK_Load", __LINE__);
     LastErrorCode = code;
 }

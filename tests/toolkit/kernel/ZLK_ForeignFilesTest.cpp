@@ -51,6 +51,37 @@ TEST_F(ForeignFiles, FramedRecordsLoadTheirStructures)
     }
 }
 
+TEST_F(ForeignFiles, AMalformedAttributeIsPassedOverWithOneMessage)
+{
+    const struct {
+        const char* file;
+        const char* message;
+        const char* description;  // of the hotspot
+    } cases[] = {
+        {"hotspot_damaged.cgm",
+         "APSATTR at byte 42: structured data record type outside 1 to 22 (2019); the attribute \"Description\" is "
+         "passed over",
+         nullptr},
+        {"hotspot_clear_damaged.cgm",
+         "APSATTR at line 7: structured data record type outside 1 to 22 (2019); the attribute \"name\" is passed "
+         "over",
+         "h1xyz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ERR_Clear();
+        ZI_Sheet* sheet = NewSheet();
+        ASSERT_EQ(Load(Fixture(c.file), sheet), 0);
+        EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+        ASSERT_EQ(sheet->hotspots.count, 1);
+        const ZI_Object* hotspot = sheet->hotspots.first;
+        EXPECT_EQ(hotspot->data.hotspot.members.count, 1);
+        if (c.description) EXPECT_STREQ(hotspot->data.hotspot.info.description, c.description);
+        else EXPECT_EQ(hotspot->data.hotspot.info.description, nullptr);
+    }
+    ERR_Clear();
+}
+
 TEST_F(ForeignFiles, AFailedLoadSaysWhatAndWhere)
 {
     const struct {
