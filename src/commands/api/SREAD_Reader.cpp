@@ -9,7 +9,7 @@
 #include <new>
 
 #include "foundation/UTIL_Socket.h"
-#include "platform/kernel/KRN_Socket.h"
+#include "platform/kernel/KRN_Descriptor.h"
 
 // For each matched length, how much of the delimiter still matches when the next byte does not
 // continue it (the classic prefix function), so that no delimiter is missed after a false start.

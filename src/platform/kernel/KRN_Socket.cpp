@@ -1,9 +1,6 @@
 #include "platform/kernel/KRN_Socket.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <sys/ioctl.h>
 
 int KRN_SetNonBlocking(int descriptor, int on)
@@ -18,13 +15,4 @@ int KRN_IsNonBlocking(int descriptor)
     if (flags < 0)
         return -1;
     return (flags & O_NONBLOCK) ? 1 : 0;
-}
-
-long KRN_ReadDescriptor(int descriptor, void* buffer, unsigned long size)
-{
-    ssize_t got = 0;
-    do
-        got = ::read(descriptor, buffer, size);
-    while (got < 0 && errno == EINTR);
-    return long(got);
 }
