@@ -44,7 +44,7 @@ typedef void (*ZC_MenuEntryCallback)(int isMenu, void* entryLink, void* data);
 MenuDefinition* LoadMenuBarConfig(int mode);                               // null: no definition
 int ZC_UpdateMenuSensitivity(ZI_Window* window);                           // 1
 void ZC_FreeMenuDefinition(MenuDefinition* definition, ZC_MenuEntryCallback callback, void* data);
-void ZCP_ReleaseLists();
+void ZCP_ReleaseLists();                                                    // the menu scanner's exit step
 
 // ---- socket links and the companion (ZC_LinkSeam.cpp) ----
 ApiLink* OpenClientLink(const char* host, int port, ZI_Window* window);    // null: no link

@@ -5,4 +5,3 @@
 MenuDefinition* LoadMenuBarConfig(int) { return nullptr; }
 int ZC_UpdateMenuSensitivity(ZI_Window*) { return 1; }
 void ZC_FreeMenuDefinition(MenuDefinition*, ZC_MenuEntryCallback, void*) {}
-void ZCP_ReleaseLists() {}
