@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/GEO_Geometry.h"
 #include "image/IMG_Image.h"
@@ -94,3 +95,79 @@ void OUTL_FreeContourChain(ContourPointArray* first);
 // IMG_ERR_UNSUPPORTED for an image that is not 8 bits per pixel, or the marker image's code.
 int32_t OUTL_TraceContours(const RasterImage* image, const ConvertOptions* options,
                            const ContourMask* mask, ContourPointArray** first);
+
+// ---- outlines of drawn objects -----------------------------------------------------------------
+// The image engine sits below the toolkit, the drawing layer and the runtime, so the outline
+// builder reaches them through this table of operations, which the layers above fill: the
+// toolkit and drawing-layer slots from their own operations, the runtime's slots from its window
+// state and application hooks. Windows, sheets, objects, devices, pixmaps, targets and regions
+// pass through as opaque handles. Every slot must be filled.
+
+// Answers of OUTL_TraceObjectOutlines besides the engine's codes.
+constexpr int32_t OUTL_FAILED = 2;  // no window state, a failed toolkit or drawing step, an empty polygon
+
+// The window's view: what the world window is made of.
+struct OutlineView {
+    float viewWidth;      // view width in world units
+    float centreX;        // view centre in world units
+    float centreY;
+    int32_t pixelWidth;   // canvas width in pixels
+    int32_t pixelHeight;  // canvas height in pixels
+};
+
+// Cursor kinds the builder shows.
+constexpr int32_t OUTL_CURSOR_NORMAL = 0;
+constexpr int32_t OUTL_CURSOR_WAIT = 2;
+
+struct OutlineServices {
+    // The runtime: the window's state and its device, the cursor, the window's drawing DC and the
+    // canvas window a region borrows to paint its mask.
+    void* (*GetWindowState)(void* window);                     // the WindowState, or null
+    void* (*GetDevice)(void* state);                           // its drawing device, or null
+    void (*SetCursor)(void* window, int32_t kind);             // OUTL_CURSOR_*
+    int (*GetWindowDC)(void* window, int32_t mode);            // makes the DC current; 0 failed
+    void (*ReleaseWindowDC)(void* window);                     // gives the DC back
+    int (*GetCanvasHwnd)(void* region, void* state);           // stores the canvas window; 0 failed
+    // The toolkit: sheets, the window's view, drawing with a region, the hit search.
+    int (*ListSheets)(void* window, void*** sheets, int32_t* count);  // 0 ok; stacking order
+    void (*FreeSheetList)(void** sheets);
+    // The sheet's display colour name (named false when it has none) and visible flag; 0 ok.
+    int (*GetSheetDisplay)(void* sheet, std::string* colourName, bool* named, int32_t* visible);
+    int (*SetSheetColour)(void* sheet, const char* name);      // null takes the name away; 0 ok
+    int (*GetView)(void* window, OutlineView* view);           // 0 ok
+    // Sets the window's view and the device's world window to it; 0 ok.
+    int (*SetView)(void* window, void* device, const OutlineView* view);
+    int (*DrawWindow)(void* device, void* window, void* region);  // the visible sheets; 1 ok
+    // The hit search of cell and tile arrays under a world box {x1, y1, x2, y2}: with *cursor
+    // null it starts, else goes on from where the last call stopped; *cursor null at the end.
+    int (*FindNextHit)(void* container, void** cursor, const float box[4]);
+    const RasterImage* (*CellArrayImage)(void* object);        // a cell array's image, else null
+    // The drawing layer: pixmaps, targets, background, coordinates, read-back and regions.
+    int (*CreatePixmap)(void* device, const float box[4], void** pixmap);  // 1 ok
+    void (*FreePixmap)(void* device, void* pixmap);
+    int (*GetTarget)(void* device, void** target, int32_t* kind);          // 1 ok
+    int (*SelectTarget)(void* device, void* target, int32_t kind);         // 1 ok
+    void (*GetBackground)(void* device, int32_t rgb[3]);
+    int (*SetBackground)(void* device, int32_t red, int32_t green, int32_t blue);  // 1 ok
+    int (*WorldToDevice)(void* device, float* x, float* y);                // 1 ok
+    int (*DeviceToWorld)(void* device, float* x, float* y);                // 1 ok
+    // The world box read back from the current target; 1 ok (an image may still be missing).
+    int (*ReadPixels)(void* device, const float box[4], RasterImage** image);
+    void* (*RegionFromPoints)(const float* points, int32_t count);        // even-odd; null failed
+    int (*RegionIsEmpty)(void* region);                                    // 1 empty
+    void (*RegionBox)(void* region, float box[4]);                         // left, top, right, bottom
+    void (*RegionOffset)(void* region, float dx, float dy);
+    // Paints the region into a mask; 0 with the mask and its handle, else the region layer's code.
+    int (*RegionMask)(void* region, ContourMask* mask, void** handle);
+    void (*FreeMask)(void* handle);
+    void (*FreeRegion)(void* region);
+};
+
+// Traces what the window draws inside the polygon of count world points {x, y} into one outline
+// per traced boundary, one pixel outside the drawn objects, in world units. The list is emptied
+// first; on failure it is empty. The points are overwritten with their device pixels. With
+// simplify, a colour cell array under the polygon has the read-back colours simplified first.
+// Whatever the builder changes on the window is put back. 0, 1 (no memory), OUTL_FAILED, or the
+// code of a failed engine or region step.
+int32_t OUTL_TraceObjectOutlines(const OutlineServices* services, void* window, float* points, int32_t count,
+                                 PointPairArrayList* result, int32_t simplify);
