@@ -95,9 +95,10 @@ static bool _DID_ScaleForView(CellArrayData* record, RasterImage* source, const 
                               DidPair cornerQ) {
     const uint32_t width = IMG_GetWidth(source), height = IMG_GetHeight(source);
     if (width == 0 || height == 0) return false;
-    // World size of one image pixel; a single column or row spans the whole side.
-    const float sx = (record->q.x - record->p.x) / float(std::max<uint32_t>(width - 1, 1));
-    const float sy = (record->q.y - record->p.y) / float(std::max<uint32_t>(height - 1, 1));
+    // World size of one image pixel: P and Q are the array's outer corners, so the cells share
+    // the distance between them (the last cell ends at Q, it does not start there).
+    const float sx = (record->q.x - record->p.x) / float(width);
+    const float sy = (record->q.y - record->p.y) / float(height);
     const double na = double(m.a) * sx, nb = double(m.b) * sx, nc = double(m.c) * sy, nd = double(m.d) * sy;
     const double det = na * nd - nb * nc;
     if (!(std::fabs(det) >= 1e-7)) return false;

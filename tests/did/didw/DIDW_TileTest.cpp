@@ -247,10 +247,42 @@ TEST(DidwEndToEnd, BitonalCellArrayDrawsItsFirstColourWhereSet)
     cells.firstColor = &red;
     cells.extent = DidRect{10, 10, 30, 20};
     ASSERT_EQ(DID_DrawCellArray(s.device, &cells), 1);
+    // Three cells share x 10 to 30: about 6.7 units each.
     EXPECT_EQ(s.at(12, 15), kRed);
-    EXPECT_EQ(s.at(25, 15), RGB(0, 255, 0));  // the clear cell takes the background
-    EXPECT_EQ(s.at(35, 15), kRed);
+    EXPECT_EQ(s.at(20, 15), RGB(0, 255, 0));  // the clear cell takes the background
+    EXPECT_EQ(s.at(27, 15), kRed);
+    EXPECT_EQ(s.at(33, 15), kWhite);  // nothing past Q
     EXPECT_GT(s.count(kRed), 50);
+    DID_FreeCellArray(&cells, 0);
+}
+
+TEST(DidwEndToEnd, CellArrayFillsExactlyTheBoxOfItsCorners)
+{
+    // 2 x 2 cells, P = (0, 100) and Q = (100, 0) the outer corners, on a device with world y up.
+    DidwSurface s(120, 120);
+    s.device->windowMatrix = DidMatrix{1, 0, 0, -1, 0, 110};
+    RasterImage* image = nullptr;
+    const AttrPair allocate{IMG_ATTR_ALLOCATE, 1};
+    ASSERT_EQ(IMG_Create(&image, &IMG_FormatRgb, 2, 2, &allocate, 1), 0);
+    const uint8_t colours[12] = {255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0};  // red blue / green black
+    std::copy(colours, colours + 12, IMG_GetData(image));
+    CellArrayData cells{};
+    cells.p = DidPoint{0, 100, 0};
+    cells.q = DidPoint{100, 0, 0};
+    cells.r = DidPoint{100, 100, 0};
+    cells.nx = cells.ny = 2;
+    cells.image = image;
+    cells.extent = DidRect{0, 0, 100, 100};
+    ASSERT_EQ(DID_DrawCellArray(s.device, &cells), 1);
+    const auto world = [&](int x, int y) { return s.at(x, 110 - y); };
+    EXPECT_EQ(world(75, 75), kBlue);  // cell (1, 0)
+    EXPECT_EQ(world(25, 75), kRed);
+    EXPECT_EQ(world(25, 25), RGB(0, 255, 0));
+    EXPECT_EQ(world(75, 25), kBlack);
+    int past = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 101; x < 120; ++x) past += s.at(x, y) != kWhite;
+    EXPECT_EQ(past, 0);
     DID_FreeCellArray(&cells, 0);
 }
 
