@@ -1,12 +1,20 @@
 // Speed of the image engine's hot paths: CCITT decoding, dithering and scaling.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#if KARVELIN_HAVE_LIBTIFF
+#include <tiffio.h>
+#include <unistd.h>
+#endif
+
+#include "image/FAX_Decoder.h"
 #include "image/IMG_Convert.h"
 #include "image/IMG_Filter.h"
 #include "image/IMG_G4Tile.h"
@@ -50,6 +58,158 @@ void BM_DecodeG4Page(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodeG4Page)->Unit(benchmark::kMillisecond);
+
+#if KARVELIN_HAVE_LIBTIFF
+
+// A bitonal A4 page at 200 dpi, black as 1, rows of whole bytes.
+struct BitonalPage {
+    uint32_t width = 1728;
+    uint32_t height = 2339;
+    std::vector<uint8_t> bits;
+    uint32_t RowBytes() const { return (width + 7) / 8; }
+    void Set(uint32_t x, uint32_t y) { bits[y * RowBytes() + x / 8] |= uint8_t(0x80 >> (x % 8)); }
+};
+
+// The text page of the decoding fixture, decoded once.
+BitonalPage TextPage() {
+    BitonalPage page;
+    std::ifstream in(std::string(KARVELIN_TEST_DATA) + "/ccitt/page_t6.bin", std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    uint32_t header[3] = {};
+    if (file.size() < 12) return page;
+    std::memcpy(header, file.data(), 12);
+    RasterImage* image = nullptr;
+    if (IMG_DecodeG4Tile(file.data() + 12, header[2], header[0], header[1], 0, &image) != 0) return page;
+    page.width = header[0];
+    page.height = header[1];
+    page.bits.resize(size_t(page.RowBytes()) * page.height);
+    for (uint32_t y = 0; y < page.height; ++y)
+        std::memcpy(&page.bits[y * page.RowBytes()], IMG_GetData(image) + size_t(y) * IMG_GetStride(image),
+                    page.RowBytes());
+    IMG_Destroy(image);
+    return page;
+}
+
+// A dense page: close lines of short strokes over the whole sheet, many runs on every row.
+BitonalPage DensePage() {
+    BitonalPage page;
+    page.bits.assign(size_t(page.RowBytes()) * page.height, 0);
+    uint32_t state = 11;
+    auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    for (uint32_t band = 0; band < page.height; band += 20) {
+        for (uint32_t x = 40; x + 3 < page.width - 40; x += 4 + next() % 6) {
+            const uint32_t h = 6 + next() % 14, w = 1 + next() % 3;
+            for (uint32_t y = band; y < band + h && y < page.height; ++y)
+                for (uint32_t i = 0; i < w; ++i) page.Set(x + i, y);
+        }
+    }
+    return page;
+}
+
+// A page coded by libtiff and held open, as one strip, for decoding by both decoders.
+struct LibtiffStrip {
+    TIFF* tiff = nullptr;
+    std::FILE* file = nullptr;
+    std::vector<uint8_t> coded;
+    ~LibtiffStrip() {
+        if (tiff != nullptr) TIFFClose(tiff);
+        if (file != nullptr) std::fclose(file);
+    }
+};
+
+bool CodeWithLibtiff(const BitonalPage& page, int compression, LibtiffStrip& strip) {
+    strip.file = std::tmpfile();
+    if (strip.file == nullptr) return false;
+    TIFF* out = TIFFFdOpen(dup(fileno(strip.file)), "page.tif", "w");
+    if (out == nullptr) return false;
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, page.width);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, page.height);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(out, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, page.height);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, compression);
+    if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(out, TIFFTAG_GROUP3OPTIONS, 0);
+    const bool written = TIFFWriteEncodedStrip(out, 0, const_cast<uint8_t*>(page.bits.data()),
+                                               tmsize_t(page.bits.size())) >= 0;
+    TIFFClose(out);
+    if (!written) return false;
+    std::rewind(strip.file);
+    strip.tiff = TIFFFdOpen(dup(fileno(strip.file)), "page.tif", "r");
+    if (strip.tiff == nullptr) return false;
+    strip.coded.resize(size_t(TIFFRawStripSize(strip.tiff, 0)));
+    const tmsize_t got = TIFFReadRawStrip(strip.tiff, 0, strip.coded.data(), tmsize_t(strip.coded.size()));
+    if (got < 0) return false;
+    strip.coded.resize(size_t(got));
+    return true;
+}
+
+// Our decoder on the page's coding into a buffer of the page's size, black as 1 like libtiff's
+// min-is-white strip (BM_DecodeG4Page times the tile with the making of its image).
+bool DecodeOurs(int mode, const BitonalPage& page, const std::vector<uint8_t>& coded, uint8_t* out) {
+    const int32_t slot = FAX_OpenDecoder(mode, page.width);
+    const bool done = FAX_DecodeRowsBlack(slot, page.height, out, page.RowBytes(), coded.data(),
+                                          uint32_t(coded.size()));
+    FAX_CloseDecoder(slot);
+    return done;
+}
+
+// The same coded page decoded by libtiff and by us in one loop: time is ours, the counters give
+// both and how many times faster ours is (above 1: faster than libtiff).
+void BM_CcittVersusLibtiff(benchmark::State& state) {
+    const bool t6 = state.range(0) == 6;
+    const BitonalPage page = state.range(1) == 0 ? TextPage() : DensePage();
+    if (page.bits.empty()) {
+        state.SkipWithError("page_t6.bin missing");
+        return;
+    }
+    LibtiffStrip strip;
+    if (!CodeWithLibtiff(page, t6 ? COMPRESSION_CCITTFAX4 : COMPRESSION_CCITTFAX3, strip)) {
+        state.SkipWithError("libtiff could not code the page");
+        return;
+    }
+    const int mode = t6 ? FAX_MODE_T6 : FAX_MODE_T4_1D;
+    std::vector<uint8_t> ours(page.bits.size()), theirs(page.bits.size());
+    // Both decoders must give the page back before their speed means anything.
+    const bool same = DecodeOurs(mode, page, strip.coded, ours.data()) &&
+                      TIFFReadEncodedStrip(strip.tiff, 0, theirs.data(), tmsize_t(theirs.size())) ==
+                          tmsize_t(theirs.size()) &&
+                      ours == page.bits && theirs == page.bits;
+    if (!same) {
+        state.SkipWithError("the decoders do not give the page back");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double oursSeconds = 0, theirsSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (!DecodeOurs(mode, page, strip.coded, ours.data())) {
+            state.SkipWithError("decoding failed");
+            return;
+        }
+        const auto t1 = Clock::now();
+        TIFFReadEncodedStrip(strip.tiff, 0, theirs.data(), tmsize_t(theirs.size()));
+        benchmark::DoNotOptimize(theirs.data());
+        const auto t2 = Clock::now();
+        const double o = std::chrono::duration<double>(t1 - t0).count();
+        oursSeconds += o;
+        theirsSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(o);
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = oursSeconds / n * 1e3;
+    state.counters["libtiff_ms"] = theirsSeconds / n * 1e3;
+    state.counters["speedup"] = theirsSeconds / oursSeconds;
+    state.counters["coded_kB"] = double(strip.coded.size()) / 1e3;
+}
+// Arguments: coding (4 = T.4 one-dimensional, 6 = T.6), page (0 = text, 1 = dense).
+BENCHMARK(BM_CcittVersusLibtiff)
+    ->ArgNames({"coding", "dense"})
+    ->Args({6, 0})->Args({6, 1})->Args({4, 0})->Args({4, 1})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#endif
 
 void BM_DitherMappedToMapped(benchmark::State& state) {
     RasterImage* source = MakeImage(IMG_FormatMapped, 1000, 1000);

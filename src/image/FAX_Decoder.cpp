@@ -2,6 +2,7 @@
 #include "image/FAX_Decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -90,31 +91,33 @@ constexpr FaxCode modeCodes[] = {
 constexpr uint32_t RUN_LOOKUP_BITS = 13;  // longest run code
 constexpr uint32_t MODE_LOOKUP_BITS = 7;  // longest mode code
 
-// One lookup cell: code length (0 = no code starts with these bits) and its value.
+// One lookup cell: code length (0 = no code starts with these bits) in the top four bits, its
+// value (at most 2560) in the low twelve; two bytes, so both run tables fit the first cache.
 struct FaxLookup {
-    uint8_t length;
-    uint16_t value;
+    uint16_t packed;
+    constexpr uint32_t Length() const { return packed >> 12; }
+    constexpr int32_t Value() const { return packed & 0xFFF; }
 };
 
 // Lookup tables indexed by the next 13 (runs) or 7 (modes) bits of the stream.
 struct FaxTables {
-    FaxLookup runs[2][1u << RUN_LOOKUP_BITS];
-    FaxLookup modes[1u << MODE_LOOKUP_BITS];
+    FaxLookup runs[2][1u << RUN_LOOKUP_BITS] = {};
+    FaxLookup modes[1u << MODE_LOOKUP_BITS] = {};
 
-    static void Add(FaxLookup* table, uint32_t lookupBits, const FaxCode& code) {
-        const uint32_t length = static_cast<uint32_t>(std::strlen(code.bits));
+    static constexpr void Add(FaxLookup* table, uint32_t lookupBits, const FaxCode& code) {
+        uint32_t length = 0;
         uint32_t prefix = 0;
-        for (uint32_t i = 0; i < length; ++i) prefix = (prefix << 1) | (code.bits[i] == '1');
+        for (const char* bit = code.bits; *bit != '\0'; ++bit, ++length) {
+            prefix = (prefix << 1) | (*bit == '1' ? 1u : 0u);
+        }
         const uint32_t free = lookupBits - length;
         for (uint32_t rest = 0; rest < (1u << free); ++rest) {
             FaxLookup& cell = table[(prefix << free) | rest];
-            cell.length = static_cast<uint8_t>(length);
-            cell.value = static_cast<uint16_t>(code.value);
+            cell.packed = static_cast<uint16_t>((length << 12) | code.value);
         }
     }
 
-    FaxTables() {
-        std::memset(this, 0, sizeof(*this));
+    constexpr FaxTables() {
         for (const auto& c : whiteCodes) Add(runs[0], RUN_LOOKUP_BITS, c);
         for (const auto& c : blackCodes) Add(runs[1], RUN_LOOKUP_BITS, c);
         for (const auto& c : extendedCodes) {
@@ -125,130 +128,312 @@ struct FaxTables {
     }
 };
 
-const FaxTables& _FAX_Tables() {
-    static const FaxTables tables;
-    return tables;
-}
+// Built by the compiler, so a code costs one indexed load and no guard of a lazy initialiser.
+constexpr FaxTables tables{};
 
 FaxDecoder* slots[FAX_SLOT_COUNT] = {nullptr, nullptr, nullptr};
 
-// Bits left in the stream.
-uint64_t _FAX_BitsLeft(const FaxBitReader* r) {
-    if (r->bytePos >= r->length) return 0;
-    return static_cast<uint64_t>(r->length - r->bytePos) * 8 - r->bitPos;
+// Coded data as a bit position over bytes of known length.
+struct FaxStream {
+    const uint8_t* data;
+    uint32_t length;  // bytes
+    uint64_t pos;     // bits consumed
+    uint64_t end;     // bits available (never below pos)
+};
+
+FaxStream _FAX_Stream(const FaxBitReader* r) {
+    FaxStream s = {r->data, r->length, uint64_t{r->bytePos} * 8 + r->bitPos,
+                   uint64_t{r->length} * 8};
+    if (s.pos > s.end) s.end = s.pos;
+    return s;
 }
 
-// The next n (at most 16) bits, zeros past the end of the data.
-uint32_t _FAX_Peek(const FaxBitReader* r, uint32_t n) {
-    uint32_t window = 0;
-    for (uint32_t i = 0; i < 3; ++i) {
-        const uint32_t at = r->bytePos + i;
-        window = (window << 8) | (at < r->length ? r->data[at] : 0u);
+void _FAX_Return(const FaxStream& s, FaxBitReader* r) {
+    r->bytePos = static_cast<uint32_t>(s.pos >> 3);
+    r->bitPos = static_cast<uint32_t>(s.pos & 7);
+}
+
+// The bits from position at on, first bit at the top: at least 57 of them, zeros past the end
+// of the data. One unaligned load away from the end; the last bytes are gathered one by one.
+inline uint64_t _FAX_Window(const FaxStream& s, uint64_t at) {
+    const uint64_t byte = at >> 3;
+    uint64_t word = 0;
+    if (byte + 8 <= s.length) {
+        std::memcpy(&word, s.data + byte, 8);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    } else {
+        for (uint64_t i = 0; i < 8; ++i) {
+            word = (word << 8) | (byte + i < s.length ? s.data[byte + i] : 0u);
+        }
     }
-    return (window << r->bitPos >> (24 - n)) & ((1u << n) - 1);
+    return word << (at & 7);
 }
 
-void _FAX_Skip(FaxBitReader* r, uint32_t n) {
-    const uint32_t total = r->bitPos + n;
-    r->bytePos += total >> 3;
-    r->bitPos = total & 7;
-}
+// Reads codes from a bit position on through a 64-bit accumulator: the next bits sit at its top
+// and whole bytes are loaded eight at a time. Bits past the end of the data read as zeros; a
+// code is taken only when all its bits are in the data (checked only once the loads have gone
+// past the end: before that every bit held is a data bit).
+struct FaxReader {
+    const uint8_t* data;
+    uint64_t length;    // bytes
+    uint64_t next;      // next byte to load
+    uint64_t end;       // bits available
+    uint64_t bits = 0;  // accumulator, first bit at the top
+    uint32_t held = 0;  // valid bits in the accumulator
 
-// Reads one code through a lookup table; its value, or -1 for no code or data too short.
-int32_t _FAX_ReadCode(FaxBitReader* r, const FaxLookup* table, uint32_t lookupBits) {
-    const FaxLookup& cell = table[_FAX_Peek(r, lookupBits)];
-    if (cell.length == 0 || cell.length > _FAX_BitsLeft(r)) return -1;
-    _FAX_Skip(r, cell.length);
-    return cell.value;
-}
+    explicit FaxReader(const FaxStream& s)
+        : data(s.data), length(s.length), next(s.pos >> 3), end(s.end) {
+        Refill();
+        const uint32_t skip = static_cast<uint32_t>(s.pos & 7);
+        bits <<= skip;
+        held -= skip;
+    }
 
-// Reads one run of a colour: make-up codes, then one terminating code.
-int64_t _FAX_ReadRun(FaxBitReader* r, uint32_t colour) {
-    const FaxLookup* table = _FAX_Tables().runs[colour];
-    int64_t total = 0;
+    // Bits consumed.
+    uint64_t Position() const { return next * 8 - held; }
+
+    [[gnu::always_inline]] void Refill() {
+        if (next + 8 <= length) {
+            uint64_t word;
+            std::memcpy(&word, data + next, 8);
+            if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+            // The bits of a byte only partly taken are put in again with the same values.
+            bits |= word >> held;
+            const uint32_t bytes = (63 - held) >> 3;
+            next += bytes;
+            held += bytes * 8;
+            return;
+        }
+        while (held <= 56) {
+            const uint64_t byte = next < length ? data[next] : 0u;
+            bits |= byte << (56 - held);
+            ++next;
+            held += 8;
+        }
+    }
+
+    // Reads one code through a lookup table; its value, or -1 for no code or data too short.
+    [[gnu::always_inline]] int32_t Code(const FaxLookup* table, uint32_t lookupBits) {
+        if (held < RUN_LOOKUP_BITS) Refill();
+        const FaxLookup cell = table[bits >> (64 - lookupBits)];
+        const uint32_t used = cell.Length();
+        if (used == 0) return -1;
+        if (next > length && used > end - Position()) return -1;
+        bits <<= used;
+        held -= used;
+        return cell.Value();
+    }
+
+    // Reads one run of a colour: make-up codes, then one terminating code.
+    [[gnu::always_inline]] int64_t Run(uint32_t colour) {
+        const FaxLookup* table = tables.runs[colour];
+        int64_t total = 0;
+        for (;;) {
+            const int32_t value = Code(table, RUN_LOOKUP_BITS);
+            if (value < 0) return -1;
+            total += value;
+            if (value < 64) return total;
+            // No row is this long; stop a stream of make-up codes that never ends.
+            if (total > (int64_t{1} << 31)) return -1;
+        }
+    }
+};
+
+bool _FAX_FindEOL(FaxStream& s) {
+    uint64_t at = s.pos;
+    uint64_t zeros = 0;
     for (;;) {
-        const int32_t value = _FAX_ReadCode(r, table, RUN_LOOKUP_BITS);
-        if (value < 0) return -1;
-        total += value;
-        if (value < 64) return total;
-        // No row is this long; stop a stream of make-up codes that never ends.
-        if (total > (int64_t{1} << 31)) return -1;
+        const uint64_t left = s.end - at;
+        if (left == 0) return false;  // only zeros up to the end: no EOL
+        const uint64_t window = _FAX_Window(s, at);
+        const uint64_t lead = window == 0 ? 64 : static_cast<uint64_t>(std::countl_zero(window));
+        if (lead < 57 && lead < left) {
+            zeros += lead;
+            at += lead;
+            break;
+        }
+        const uint64_t skip = std::min<uint64_t>({lead, 57, left});
+        zeros += skip;
+        at += skip;
     }
+    if (zeros < 11) return false;
+    s.pos = at + 1;
+    return true;
 }
 
-// Turns runs into the changing elements of a reference row, with sentinels at the width.
-// The row holds as many elements as runs were decoded (throws std::bad_alloc).
-void _FAX_SetReference(FaxDecoder* d, int32_t count) {
+// Sets (or clears) bits from .. to - 1 of a row, most significant bit first.
+inline void _FAX_Paint(uint8_t* row, uint64_t from, uint64_t to, bool set) {
+    const uint64_t first = from >> 3;
+    const uint64_t last = (to - 1) >> 3;
+    const uint8_t head = static_cast<uint8_t>(0xFFu >> (from & 7));
+    const uint8_t tail = static_cast<uint8_t>(0xFF00u >> (((to - 1) & 7) + 1));
+    auto apply = [set](uint8_t& byte, uint8_t mask) {
+        byte = set ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
+    };
+    if (first == last) {
+        apply(row[first], static_cast<uint8_t>(head & tail));
+        return;
+    }
+    apply(row[first], head);
+    if (last > first + 1) std::memset(row + first + 1, set ? 0xFF : 0x00, last - first - 1);
+    apply(row[last], tail);
+}
+
+// Makes room for more changing elements of the current row; the store's new start (throws
+// std::bad_alloc). The store grows with the runs the data really hold (each costs at least one
+// coded bit), so a huge width with little data never costs memory in proportion to the width.
+[[gnu::noinline]] uint32_t* _FAX_GrowRow(FaxDecoder* d) {
+    const size_t limit = static_cast<size_t>(d->width) + 1;
+    d->current.resize(std::min(limit, std::max<size_t>(64, 2 * d->current.size())));
+    return d->current.data();
+}
+
+// Writes the first bytes (fewer than 8) of a word of pixels at the end of a row.
+[[gnu::noinline]] void _FAX_PutTail(uint8_t* at, uint64_t bytes, uint64_t word) {
+    for (uint64_t i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(word >> (56 - 8 * i));
+}
+
+// Writes a row's pixels from left to right, 64 to a word, each byte once: first pixel at the
+// most significant bit. The caller keeps the next pixel x (wordStart <= x < wordStart + 64).
+struct FaxBitWriter {
+    uint8_t* row;
+    uint64_t rowBytes;
+    uint64_t word = 0;      // the 64 pixels from wordStart on, first at the top
+    uint64_t wordStart = 0; // a multiple of 64
+
+    [[gnu::always_inline]] void Flush() {
+        const uint64_t at = wordStart >> 3;
+        if (at + 8 <= rowBytes) {
+            uint64_t out = word;
+            if constexpr (std::endian::native == std::endian::little) out = __builtin_bswap64(out);
+            std::memcpy(row + at, &out, 8);
+            return;
+        }
+        _FAX_PutTail(row + at, rowBytes - at, word);
+    }
+
+    // Pixels x .. to - 1 as 1 bits (ones) or 0 bits.
+    [[gnu::always_inline]] void Put(uint64_t x, uint64_t to, bool ones) {
+        if (to >= wordStart + 64) {
+            if (ones) word |= ~uint64_t{0} >> (x - wordStart);
+            Flush();
+            wordStart += 64;
+            word = ones ? ~uint64_t{0} : 0;
+            while (to >= wordStart + 64) {
+                Flush();
+                wordStart += 64;
+            }
+            word = 0;
+            x = wordStart;
+        }
+        if (ones && to > x) {
+            word |= (~uint64_t{0} >> (x - wordStart)) & ~(~uint64_t{0} >> (to - wordStart));
+        }
+    }
+};
+
+// The row being decoded: its runs become changing elements in the decoder's current row (the
+// reference of the next row) and, when there is a bitmap, bits written as they are decoded
+// (white as 1 bits when WhiteOne). What no run covered is black when the row is finished,
+// padding bits included. Held in locals while a row decodes, so that writing bits never makes
+// the decoder reload its state.
+template <bool WhiteOne>
+struct FaxRowSink {
+    FaxDecoder* decoder;
+    FaxBitWriter writer;
+    uint64_t width;
+    uint32_t* positions;
+    size_t limit;        // runs that fit before the store must grow, at most width + 1
+    int32_t count = 0;   // runs stored
+    uint64_t x = 0;      // sum of the runs stored
+    uint64_t written;    // where writing stopped (no bitmap, or a run past the width)
+    bool writing;
+
+    FaxRowSink(FaxDecoder* d, uint8_t* row)
+        : decoder(d), writer{row, (static_cast<uint64_t>(d->width) + 7) / 8}, width(d->width),
+          positions(d->current.data()), limit(_FAX_Limit(d)), written(0),
+          writing(row != nullptr) {}
+
+    static size_t _FAX_Limit(const FaxDecoder* d) {
+        return std::min(d->current.size(), static_cast<size_t>(d->width) + 1);
+    }
+
+    [[gnu::always_inline]] bool Store(int64_t run) {
+        if (static_cast<size_t>(count) >= limit) {
+            // A row holds at most width + 1 runs (a black first pixel gives an empty white run).
+            if (static_cast<uint64_t>(count) >= width + 1) return false;
+            positions = _FAX_GrowRow(decoder);
+            limit = _FAX_Limit(decoder);
+        }
+        if (static_cast<uint64_t>(run) > UINT32_MAX) return false;  // negative ones too
+        const uint64_t to = x + static_cast<uint64_t>(run);
+        if (writing) {
+            // A run past the width is not written, nor is anything after it.
+            if (to <= width) {
+                writer.Put(x, to, ((count & 1) == 0) == WhiteOne);
+            } else {
+                writing = false;
+                written = x;
+            }
+        }
+        x = to;
+        positions[count++] = static_cast<uint32_t>(std::min<uint64_t>(to, width));
+        return true;
+    }
+
+    void Finish() {
+        if (writer.row == nullptr) return;
+        writer.Put(writing ? x : written, writer.rowBytes * 8, !WhiteOne);
+        if (writer.wordStart < writer.rowBytes * 8) writer.Flush();
+    }
+};
+
+// The decoded row becomes the reference row: three sentinels at the width close it.
+[[gnu::noinline]] void _FAX_FinishRow(FaxDecoder* d, int32_t count) {
     const size_t needed = static_cast<size_t>(count) + 3;
-    if (d->reference.size() < needed) d->reference.resize(needed, d->width);
-    uint64_t position = 0;
-    uint32_t n = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        position += d->current[static_cast<size_t>(i)];
-        d->reference[n++] = static_cast<uint32_t>(std::min<uint64_t>(position, d->width));
-    }
-    d->referenceCount = n;
-    for (uint32_t i = 0; i < 3; ++i) d->reference[n + i] = d->width;
+    if (d->current.size() < needed) d->current.resize(needed);
+    for (size_t i = 0; i < 3; ++i) d->current[static_cast<size_t>(count) + i] = d->width;
+    d->current.swap(d->reference);
+    d->referenceCount = static_cast<uint32_t>(count);
 }
 
-bool _FAX_StoreRun(FaxDecoder* d, int32_t& count, int64_t run) {
-    // A row holds at most width + 1 runs (a black first pixel gives an empty white run).
-    if (static_cast<uint64_t>(count) >= static_cast<uint64_t>(d->width) + 1) return false;
-    if (run < 0 || run > UINT32_MAX) return false;
-    // The run store grows with the runs the data really hold (each costs at least one coded
-    // bit), so a huge width with little data never costs memory in proportion to the width.
-    if (static_cast<size_t>(count) >= d->current.size()) {
-        const size_t limit = static_cast<size_t>(d->width) + 1;
-        d->current.resize(std::min(limit, std::max<size_t>(64, 2 * d->current.size())));
-    }
-    d->current[static_cast<size_t>(count++)] = static_cast<uint32_t>(run);
-    return true;
-}
-
-}  // namespace
-
-bool FAX_FindEOL(FaxBitReader* r) {
-    FaxBitReader probe = *r;
-    uint32_t zeros = 0;
-    while (_FAX_BitsLeft(&probe) > 0 && _FAX_Peek(&probe, 1) == 0) {
-        _FAX_Skip(&probe, 1);
-        ++zeros;
-    }
-    if (zeros < 11 || _FAX_BitsLeft(&probe) == 0) return false;
-    _FAX_Skip(&probe, 1);
-    *r = probe;
-    return true;
-}
-
-int32_t FAX_Decode1DRow(FaxDecoder* d, FaxBitReader* r) {
-    int32_t count = 0;
-    uint64_t sum = 0;
+// Decodes one one-dimensional row into a sink; false for a code that does not decode or a
+// run that does not fit.
+template <bool WhiteOne>
+[[gnu::always_inline]] inline bool _FAX_Row1D(FaxReader& in, FaxRowSink<WhiteOne>& row) {
     uint32_t colour = 0;
-    while (sum < d->width) {
-        const int64_t run = _FAX_ReadRun(r, colour);
-        if (run < 0 || !_FAX_StoreRun(d, count, run)) return -1;
-        sum += static_cast<uint64_t>(run);
+    while (row.x < row.width) {
+        const int64_t run = in.Run(colour);
+        if (run < 0 || !row.Store(run)) return false;
         colour ^= 1;
     }
-    return count;
+    return true;
 }
 
-int32_t FAX_Decode2DRow(FaxDecoder* d, FaxBitReader* r) {
+// Decodes one two-dimensional row against the decoder's reference row into a sink, as above.
+template <bool WhiteOne>
+[[gnu::always_inline]] inline bool _FAX_Row2D(const FaxDecoder* d, FaxReader& in,
+                                              FaxRowSink<WhiteOne>& row) {
     const uint32_t* ref = d->reference.data();
+    const uint32_t referenceCount = d->referenceCount;
     const int64_t width = d->width;
     int64_t a0 = -1;
     uint32_t colour = 0;
     int64_t pending = 0;
-    int32_t count = 0;
     uint32_t bi = 0;  // reference scan position
+    // Only a vertical code to the left or a horizontal code can leave a0 left of the element
+    // before the scan position; after the others the scan only moves on.
+    bool mayBackUp = false;
     while (a0 < width) {
-        const int32_t mode = _FAX_ReadCode(r, _FAX_Tables().modes, MODE_LOOKUP_BITS);
-        if (mode < 0) return -1;
+        const int32_t mode = in.Code(tables.modes, MODE_LOOKUP_BITS);
+        if (mode < 0) return false;
         // b1: the first changing element right of a0 whose colour change is away from the
         // current colour (even elements turn white to black). The scan may back up after a
         // vertical code to the left.
-        while (bi > 0 && ref[bi - 1] > a0) --bi;
-        while (ref[bi] <= a0 && bi < d->referenceCount) ++bi;
+        if (mayBackUp) {
+            while (bi > 0 && ref[bi - 1] > a0) --bi;
+        }
+        while (ref[bi] <= a0 && bi < referenceCount) ++bi;
         if ((bi & 1) != colour && ref[bi] < width) ++bi;
         const int64_t b1 = ref[bi];
         const int64_t start = a0 < 0 ? 0 : a0;
@@ -257,62 +442,143 @@ int32_t FAX_Decode2DRow(FaxDecoder* d, FaxBitReader* r) {
             const int64_t b2 = b1 >= width ? b1 : ref[bi + 1];
             pending += b2 > start ? b2 - start : start - b2;
             a0 = b2;
+            mayBackUp = false;
             break;
         }
         case MODE_HORIZONTAL: {
-            const int64_t first = _FAX_ReadRun(r, colour);
-            if (first < 0) return -1;
-            const int64_t second = _FAX_ReadRun(r, colour ^ 1);
-            if (second < 0) return -1;
-            if (!_FAX_StoreRun(d, count, first + pending) || !_FAX_StoreRun(d, count, second)) {
-                return -1;
-            }
+            const int64_t first = in.Run(colour);
+            if (first < 0) return false;
+            const int64_t second = in.Run(colour ^ 1);
+            if (second < 0 || !row.Store(first + pending) || !row.Store(second)) return false;
             pending = 0;
             a0 = start + first + second;
+            mayBackUp = true;
             break;
         }
         default: {
-            static const int32_t offsets[] = {0, 0, 0, 0, 1, 2, 3, -1, -2, -3};
-            int64_t a1 = b1 + offsets[mode];
-            a1 = std::clamp<int64_t>(a1, 0, width);
+            static constexpr int32_t offsets[] = {0, 0, 0, 0, 1, 2, 3, -1, -2, -3};
+            const int64_t a1 = std::clamp<int64_t>(b1 + offsets[mode], 0, width);
             const int64_t run = (a1 > start ? a1 - start : start - a1) + pending;
-            if (!_FAX_StoreRun(d, count, run)) return -1;
+            if (!row.Store(run)) return false;
             pending = 0;
             a0 = a1;
             colour ^= 1;
+            mayBackUp = mode >= MODE_VL1;
             break;
         }
         }
     }
-    if (pending > 0 && !_FAX_StoreRun(d, count, pending)) return -1;
+    return pending == 0 || row.Store(pending);
+}
+
+// Decodes one row, one- or two-dimensional, from the stream's position on; the run count or
+// -1. The stream is left after the last code taken.
+template <bool WhiteOne, bool TwoDimensional>
+int32_t _FAX_DecodeOne(FaxDecoder* d, uint8_t* bits, FaxStream& s) {
+    FaxReader in(s);
+    FaxRowSink<WhiteOne> row(d, bits);
+    const bool decoded = TwoDimensional ? _FAX_Row2D(d, in, row) : _FAX_Row1D(in, row);
+    s.pos = in.Position();
+    if (!decoded) return -1;
+    row.Finish();
+    return row.count;
+}
+
+template <bool WhiteOne>
+int32_t _FAX_Decode1D(FaxDecoder* d, uint8_t* bits, FaxStream& s) {
+    return _FAX_DecodeOne<WhiteOne, false>(d, bits, s);
+}
+
+template <bool WhiteOne>
+int32_t _FAX_Decode2D(FaxDecoder* d, uint8_t* bits, FaxStream& s) {
+    return _FAX_DecodeOne<WhiteOne, true>(d, bits, s);
+}
+
+// Decodes one row in the decoder's mode; the run count or -1.
+template <bool WhiteOne>
+int32_t _FAX_DecodeRow(FaxDecoder* d, uint8_t* bits, FaxStream& s) {
+    switch (d->mode) {
+    case FAX_MODE_MH: {
+        s.pos &= ~uint64_t{7};
+        const int32_t count = _FAX_Decode1D<WhiteOne>(d, bits, s);
+        if (count >= 0) s.pos = (s.pos + 7) & ~uint64_t{7};
+        return count;
+    }
+    case FAX_MODE_T4_1D:
+        _FAX_FindEOL(s);
+        return _FAX_Decode1D<WhiteOne>(d, bits, s);
+    case FAX_MODE_T4_2D: {
+        bool twoDimensional = false;
+        if (_FAX_FindEOL(s) && s.pos < s.end) {
+            twoDimensional = (_FAX_Window(s, s.pos) >> 63) == 0;
+            ++s.pos;
+        }
+        return twoDimensional ? _FAX_Decode2D<WhiteOne>(d, bits, s)
+                              : _FAX_Decode1D<WhiteOne>(d, bits, s);
+    }
+    default: return _FAX_Decode2D<WhiteOne>(d, bits, s);
+    }
+}
+
+// Decodes rows rows into out (stride bytes apart, or nothing written when out is null); false
+// when a row does not decode. The stream and the decoder's bit position show where it stopped.
+bool _FAX_Decode(FaxDecoder* d, uint32_t rows, uint8_t* out, size_t stride, bool blackOnes,
+                 FaxStream& s) {
+    bool decoded = true;
+    try {
+        for (uint32_t r = 0; r < rows && decoded; ++r) {
+            uint8_t* bits = out == nullptr ? nullptr : out + stride * r;
+            const int32_t count = blackOnes ? _FAX_DecodeRow<false>(d, bits, s)
+                                            : _FAX_DecodeRow<true>(d, bits, s);
+            if (count < 0) {
+                decoded = false;
+            } else {
+                _FAX_FinishRow(d, count);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // No room for the runs of a row: the row does not decode.
+        decoded = false;
+    }
+    d->bitPosition = static_cast<uint32_t>(s.pos & 7);
+    return decoded;
+}
+
+FaxDecoder* _FAX_Slot(int32_t slot) {
+    if (slot < 0 || slot >= FAX_SLOT_COUNT) return nullptr;
+    return slots[slot];
+}
+
+}  // namespace
+
+bool FAX_FindEOL(FaxBitReader* r) {
+    FaxStream s = _FAX_Stream(r);
+    if (!_FAX_FindEOL(s)) return false;
+    _FAX_Return(s, r);
+    return true;
+}
+
+int32_t FAX_Decode1DRow(FaxDecoder* d, FaxBitReader* r) {
+    FaxStream s = _FAX_Stream(r);
+    const int32_t count = _FAX_Decode1D<true>(d, nullptr, s);
+    _FAX_Return(s, r);
+    return count;
+}
+
+int32_t FAX_Decode2DRow(FaxDecoder* d, FaxBitReader* r) {
+    FaxStream s = _FAX_Stream(r);
+    const int32_t count = _FAX_Decode2D<true>(d, nullptr, s);
+    _FAX_Return(s, r);
     return count;
 }
 
 void FAX_RunsToBits(const uint32_t* runs, int32_t count, uint32_t width, uint8_t* row) {
-    const uint32_t bytes = (width + 7) / 8;
-    std::memset(row, 0, bytes);
+    std::memset(row, 0, (width + 7) / 8);
     uint64_t x = 0;
     for (int32_t i = 0; i < count; ++i) {
         const uint64_t run = runs[i];
         if (x + run > width) return;
-        if ((i & 1) == 0 && run > 0) {
-            // White run: set bits x .. x + run - 1, whole bytes at a time.
-            uint64_t from = x;
-            const uint64_t to = x + run;
-            while (from < to && (from & 7) != 0) {
-                row[from >> 3] |= static_cast<uint8_t>(0x80u >> (from & 7));
-                ++from;
-            }
-            const uint64_t wholeEnd = to & ~uint64_t{7};
-            if (wholeEnd > from) {
-                std::memset(row + (from >> 3), 0xFF, (wholeEnd - from) >> 3);
-                from = wholeEnd;
-            }
-            while (from < to) {
-                row[from >> 3] |= static_cast<uint8_t>(0x80u >> (from & 7));
-                ++from;
-            }
-        }
+        if ((i & 1) == 0 && run > 0) _FAX_Paint(row, x, x + run, true);
         x += run;
     }
 }
@@ -326,12 +592,9 @@ int32_t FAX_OpenDecoder(int32_t mode, uint32_t width) {
             d->mode = mode;
             d->width = width;
             d->current.assign(1, 0);
-            if (mode == FAX_MODE_T6 || mode == FAX_MODE_T4_2D) {
-                // The imaginary white row above the first row, plus room for the sentinels.
-                d->reference.assign(4, width);
-                d->current[0] = width;
-                _FAX_SetReference(d.get(), 1);
-            }
+            // The imaginary white row above the first row: one changing element at the width.
+            d->reference.assign(4, width);
+            d->referenceCount = 1;
             slots[slot] = d.release();
         } catch (const std::bad_alloc&) {
             return -1;
@@ -349,52 +612,22 @@ void FAX_CloseDecoder(int32_t slot) {
 
 int32_t FAX_DecodeRows(int32_t slot, uint32_t rows, uint8_t* out, const uint8_t* in,
                        uint32_t length) {
-    if (slot < 0 || slot >= FAX_SLOT_COUNT || slots[slot] == nullptr) return -1;
-    FaxDecoder* d = slots[slot];
+    FaxDecoder* d = _FAX_Slot(slot);
+    if (d == nullptr) return -1;
     if (in == nullptr) length = 0;
-    FaxBitReader reader = {in, length, 0, d->bitPosition};
+    const FaxBitReader start = {in, length, 0, d->bitPosition};
+    FaxStream s = _FAX_Stream(&start);
     const size_t rowBytes = (static_cast<size_t>(d->width) + 7) / 8;
-    try {
-    for (uint32_t row = 0; row < rows; ++row) {
-        int32_t count = -1;
-        switch (d->mode) {
-        case FAX_MODE_MH:
-            reader.bitPos = 0;
-            count = FAX_Decode1DRow(d, &reader);
-            if (count >= 0 && reader.bitPos != 0) {
-                reader.bitPos = 0;
-                ++reader.bytePos;
-            }
-            break;
-        case FAX_MODE_T4_1D:
-            FAX_FindEOL(&reader);
-            count = FAX_Decode1DRow(d, &reader);
-            break;
-        case FAX_MODE_T4_2D: {
-            bool twoDimensional = false;
-            if (FAX_FindEOL(&reader) && _FAX_BitsLeft(&reader) > 0) {
-                twoDimensional = _FAX_Peek(&reader, 1) == 0;
-                _FAX_Skip(&reader, 1);
-            }
-            count = twoDimensional ? FAX_Decode2DRow(d, &reader) : FAX_Decode1DRow(d, &reader);
-            break;
-        }
-        default: count = FAX_Decode2DRow(d, &reader); break;
-        }
-        if (count < 0) {
-            d->bitPosition = reader.bitPos;
-            return -1;
-        }
-        if (d->mode == FAX_MODE_T6 || d->mode == FAX_MODE_T4_2D) _FAX_SetReference(d, count);
-        if (out != nullptr) {
-            FAX_RunsToBits(d->current.data(), count, d->width, out + rowBytes * row);
-        }
-    }
-    } catch (const std::bad_alloc&) {
-        // No room for the runs of a row: the row does not decode.
-        d->bitPosition = reader.bitPos;
-        return -1;
-    }
-    d->bitPosition = reader.bitPos;
-    return static_cast<int32_t>(reader.bytePos);
+    if (!_FAX_Decode(d, rows, out, rowBytes, false, s)) return -1;
+    return static_cast<int32_t>(s.pos >> 3);
+}
+
+bool FAX_DecodeRowsBlack(int32_t slot, uint32_t rows, uint8_t* out, size_t stride,
+                         const uint8_t* in, uint32_t length) {
+    FaxDecoder* d = _FAX_Slot(slot);
+    if (d == nullptr || out == nullptr) return false;
+    if (in == nullptr) length = 0;
+    const FaxBitReader start = {in, length, 0, d->bitPosition};
+    FaxStream s = _FAX_Stream(&start);
+    return _FAX_Decode(d, rows, out, stride, true, s);
 }

@@ -1,6 +1,7 @@
 // CCITT run-length decoding: modified Huffman, T.4 one- and two-dimensional, T.6.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,8 +21,9 @@ struct FaxDecoder {
     int32_t mode = 0;                 // FaxMode
     uint32_t width = 0;               // row width in pixels
     uint32_t bitPosition = 0;         // bits of the current input byte already consumed
-    std::vector<uint32_t> current;    // runs of the row being decoded (white first); grows with
-                                      // the runs decoded, up to width + 1
+    std::vector<uint32_t> current;    // changing elements of the row being decoded (the end of
+                                      // each run, white first, at most the width); grows with
+                                      // the runs decoded, up to width + 1 and three sentinels
     std::vector<uint32_t> reference;  // changing elements of the row above (2-D modes) and
                                       // three sentinels at the width
     uint32_t referenceCount = 0;      // changing elements held, sentinels not counted
@@ -37,6 +39,11 @@ void FAX_CloseDecoder(int32_t slot);
 // invalid code, data that ends inside a row, a row of too many runs or an empty slot.
 int32_t FAX_DecodeRows(int32_t slot, uint32_t rows, uint8_t* out, const uint8_t* in,
                        uint32_t length);
+// As FAX_DecodeRows, for a bitonal image: rows stride bytes apart, black as 1 bits (the padding
+// bits of each row too); true when every row decoded. A row that does not decode may be left
+// partly written.
+bool FAX_DecodeRowsBlack(int32_t slot, uint32_t rows, uint8_t* out, size_t stride,
+                         const uint8_t* in, uint32_t length);
 
 // Bit stream over coded data of known length, most significant bit first.
 struct FaxBitReader {
@@ -48,7 +55,7 @@ struct FaxBitReader {
 
 // Skips an EOL code (11 or more zero bits and a 1); true when one was there.
 bool FAX_FindEOL(FaxBitReader* reader);
-// Decodes one row of run codes into the decoder's current runs; the run count or -1 (throws
+// Decodes one row of run codes into the decoder's current row; the run count or -1 (throws
 // std::bad_alloc when the run store cannot grow; FAX_DecodeRows answers -1 for it).
 int32_t FAX_Decode1DRow(FaxDecoder* decoder, FaxBitReader* reader);
 // Decodes one two-dimensional row against the reference row; the run count or -1 (throws

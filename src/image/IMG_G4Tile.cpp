@@ -53,33 +53,35 @@ int32_t IMG_DecodeG4Tile(const uint8_t* data, uint32_t length, uint32_t width, u
         return IMG_ERR_POOL;
     }
     SlotGuard guard{slot};
-    const uint32_t rowBytes = (width + 7) / 8;
-    std::vector<uint8_t> work;
-    if (angle != 0) {
-        try {
-            work.resize(rowBytes);
-        } catch (const std::bad_alloc&) {
+    if (angle == 0) {
+        // Upright: the rows are decoded straight into the image, black as 1 bits. A tile that
+        // does not decode whole (a broken code, too many runs, or data that ends early) fails:
+        // a partial picture would pass for a good one.
+        if (!FAX_DecodeRowsBlack(slot, height, IMG_Row(image, 0), image->stride, data, length)) {
             IMG_Destroy(image);
             return IMG_ERR_MEMORY;
         }
+        *out = image;
+        return IMG_OK;
+    }
+    const uint32_t rowBytes = (width + 7) / 8;
+    std::vector<uint8_t> work;
+    try {
+        work.resize(rowBytes);
+    } catch (const std::bad_alloc&) {
+        IMG_Destroy(image);
+        return IMG_ERR_MEMORY;
     }
     const uint8_t* in = data;
     uint32_t left = length;
     for (uint32_t r = 0; r < height; ++r) {
-        uint8_t* target = angle == 0 ? IMG_Row(image, r) : work.data();
-        const int32_t used = FAX_DecodeRows(slot, 1, target, in, left);
-        // A row that does not decode (a broken code, too many runs, or data that ends early)
-        // fails the whole tile: a partial picture would pass for a good one.
+        const int32_t used = FAX_DecodeRows(slot, 1, work.data(), in, left);
         if (used < 0) {
             IMG_Destroy(image);
             return IMG_ERR_MEMORY;
         }
         in += used;
         left -= static_cast<uint32_t>(used);
-        if (angle == 0) {
-            for (uint32_t i = 0; i < rowBytes; ++i) target[i] = static_cast<uint8_t>(~target[i]);
-            continue;
-        }
         for (uint32_t x = 0; x < width; ++x) {
             uint32_t dx, dy;
             _IMG_Destination(angle, width, height, x, r, dx, dy);
