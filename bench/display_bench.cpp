@@ -138,6 +138,61 @@ void LoadAndDrawFile(benchmark::State& state, const std::string& path)
     state.SetLabel(fs::path(path).filename().string());
 }
 
+// The program's whole run on a drawing at its default size: open, load, fit, draw, write the PNG.
+void RunFile(benchmark::State& state, const std::string& path)
+{
+    if (path.empty()) {
+        state.SkipWithError("no drawing");
+        return;
+    }
+    ViewOptions options;
+    options.file = path;
+    options.output = (fs::temp_directory_path() / "karvelin_display_bench_run.png").string();
+    for (auto _ : state) {
+        if (VIEW_Run(options) != 0) {
+            state.SkipWithError("the run failed");
+            break;
+        }
+    }
+    std::error_code error;
+    state.counters["png_kB"] = double(fs::file_size(options.output, error)) / 1e3;
+    fs::remove(options.output, error);
+    state.SetLabel(fs::path(path).filename().string());
+}
+
+// Writing the PNG of a drawn window alone.
+void WritePngOf(benchmark::State& state, const std::string& path)
+{
+    ViewSession session;
+    if (path.empty() || VIEW_Open(&session, kWidth, kHeight) != 0 || VIEW_LoadFile(&session, path.c_str()) != 0) {
+        VIEW_Close(&session);
+        state.SkipWithError("the drawing did not load");
+        return;
+    }
+    VIEW_FitToDrawing(&session);
+    VIEW_Draw(&session);
+    const std::string output = (fs::temp_directory_path() / "karvelin_display_bench_write.png").string();
+    for (auto _ : state) {
+        if (VIEW_WritePng(&session, output.c_str()) != 0) {
+            state.SkipWithError("the PNG was not written");
+            break;
+        }
+    }
+    std::error_code error;
+    state.counters["png_kB"] = double(fs::file_size(output, error)) / 1e3;
+    fs::remove(output, error);
+    state.SetLabel(fs::path(path).filename().string());
+    VIEW_Close(&session);
+}
+
+void BM_RunLargestSample(benchmark::State& state) { RunFile(state, LargestSample()); }
+void BM_WritePngLargestSample(benchmark::State& state) { WritePngOf(state, LargestSample()); }
+void BM_WritePngGenerated50k(benchmark::State& state) { WritePngOf(state, Generated()); }
+
+BENCHMARK(BM_RunLargestSample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePngLargestSample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePngGenerated50k)->Unit(benchmark::kMillisecond);
+
 void BM_DrawLargestSample(benchmark::State& state) { DrawFile(state, LargestSample()); }
 void BM_DrawGenerated50k(benchmark::State& state) { DrawFile(state, Generated()); }
 void BM_LoadAndDrawLargestSample(benchmark::State& state) { LoadAndDrawFile(state, LargestSample()); }

@@ -2,6 +2,7 @@
 #include "platform/gdi/GDI_Internal.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -96,34 +97,60 @@ struct FileCloser {
 
 }  // namespace
 
-int GDI_WritePng(const GDI_Surface& surface, const char* path) {
-    if (!path || surface.width <= 0 || surface.height <= 0) return 1;
+int GDI_WritePngRows(int width, int height, GDI_PngRowFn rows, void* context, const char* path) {
+    if (!path || !rows || width <= 0 || height <= 0) return 1;
     FileCloser closer{fopen(path, "wb")};
     if (!closer.file) return 1;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return 1;
     png_infop info = png_create_info_struct(png);
-    std::vector<png_byte> row(size_t(surface.width) * 3);
+    std::vector<png_byte> row(size_t(width) * 3);
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return 1;
     }
     png_init_io(png, closer.file);
-    png_set_IHDR(png, info, png_uint_32(surface.width), png_uint_32(surface.height), 8, PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // A drawing is long runs of flat colour, most rows much like the one above: run-length
+    // matching on rows less the row above finds them at a third to a quarter of the default's
+    // time (no filter search on every row, no long match search), in a file some 10-20% larger.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
-    for (int y = 0; y < surface.height; ++y) {
-        const uint32_t* src = surface.pixels.data() + size_t(y) * size_t(surface.width);
-        for (int x = 0; x < surface.width; ++x) {
-            row[size_t(x) * 3 + 0] = png_byte(src[x] >> 16);
-            row[size_t(x) * 3 + 1] = png_byte(src[x] >> 8);
-            row[size_t(x) * 3 + 2] = png_byte(src[x]);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* src = rows(context, y);
+        if (!src) {
+            png_destroy_write_struct(&png, &info);
+            return 1;
+        }
+        png_byte* out = row.data();
+        for (int x = 0; x < width; ++x, out += 3) {
+            out[0] = png_byte(src[x] >> 16);
+            out[1] = png_byte(src[x] >> 8);
+            out[2] = png_byte(src[x]);
         }
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return 0;
+}
+
+namespace {
+
+const uint32_t* _GDI_SurfaceRow(void* context, int y) {
+    const GDI_Surface* surface = static_cast<const GDI_Surface*>(context);
+    return surface->pixels.data() + size_t(y) * size_t(surface->width);
+}
+
+}  // namespace
+
+int GDI_WritePng(const GDI_Surface& surface, const char* path) {
+    if (surface.pixels.size() < size_t(std::max(surface.width, 0)) * size_t(std::max(surface.height, 0))) return 1;
+    return GDI_WritePngRows(surface.width, surface.height, _GDI_SurfaceRow,
+                            const_cast<GDI_Surface*>(&surface), path);
 }
 
 int GDI_ReadPng(const char* path, GDI_Surface& out) {

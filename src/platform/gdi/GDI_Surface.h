@@ -54,6 +54,12 @@ GDI_Surface* GDI_GetDCSurface(HDC hdc);
 // The surface of a bitmap, NULL for a bad handle.
 GDI_Surface* GDI_GetBitmapSurface(HBITMAP bitmap);
 
+// Gives row y (0 = top) of a picture being written: its XRGB pixels, or NULL to stop the writing
+// with a failure. The row needs to stay valid only until the next call.
+typedef const uint32_t* (*GDI_PngRowFn)(void* context, int y);
+// Writes a picture of width x height pixels, asked for row by row, as an 8-bit RGB PNG file; 0 ok,
+// 1 failure.
+int GDI_WritePngRows(int width, int height, GDI_PngRowFn rows, void* context, const char* path);
 // Writes a surface as an 8-bit RGB PNG file; 0 ok, 1 failure.
 int GDI_WritePng(const GDI_Surface& surface, const char* path);
 // Reads a PNG file (any colour type) into a true-colour surface; 0 ok, 1 failure.

@@ -1106,10 +1106,45 @@ int USR_ComposeWindow(HWND hwnd, GDI_Surface& out)
     return 0;
 }
 
+// One row at a time of a window's composed picture, for the PNG writer.
+struct UsrRowComposer {
+    uint32_t slot;
+    GDI_Surface row;  // width x 1
+};
+
+static const uint32_t* _USR_ComposedRow(void* context, int y)
+{
+    UsrRowComposer* composer = static_cast<UsrRowComposer*>(context);
+    GDI_Surface& row = composer->row;
+    std::fill(row.pixels.begin(), row.pixels.end(), 0u);
+    _USR_Compose(composer->slot, row, 0, -y, {0, 0, row.width, 1});
+    return row.pixels.data();
+}
+
+static bool _USR_HasVisibleChild(const UsrWindow& w)
+{
+    const UsrState& state = USR_State();
+    for (uint32_t child : w.children)
+        if (state.windows[child].style & WS_VISIBLE)
+            return true;
+    return false;
+}
+
+// The picture goes to the file row by row: straight from the window's surface when no child
+// covers it, else composed one row at a time, so the writing never holds a second picture.
 int USR_WriteWindowPng(HWND hwnd, const char* path)
 {
-    GDI_Surface picture;
-    if (USR_ComposeWindow(hwnd, picture) != 0)
+    const uint32_t slot = USR_SlotOf(hwnd);
+    if (slot == UINT32_MAX || slot == 0)
         return 1;
-    return GDI_WritePng(picture, path);
+    const UsrWindow& w = USR_State().windows[slot];
+    const GDI_Surface* surface = w.surface.get();
+    if (!surface)
+        return 1;
+    if (!_USR_HasVisibleChild(w))
+        return GDI_WritePng(*surface, path);
+    UsrRowComposer composer{slot, {}};
+    if (GDI_InitSurface(composer.row, surface->width, 1, surface->kind, 0) != 0)
+        return 1;
+    return GDI_WritePngRows(surface->width, surface->height, _USR_ComposedRow, &composer, path);
 }

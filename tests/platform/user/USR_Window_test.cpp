@@ -1,4 +1,7 @@
 // Windows: hierarchy, destruction, properties, geometry, hit testing, painting and surfaces.
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include "platform/gdi/GDI_Gdi.h"
 #include "platform/gdi/GDI_Surface.h"
 
@@ -275,6 +278,40 @@ TEST_F(WindowTest, AChildSurfaceIsPartOfTheComposedPicture)
     EXPECT_EQ(GDI_SurfacePixel(picture, 45, 5), RGB(0, 0, 255));  // a hidden child is not shown
     // The window's own surface keeps only its own pixels.
     EXPECT_EQ(GDI_SurfacePixel(*USR_WindowSurface(top), 10, 10), RGB(0, 0, 255));
+}
+
+// The PNG is written row by row without a composed copy: it must hold the composed picture,
+// children included, and the window alone when no child shows.
+TEST_F(WindowTest, TheWrittenPngIsTheComposedPicture)
+{
+    HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 37, 23);
+    HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 5, 3, 20, 30, top, 1);
+    HWND grandchild = MakeWindow(WS_CHILD | WS_VISIBLE, 2, 2, 4, 4, child, 2);
+    const std::pair<HWND, COLORREF> fills[] = {
+        {top, RGB(0, 0, 255)}, {child, RGB(255, 0, 0)}, {grandchild, RGB(0, 255, 0)}};
+    for (const auto& [hwnd, colour] : fills) {
+        HDC hdc = GetDC(hwnd);
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(hdc, &r, brush);
+        DeleteObject(brush);
+        ReleaseDC(hwnd, hdc);
+    }
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("usr_png_" + std::to_string(getpid()) + ".png")).string();
+    for (bool childShown : {true, false}) {
+        ShowWindow(child, childShown ? SW_SHOW : SW_HIDE);
+        GDI_Surface composed, written;
+        ASSERT_EQ(USR_ComposeWindow(top, composed), 0);
+        ASSERT_EQ(USR_WriteWindowPng(top, path.c_str()), 0);
+        ASSERT_EQ(GDI_ReadPng(path.c_str(), written), 0);
+        EXPECT_EQ(written.width, 37);
+        EXPECT_EQ(written.height, 23);
+        EXPECT_EQ(written.pixels, composed.pixels) << "child shown " << childShown;
+        EXPECT_EQ(GDI_SurfacePixel(written, 8, 6), childShown ? RGB(0, 255, 0) : RGB(0, 0, 255));
+    }
+    std::filesystem::remove(path);
 }
 
 TEST_F(WindowTest, CreationRefusedByTheProcedureGivesNoWindow)
