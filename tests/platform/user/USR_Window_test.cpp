@@ -252,20 +252,24 @@ TEST_F(WindowTest, AProcedureThatDoesNotPaintGetsNoEndlessPaint)
     EXPECT_EQ(taken.back().message, WM_QUIT);
 }
 
+// Paints a window's client area in one colour.
+static void FillClient(HWND hwnd, COLORREF colour)
+{
+    HDC hdc = GetDC(hwnd);
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(hdc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(hwnd, hdc);
+}
+
 TEST_F(WindowTest, AChildSurfaceIsPartOfTheComposedPicture)
 {
     HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 60, 40);
     HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 10, 10, 20, 10, top, 1);
     HWND hidden = MakeWindow(WS_CHILD, 40, 0, 20, 40, top, 2);
-    auto fill = [](HWND hwnd, COLORREF colour) {
-        HDC hdc = GetDC(hwnd);
-        RECT r{};
-        GetClientRect(hwnd, &r);
-        HBRUSH brush = CreateSolidBrush(colour);
-        FillRect(hdc, &r, brush);
-        DeleteObject(brush);
-        ReleaseDC(hwnd, hdc);
-    };
+    const auto fill = FillClient;
     fill(top, RGB(0, 0, 255));
     fill(child, RGB(255, 0, 0));
     fill(hidden, RGB(0, 255, 0));
@@ -289,15 +293,8 @@ TEST_F(WindowTest, TheWrittenPngIsTheComposedPicture)
     HWND grandchild = MakeWindow(WS_CHILD | WS_VISIBLE, 2, 2, 4, 4, child, 2);
     const std::pair<HWND, COLORREF> fills[] = {
         {top, RGB(0, 0, 255)}, {child, RGB(255, 0, 0)}, {grandchild, RGB(0, 255, 0)}};
-    for (const auto& [hwnd, colour] : fills) {
-        HDC hdc = GetDC(hwnd);
-        RECT r{};
-        GetClientRect(hwnd, &r);
-        HBRUSH brush = CreateSolidBrush(colour);
-        FillRect(hdc, &r, brush);
-        DeleteObject(brush);
-        ReleaseDC(hwnd, hdc);
-    }
+    for (const auto& [hwnd, colour] : fills)
+        FillClient(hwnd, colour);
     const std::string path =
         (std::filesystem::temp_directory_path() / ("usr_png_" + std::to_string(getpid()) + ".png")).string();
     for (bool childShown : {true, false}) {
