@@ -152,8 +152,11 @@ int DIDW_DrawPolygonSet(DidDevice* device, const PolylineData* polyline, int /*f
         }
         ++n;
         if (flag == 3 || flag == 4) {
+            // The closing point is the figure's first point itself: a plain line to it (or a
+            // move). A close-figure bit would close back to the last move, which after an
+            // invisible edge is another vertex, and draw an edge the set does not have.
             record->scratch[size_t(n)] = first;
-            record->kinds[size_t(n)] = flag == 4 ? BYTE(PT_LINETO | PT_CLOSEFIGURE) : BYTE(PT_MOVETO | PT_CLOSEFIGURE);
+            record->kinds[size_t(n)] = flag == 4 ? BYTE(PT_LINETO) : BYTE(PT_MOVETO);
             ++n;
             figureStart = true;
         }

@@ -119,6 +119,28 @@ TEST(DidwPolygons, PolygonSetStrokesOnlyVisibleEdges)
     EXPECT_EQ(s.at(75, 25), kRed);   // visible closing edge of the second figure
 }
 
+TEST(DidwPolygons, PolygonSetClosesAfterAnInvisibleEdgeWithoutASpuriousEdge)
+{
+    // A diamond whose second edge is invisible: the close back to (0, 50) must not go on to the
+    // last vertex moved to, (100, 50), across the middle.
+    DidwSurface s(110, 110);
+    Attributes(s, 4, 1);
+    DidPoint points[4] = {{0, 50, 0}, {50, 0, 0}, {100, 50, 0}, {50, 100, 0}};
+    int32_t flags[4] = {2, 1, 2, 4};
+    PolylineData set{};
+    set.kind = 3;
+    set.count = 4;
+    set.points = points;
+    set.edgeFlags = flags;
+    ASSERT_EQ(DIDW_DrawPolygonSet(s.device, &set, 0), 1);
+    int across = 0;
+    for (int x = 10; x <= 90; ++x) across += s.at(x, 50) == kRed;
+    EXPECT_EQ(across, 0);
+    EXPECT_EQ(s.at(25, 75), kRed);  // the closing edge itself
+    EXPECT_EQ(s.at(25, 25), kRed);  // the first edge
+    EXPECT_NE(s.at(75, 25), kRed);  // the invisible edge
+}
+
 TEST(DidwMarkers, AsteriskHasFourStrokes)
 {
     DidwSurface s(100, 80);
