@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -96,4 +98,15 @@ int KRN_ProcessKill(KrnProcess* process)
     if (!process || process->pid < 0)
         return EINVAL;
     return ::kill(process->pid, SIGTERM) == 0 ? 0 : errno;
+}
+
+int KRN_ProcessWaitFor(KrnProcess* process, int millis)
+{
+    // Real time on purpose: a child runs on the real clock whatever clock the caller reads.
+    const timespec step{0, 5 * 1000 * 1000};
+    for (int waited = 0;; waited += 5) {
+        const int status = KRN_ProcessWait(process, false);
+        if (status != -1 || waited >= millis) return status;
+        ::nanosleep(&step, nullptr);
+    }
 }

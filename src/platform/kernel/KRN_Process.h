@@ -19,4 +19,6 @@ struct KrnProcess {
 int KRN_Spawn(const char* program, char* const argv[], KrnProcess* process);
 int KRN_ProcessWait(KrnProcess* process, bool block);  // reaps the child: its exit status, -1 still running (block false) or error
 void KRN_ProcessClose(KrnProcess* process);            // closes both pipes (the child sees end of input)
+// Waits up to millis of real time for the child to end: its exit status, or -1 while it runs on.
+int KRN_ProcessWaitFor(KrnProcess* process, int millis);
 int KRN_ProcessKill(KrnProcess* process);              // asks the child to end (SIGTERM): 0, or the errno

@@ -69,6 +69,12 @@ void FillAppHooks() {
     h.OpenClientLink = OpenClientLink;
     h.OpenServerLink = OpenServerLink;
     h.StartStdinCompanion = StartCommandLineProcess;
+    h.NotifyWindowChanged = SendWindowKindMessage;
+    h.DisableApiLinks = DisableApiLinks;
+    h.EnableApiLinks = EnableApiLinks;
+    h.SuspendCompanion = CompanionBeginPrompt;
+    h.CompanionWrite = CompanionWriteLine;
+    h.CompanionRead = CompanionInputPending;
     // Window devices and top-level marks.
     h.CreateWindowDevice = ZC_CreateWindowDevice;
     h.DestroyWindowDevice = ZC_DestroyWindowDevice;

@@ -46,13 +46,8 @@ int ZC_UpdateMenuSensitivity(ZI_Window* window);                           // 1
 void ZC_FreeMenuDefinition(MenuDefinition* definition, ZC_MenuEntryCallback callback, void* data);
 void ZCP_ReleaseLists();                                                    // the menu scanner's exit step
 
-// ---- socket links and the companion (ZC_LinkSeam.cpp) ----
-ApiLink* OpenClientLink(const char* host, int port, ZI_Window* window);    // null: no link
-ApiLink* OpenServerLink(const char* host, int port, ZI_Window* window);    // null: no link
-int ZC_ApiSend(const char* text);                                          // 0 null, 1 empty, else 0: no link
-int ZC_ApiInputPending(ZI_Window* window);                                 // 0
-int StartCommandLineProcess(ZI_Window* window);                            // 0: not started
-int StopCommandLineProcess();                                              // 1
+// ---- socket links and the companion: commands/api/ZC_ApiLinks.h ----
+#include "commands/api/ZC_ApiLinks.h"
 
 // ---- window commands (ZC_WindowCommandSeam.cpp) ----
 int ZC_SaveRedlinesOnClose(ZI_Window* window, int* asked);                 // 1: go on closing, asked 0

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "commands/api/ZC_ApiLinks.h"
 #include "foundation/OPT_Option.h"
 #include "image/IMG_Image.h"
 #include "foundation/STRV_StringArray.h"
@@ -342,8 +343,9 @@ int ZC_StartStdinCompanion(ZI_Window* window) {
 
 void ZC_RuntimeShutdown() {
     if (g_runtime.interpreter) BSH_Destroy(g_runtime.interpreter);
-    if (g_runtime.clientLink) API_FreeLink(g_runtime.clientLink);
-    if (g_runtime.serverLink) API_FreeLink(g_runtime.serverLink);
+    // The links' records, readers and sockets, and any link the start-up opened but the list
+    // did not take (one whose reader could not be made).
+    ZC_FreeApiLinks(&g_runtime.clientLink, &g_runtime.serverLink);
     if (g_runtime.imageSet) IMG_DestroyImageSet(g_runtime.imageSet);
     _ZC_FreeQueue();
     _ZC_FreeLastCommand();

@@ -1,0 +1,265 @@
+// The runtime's command links: opening, registering for the socket message, replies to the peer,
+// the pending-request test and the reading of commands that arrived.
+#include "commands/api/ZC_ApiLinks.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commands/api/SREAD_Reader.h"
+#include "zc/hooks/ZC_Hooks.h"
+#include "zc/seams/ZC_CommandSeam.h"
+#include "zc/state/ZC_Globals.h"
+#include "zc/window/ZC_Window.h"
+
+namespace {
+
+ApiLinkNode* head = nullptr;
+ApiLinkNode* tail = nullptr;
+int nodeCount = 0;
+
+// The loopback address: a server link is reachable from this machine only unless asked otherwise.
+constexpr const char* kLoopback = "127.0.0.1";
+
+void _ZC_Append(ApiLinkNode* node)
+{
+    node->prev = tail;
+    if (tail) tail->next = node;
+    else head = node;
+    tail = node;
+    ++nodeCount;
+}
+
+void _ZC_Unlink(ApiLinkNode* node)
+{
+    if (node->prev) node->prev->next = node->next;
+    else head = node->next;
+    if (node->next) node->next->prev = node->prev;
+    else tail = node->prev;
+    --nodeCount;
+}
+
+// The connection that carries a link's traffic.
+int _ZC_LinkHandle(const ApiLink* link)
+{
+    return link->serverHandle >= 0 ? link->serverHandle : link->clientHandle;
+}
+
+SocketReader* _ZC_ReaderOf(const ApiLink* link)
+{
+    const int handle = _ZC_LinkHandle(link);
+    return API_IsHandleValid(handle) ? reinterpret_cast<SocketReader*>(API_GetUserData(handle)) : nullptr;
+}
+
+HWND _ZC_NoticeWindow(ZI_Window* window)
+{
+    HWND target = window ? GetFrameHwnd(window) : nullptr;
+    if (!target) GetParentWindowHandle(&target);
+    return target;
+}
+
+// Steps 4 to 6 of opening either link: the reader, the registration and the list node.
+ApiLink* _ZC_FinishLink(ApiLinkNode* node, int handle, const char* delimiter, ZI_Window* window)
+{
+    ApiLink* link = node->link;
+    SocketReader* reader = nullptr;
+    if (SREAD_Create(&reader, link->socket, delimiter) != 0) {
+        delete node;
+        return link;  // connected, but nothing will announce or read its data
+    }
+    API_SetUserData(handle, reinterpret_cast<uintptr_t>(reader));
+    API_AsyncSelect(link->socket, _ZC_NoticeWindow(window), ZC_MSG_SOCKET, ZC_SOCKET_EVENTS);
+    node->enabled = 1;
+    _ZC_Append(node);
+    return link;
+}
+
+void _ZC_Abandon(ApiLinkNode* node)
+{
+    API_FreeLink(node->link);
+    delete node;
+}
+
+// A peer's address for the log line.
+std::string _ZC_PeerText(SOCKET socket)
+{
+    wsk::sockaddr_in peer{};
+    int size = int(sizeof peer);
+    if (wsk::getpeername(socket, reinterpret_cast<wsk::sockaddr*>(&peer), &size) != 0) return "unknown";
+    const wsk::u_long a = wsk::ntohl(peer.sin_addr.s_addr);
+    char text[64];
+    std::snprintf(text, sizeof text, "%lu.%lu.%lu.%lu:%u", (unsigned long)(a >> 24), (unsigned long)((a >> 16) & 255),
+                  (unsigned long)((a >> 8) & 255), (unsigned long)(a & 255), unsigned(wsk::ntohs(peer.sin_port)));
+    return text;
+}
+
+void _ZC_SetAllEnabled(int flag)
+{
+    for (ApiLinkNode* node = head; node; node = node->next) node->enabled = flag;
+}
+
+// A command as the peer sent it, less its delimiter and surrounding blanks; empty when blank.
+std::string _ZC_Trimmed(const char* text)
+{
+    std::string command = text ? text : "";
+    const size_t first = command.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    const size_t last = command.find_last_not_of(" \t\r\n");
+    return command.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+void InitializeApi()
+{
+    if (API_Startup() != 1)
+        AppHook_MessageBox(nullptr, "Unable to initialize API Toolkit", "InitializeApi", 0);
+}
+
+ApiLink* OpenClientLink(const char* host, int port, ZI_Window* window)
+{
+    auto* node = new ApiLinkNode;
+    node->link = API_NewLink();
+    const int handle = node->link ? API_AllocConnection() : API_ERROR;
+    if (handle == API_ERROR) {
+        _ZC_Abandon(node);
+        return nullptr;
+    }
+    API_SetReadFunc(handle, API_DefaultRead);
+    API_SetWriteFunc(handle, API_DefaultWrite);
+    if (host) API_SetHostName(handle, host, nullptr);
+    API_SetPort(handle, port < 1 ? API_DEFAULT_PORT : port, nullptr);
+    if (!API_ConnectToServer(handle)) {
+        _ZC_Abandon(node);
+        return nullptr;
+    }
+    node->link->clientHandle = handle;
+    node->link->socket = API_GetSocketFd(handle);
+    return _ZC_FinishLink(node, handle, port == ZC_LINE_LINK_PORT ? "\n" : ";", window);
+}
+
+ApiLink* OpenServerLink(const char* host, int port, ZI_Window* window)
+{
+    auto* node = new ApiLinkNode;
+    node->link = API_NewLink();
+    const int handle = node->link ? API_AllocConnection() : API_ERROR;
+    if (handle == API_ERROR) {
+        _ZC_Abandon(node);
+        return nullptr;
+    }
+    API_SetReadFunc(handle, API_DefaultRead);
+    API_SetWriteFunc(handle, API_DefaultWrite);
+    // Every command of the runtime (file writes, "exitdrovane") is open to the peer: listen on the
+    // loopback address unless the start-up named another one.
+    API_SetHostName(handle, host && *host ? host : kLoopback, nullptr);
+    API_SetPort(handle, port < 1 ? API_DEFAULT_PORT : port, nullptr);
+    if (!API_ConnectToClient(handle) || !API_Accept(node->link, handle)) {
+        _ZC_Abandon(node);
+        return nullptr;
+    }
+    std::fprintf(stderr, "[OpenServerLink] peer %s connected\n", _ZC_PeerText(node->link->socket).c_str());
+    node->link->serverHandle = handle;
+    return _ZC_FinishLink(node, handle, ";", window);
+}
+
+int ZC_ApiSend(const char* text)
+{
+    if (!text) return 0;
+    if (!*text) return 1;
+    const ApiLink* server = ZC_GetServerLink();
+    const ApiLink* client = ZC_GetClientLink();
+    const int handle = server ? server->serverHandle : client ? client->clientHandle : -1;
+    if (!server && !client) {
+        std::fputs("[ZC_ApiSend] ***No connection to send message to.***\n", stderr);
+        return 0;
+    }
+    if (!API_IsHandleValid(handle)) {
+        std::fputs("[ZC_ApiSend] ***connection is not valid***\n", stderr);
+        return 0;
+    }
+    int length = int(std::strlen(text));
+    if (!API_Write(handle, text, &length)) {
+        std::fputs("[ZC_ApiSend] ***api write error***\n", stderr);
+        return 0;
+    }
+    return 1;
+}
+
+int ZC_ApiInputPending(ZI_Window*)
+{
+    const ApiLink* link = ZC_GetServerLink() ? ZC_GetServerLink() : ZC_GetClientLink();
+    if (link) {
+        const int handle = ZC_GetServerLink() ? link->serverHandle : link->clientHandle;
+        if (!API_IsHandleValid(handle)) std::fputs("[ZC_ApiSend] ***connection is not valid***\n", stderr);
+        else if (API_PollRequest(handle, 0)) return 1;
+    }
+    if (ZC_IsStdinCompanionOn()) return AppHook_CompanionRead(nullptr);
+    return 0;
+}
+
+int DisableApiLinks()
+{
+    _ZC_SetAllEnabled(0);
+    return 1;
+}
+
+int EnableApiLinks()
+{
+    _ZC_SetAllEnabled(1);
+    return 1;
+}
+
+int ZC_ServiceApiLink(ApiLink* link)
+{
+    SocketReader* reader = link ? _ZC_ReaderOf(link) : nullptr;
+    if (!reader) return -1;
+    int ran = 0;
+    for (;;) {
+        const int result = SREAD_Read(reader, 1);
+        if (result == SREAD_NO_DATA) return ran;
+        if (result != SREAD_DELIMITER) return -1;
+        char* text = nullptr;
+        if (SREAD_Join(reader, 1, &text) != 0) return -1;
+        const std::string command = _ZC_Trimmed(text);
+        std::free(text);
+        if (command.empty()) continue;
+        // Each command runs for the link's own current window; what it does may run further
+        // commands of other sources, so the source is set again for every one.
+        ZC_SetCommandSource(1);
+        BSH_Execute(ZC_GetInterpreter(), command.c_str());
+        ++ran;
+    }
+}
+
+const ApiLinkNode* ZC_FirstApiLinkNode()
+{
+    return head;
+}
+
+// Closes a link's connection and frees its reader and record.
+static void _ZC_FreeLink(ApiLink* link)
+{
+    int handle = _ZC_LinkHandle(link);
+    SREAD_Destroy(_ZC_ReaderOf(link));
+    if (handle >= 0) {
+        API_SetUserData(handle, 0);
+        API_Disconnect(&handle);
+    }
+    API_FreeLink(link);
+}
+
+void ZC_FreeApiLinks(ApiLink** clientLink, ApiLink** serverLink)
+{
+    while (ApiLinkNode* node = head) {
+        _ZC_Unlink(node);
+        for (ApiLink** held : {clientLink, serverLink})
+            if (held && *held == node->link) *held = nullptr;
+        if (node->link) _ZC_FreeLink(node->link);
+        delete node;
+    }
+    for (ApiLink** held : {clientLink, serverLink}) {
+        if (held && *held) _ZC_FreeLink(*held);
+        if (held) *held = nullptr;
+    }
+}

@@ -1,0 +1,296 @@
+// The runtime's command links and its companion program: a server link on loopback with a peer,
+// replies, pending requests, the commands that arrive, the shut-down, and the companion's pipes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "commands/api/SREAD_Reader.h"
+#include "commands/api/ZC_ApiLinks.h"
+#include "platform/user/USR_Message.h"
+#include "platform/user/USR_Window.h"
+#include "zc/hooks/ZC_Hooks.h"
+#include "zc/state/ZC_Globals.h"
+#include "zc/window/ZC_Window.h"
+
+namespace {
+
+// A loopback port nothing listens on right now.
+int FreePort()
+{
+    SOCKET s = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+    wsk::sockaddr_in address{};
+    address.sin_family = wsk::AF_INET;
+    address.sin_addr.s_addr = wsk::htonl(wsk::INADDR_LOOPBACK);
+    wsk::bind(s, reinterpret_cast<wsk::sockaddr*>(&address), sizeof address);
+    int size = sizeof address;
+    wsk::getsockname(s, reinterpret_cast<wsk::sockaddr*>(&address), &size);
+    closesocket(s);
+    return wsk::ntohs(address.sin_port);
+}
+
+// The peer of a server link: connects (retrying while the runtime has not listened yet).
+SOCKET ConnectPeer(int port)
+{
+    wsk::sockaddr_in address{};
+    address.sin_family = wsk::AF_INET;
+    address.sin_addr.s_addr = wsk::htonl(wsk::INADDR_LOOPBACK);
+    address.sin_port = wsk::htons(wsk::u_short(port));
+    for (int tries = 0; tries < 200; ++tries) {
+        SOCKET s = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+        if (wsk::connect(s, reinterpret_cast<wsk::sockaddr*>(&address), sizeof address) == 0) return s;
+        closesocket(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return INVALID_SOCKET;
+}
+
+std::string Receive(SOCKET s, size_t bytes)
+{
+    std::string got;
+    char buffer[256];
+    while (got.size() < bytes) {
+        const int n = wsk::recv(s, buffer, int(sizeof buffer), 0);
+        if (n <= 0) break;
+        got.append(buffer, size_t(n));
+    }
+    return got;
+}
+
+std::string lastBoxText, lastBoxCaption;
+int RecordBox(ZI_Window*, const char* text, const char* caption, int)
+{
+    lastBoxText = text ? text : "";
+    lastBoxCaption = caption ? caption : "";
+    return 1;
+}
+
+class Links : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        API_ResetForTests();
+        ZC_ResetRuntimeGlobals();
+        FillAppHooks();
+        ZC_GetAppHooks()->MessageBox = RecordBox;
+        lastBoxText.clear();
+        InitializeApi();
+        EXPECT_EQ(lastBoxText, "");
+    }
+    void TearDown() override
+    {
+        if (peer != INVALID_SOCKET) closesocket(peer);
+        ZC_RuntimeShutdown();
+        API_ResetForTests();
+        USR_ResetForTests();
+    }
+    // The start-up's "-server PORT": the runtime waits while a peer connects from a thread.
+    void OpenServer()
+    {
+        const int port = FreePort();
+        std::thread connect([&] { peer = ConnectPeer(port); });
+        std::string portText = std::to_string(port);
+        char* words[] = {const_cast<char*>("-server"), portText.data(), nullptr};
+        int count = 2;
+        EXPECT_EQ(ZC_OpenServerLinkFromArgs(&count, words, nullptr), 1);
+        connect.join();
+        ASSERT_NE(peer, INVALID_SOCKET);
+        ASSERT_NE(ZC_GetServerLink(), nullptr);
+    }
+    SOCKET peer = INVALID_SOCKET;
+};
+
+TEST_F(Links, WithoutALinkNothingIsSentOrPending)
+{
+    EXPECT_EQ(ZC_ApiSend(nullptr), 0);
+    EXPECT_EQ(ZC_ApiSend(""), 1);
+    EXPECT_EQ(ZC_ApiSend("reply"), 0);
+    EXPECT_EQ(ZC_ApiInputPending(nullptr), 0);
+}
+
+TEST_F(Links, AServerLinkListensOnLoopbackAndRepliesGoToItsPeer)
+{
+    OpenServer();
+    wsk::sockaddr_in local{};
+    int size = sizeof local;
+    ASSERT_EQ(wsk::getpeername(peer, reinterpret_cast<wsk::sockaddr*>(&local), &size), 0);
+    EXPECT_EQ(wsk::ntohl(local.sin_addr.s_addr), wsk::INADDR_LOOPBACK);
+    EXPECT_EQ(ZC_ApiSend(""), 1);
+    EXPECT_EQ(ZC_ApiSend("sheet1\nsheet2"), 1);
+    EXPECT_EQ(Receive(peer, 13), "sheet1\nsheet2");  // no terminator added
+}
+
+TEST_F(Links, ArrivingCommandsArePendingAndRunOneByOneWithBlanksSkipped)
+{
+    OpenServer();
+    EXPECT_EQ(ZC_ApiInputPending(nullptr), 0);
+    const std::string commands = "zoom -fit; ;\nquerysheets;half a com";
+    ASSERT_EQ(wsk::send(peer, commands.data(), int(commands.size()), 0), int(commands.size()));
+    for (int i = 0; i < 100 && !ZC_ApiInputPending(nullptr); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(ZC_ApiInputPending(nullptr), 1);
+    EXPECT_EQ(ZC_ServiceApiLink(ZC_GetServerLink()), 2);
+    EXPECT_EQ(ZC_ServiceApiLink(ZC_GetServerLink()), 0);  // the half command waits for its end
+    ASSERT_EQ(wsk::send(peer, "mand;", 5, 0), 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ZC_ServiceApiLink(ZC_GetServerLink()), 1);
+    closesocket(peer);
+    peer = INVALID_SOCKET;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ZC_ServiceApiLink(ZC_GetServerLink()), -1);  // the peer has gone
+}
+
+TEST_F(Links, TheShutDownClosesTheLinkSoThePeerSeesItsEnd)
+{
+    OpenServer();
+    ZC_RuntimeShutdown();
+    EXPECT_EQ(ZC_GetServerLink(), nullptr);
+    EXPECT_EQ(ZC_FirstApiLinkNode(), nullptr);
+    char byte;
+    EXPECT_EQ(wsk::recv(peer, &byte, 1, 0), 0);
+}
+
+TEST_F(Links, AClientLinkToTheLinePortEndsCommandsWithALineEnd)
+{
+    // The line port is fixed; another run on this machine may hold it.
+    SOCKET listener = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+    wsk::sockaddr_in address{};
+    address.sin_family = wsk::AF_INET;
+    address.sin_addr.s_addr = wsk::htonl(wsk::INADDR_LOOPBACK);
+    address.sin_port = wsk::htons(ZC_LINE_LINK_PORT);
+    if (wsk::bind(listener, reinterpret_cast<wsk::sockaddr*>(&address), sizeof address) != 0) {
+        closesocket(listener);
+        GTEST_SKIP() << "port " << ZC_LINE_LINK_PORT << " is in use here";
+    }
+    ASSERT_EQ(wsk::listen(listener, 1), 0);
+    ApiLink* link = OpenClientLink("127.0.0.1", ZC_LINE_LINK_PORT, nullptr);
+    ASSERT_NE(link, nullptr);
+    peer = wsk::accept(listener, nullptr, nullptr);
+    closesocket(listener);
+    ASSERT_EQ(wsk::send(peer, "zoom -fit; still one\n", 21, 0), 21);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ZC_ServiceApiLink(link), 1);
+    ApiLink* none = nullptr;
+    ZC_FreeApiLinks(&link, &none);
+}
+
+TEST_F(Links, AClientLinkThatCannotConnectIsNotMade)
+{
+    EXPECT_EQ(OpenClientLink("127.0.0.1", FreePort(), nullptr), nullptr);
+    EXPECT_EQ(ZC_FirstApiLinkNode(), nullptr);
+}
+
+// ---- the companion ---------------------------------------------------------------------------
+
+class CompanionTest : public Links {
+protected:
+    void SetUp() override
+    {
+        Links::SetUp();
+        home = std::filesystem::temp_directory_path() / ("zc_companion_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(home / "runtime");
+        ::setenv("DROVANE", home.c_str(), 1);
+        ZC_SetApplicationKind(1);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "zc_companion_frame";
+        RegisterClassA(&wc);
+    }
+    void TearDown() override
+    {
+        StopCommandLineProcess();
+        ::unsetenv("DROVANE");
+        ::unsetenv("KARVELIN_CMDLN_INPUT");
+        std::filesystem::remove_all(home);
+        Links::TearDown();
+    }
+    // A stand-in companion: a script that keeps what the runtime writes to it.
+    void InstallRecorder()
+    {
+        const auto program = home / "runtime" / ZC_COMPANION_PROGRAM;
+        std::ofstream(program) << "#!/bin/sh\ncat > \"" << (home / "written.txt").string() << "\"\n";
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    std::filesystem::path home;
+};
+
+TEST_F(CompanionTest, AMissingProgramIsReportedWithTheSystemsErrorNumber)
+{
+    ZI_Window* window = reinterpret_cast<ZI_Window*>(1);  // only handed on; the frame is none
+    EXPECT_EQ(StartCommandLineProcess(window), 0);
+    EXPECT_EQ(lastBoxText, "Unable to start command line process\nError Number = 2");
+    EXPECT_EQ(lastBoxCaption, "Connecting Stdin");
+    EXPECT_EQ(ZC_GetCommandSource(), 2);
+    EXPECT_EQ(CompanionWriteLine("show"), 0);  // the channel is closed
+    EXPECT_EQ(CompanionInputPending(nullptr), 0);
+}
+
+TEST_F(CompanionTest, LinesGoToItWithALineEndAddedOnlyWhenThereIsNone)
+{
+    InstallRecorder();
+    ZI_Window* window = reinterpret_cast<ZI_Window*>(1);
+    ASSERT_EQ(StartCommandLineProcess(window), 1);
+    EXPECT_EQ(CompanionWriteLine("reply one"), 1);
+    EXPECT_EQ(CompanionWriteLine("two\nlines"), 1);
+    StopCommandLineProcess();
+    std::ifstream in(home / "written.txt");
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "reply one\ntwo\nlinesexit\n");
+}
+
+#ifdef KARVELIN_CMDLN
+TEST_F(CompanionTest, TypedLinesReachTheRuntimeInOrderAndItsEndIsNoticed)
+{
+    std::filesystem::create_symlink(KARVELIN_CMDLN, home / "runtime" / ZC_COMPANION_PROGRAM);
+    std::ofstream(home / "typed.txt") << "opencgm -file a.cgm\nquerysheets\n";
+    ::setenv("KARVELIN_CMDLN_INPUT", (home / "typed.txt").c_str(), 1);
+    ASSERT_EQ(StartCommandLineProcess(reinterpret_cast<ZI_Window*>(1)), 1);
+    ZC_SetStdinCompanionOn(1);
+    std::string line;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 400 && lines.size() < 2; ++i) {
+        if (CompanionInputPending(&line)) lines.push_back(line);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"opencgm -file a.cgm", "querysheets"}));
+    for (int i = 0; i < 400 && ZC_IsStdinCompanionOn(); ++i) {
+        CompanionInputPending(&line);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(ZC_IsStdinCompanionOn(), 0);  // its input ended, so did it
+}
+#endif
+
+TEST_F(CompanionTest, PlacingWithNothingAskedOnlyShowsTheFrame)
+{
+    HWND frame = CreateWindowExA(0, "zc_companion_frame", "", 0, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    WindowOptions options = ZC_DefaultWindowOptions();
+    RECT before{}, after{};
+    GetWindowRect(frame, &before);
+    EXPECT_EQ(PlaceRuntimeWindow(frame, &options), 1);
+    GetWindowRect(frame, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_TRUE(IsWindowVisible(frame));
+    options.values[12] = -5;
+    options.values[13] = 40;
+    options.values[14] = 500;
+    EXPECT_EQ(PlaceRuntimeWindow(frame, &options), 1);
+    RECT client{};
+    GetClientRect(frame, &client);
+    GetWindowRect(frame, &after);
+    EXPECT_EQ(after.left, 0);
+    EXPECT_EQ(after.top, 40);
+    EXPECT_EQ(client.right - client.left, 500);
+    EXPECT_EQ(SendWindowKindMessage(nullptr), 0);
+}
+
+}  // namespace
