@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "commands/api/API_Connection.h"
+#include "commands/menu/ZCP_MenuScanner.h"
+#include "commands/menu/ZC_MenuRecords.h"
 
 struct BshInterpreter;
 struct ZI_Window;
@@ -40,11 +42,8 @@ extern const CommandRecord CommandTable[];                                 // en
 int ZC_OpenStartupWindow(int count, char** words);                         // 1 when a window is current
 
 // ---- menu definitions (ZC_MenuSeam.cpp) ----
-typedef void (*ZC_MenuEntryCallback)(int isMenu, void* entryLink, void* data);
 MenuDefinition* LoadMenuBarConfig(int mode);                               // null: no definition
 int ZC_UpdateMenuSensitivity(ZI_Window* window);                           // 1
-void ZC_FreeMenuDefinition(MenuDefinition* definition, ZC_MenuEntryCallback callback, void* data);
-void ZCP_ReleaseLists();                                                    // the menu scanner's exit step
 
 // ---- socket links and the companion: commands/api/ZC_ApiLinks.h ----
 #include "commands/api/ZC_ApiLinks.h"

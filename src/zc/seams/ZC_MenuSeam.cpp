@@ -1,7 +1,6 @@
-// Stand-in for the menu-bar definitions until the menu language is built: no definition is
-// loaded, so there is nothing to free or to grey.
+// Stand-in for loading the menu-bar definitions and greying their entries until the runtime
+// side of the menu language is built: no definition is loaded, so there is nothing to grey.
 #include "zc/seams/ZC_CommandSeam.h"
 
 MenuDefinition* LoadMenuBarConfig(int) { return nullptr; }
 int ZC_UpdateMenuSensitivity(ZI_Window*) { return 1; }
-void ZC_FreeMenuDefinition(MenuDefinition*, ZC_MenuEntryCallback, void*) {}

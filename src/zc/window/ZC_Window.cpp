@@ -20,7 +20,7 @@ namespace {
 WindowStateReleasers g_releasers;
 
 // The menu definition's entry links go back to the window system one by one.
-void _ZC_FreeMenuEntry(int isMenu, void* entry, void* data) { AppHook_FreeMenuEntry(isMenu, entry, data); }
+void _ZC_FreeMenuEntry(int isMenu, MenuEntryLink** entry, void* data) { AppHook_FreeMenuEntry(isMenu, entry, data); }
 }  // namespace
 
 WindowOptions ZC_DefaultWindowOptions() {
