@@ -302,3 +302,30 @@ TEST(MenuParser, FileIsReadWhole)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuParser, HandWrittenFileDefinition)
+{
+    DefinitionPtr definition(ZC_ParseMenuBar(KARVELIN_TEST_DATA "/menu/viewer.men", nullptr));
+    ASSERT_TRUE(definition) << (Errors().empty() ? "no message" : Errors()[0]);
+    EXPECT_EQ(definition->menuBar.count, 2);
+    EXPECT_EQ(definition->toolBar->count, 3);
+    EXPECT_EQ(definition->popupMenu->count, 2);
+    const MenuItemRecord* open = ZC_FindMenuItem(definition.get(), "Drawing-Open_item");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->mnemonic, "O");
+    EXPECT_EQ(open->toolBarBitmap, "open.bmp");
+    const MenuItemRecord* zoomIn = ZC_FindMenuItem(definition.get(), "Look-ZoomIn_item");
+    ASSERT_TRUE(zoomIn && zoomIn->condition);
+    EXPECT_EQ(zoomIn->condition->right->kind, COND_OR);
+    EXPECT_EQ(definition->helpMenu->links.count, 3);
+
+    EXPECT_FALSE(ZC_ParseMenuBar(KARVELIN_TEST_DATA "/menu/broken.men", nullptr));
+    std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "***Overwrite LABEL\"&Open\" with \"&Open again\" at line 3***");
+    EXPECT_EQ(errors[1], "***Menu \"Missing-pulldown_menu\" is undefined at line 5***");
+}
+
+}  // namespace
