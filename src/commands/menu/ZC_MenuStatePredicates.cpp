@@ -2,42 +2,96 @@
 // author mode and has no file menu and no redlining.
 #include "commands/menu/ZC_MenuPredicates.h"
 
-int ZC_CondFileMenuIsOn(ZI_Window* /*window*/)
+#include <cstdlib>
+
+#include "toolkit/ZI_Toolkit.h"
+#include "zc/state/ZC_Globals.h"
+#include "zc/window/ZC_Window.h"
+
+namespace {
+
+constexpr int32_t kRedlineSheet = 2;            // sheet type of redline sheets
+constexpr float kMagnificationEpsilon = 0.00001f;
+
+}  // namespace
+
+// The magnification the window would get. The image zoom and the 2 percent limit of the
+// drawing's width belong to the magnifier, which is not built yet: the global factor stands.
+static float _ZC_LimitedMagnification(ZI_Window* /*window*/)
 {
-    return 0;
+    return ZC_GetMagnifierFactor();
 }
 
-int ZC_CondModeIsAuthor(ZI_Window* /*window*/)
+// A sheet's modified state; while the window is redlining its active sheet counts as modified
+// only when it holds an object.
+static bool _ZC_SheetModified(ZI_Window* window, const WindowState* state, ZI_Sheet* sheet)
 {
-    return 1;
+    int32_t modified = 0;
+    if (ZI_GetSheetModified(sheet, &modified) != 0 || !modified)
+        return false;
+    ZI_Sheet* active = nullptr;
+    if (state->redliningActive && ZI_GetActiveSheet(window, &active) == 0 && active == sheet) {
+        int32_t count = 0;
+        return ZI_GetCount(sheet, &count) == 0 && count > 0;
+    }
+    return true;
 }
 
-int ZC_CondOneDrawingFileLoaded(ZI_Window* /*window*/)
+int ZC_CondFileMenuIsOn(ZI_Window* window)
 {
-    return 0;
+    const WindowState* state = ZC_GetWindowState(window);
+    return state && state->fileMenuOn ? 1 : 0;
 }
 
-int ZC_CondMagnifyInRange(ZI_Window* /*window*/)
+int ZC_CondModeIsAuthor(ZI_Window* window)
 {
-    return 0;
+    const WindowState* state = ZC_GetWindowState(window);
+    return !state || state->viewerMode == 0 ? 1 : 0;
 }
 
-int ZC_CondRedliningIsEnabled(ZI_Window* /*window*/)
+int ZC_CondOneDrawingFileLoaded(ZI_Window* window)
 {
-    return 0;
+    const WindowState* state = ZC_GetWindowState(window);
+    return state && state->drawingCount == 1 ? 1 : 0;
 }
 
-int ZC_CondRedliningIsActive(ZI_Window* /*window*/)
+int ZC_CondMagnifyInRange(ZI_Window* window)
 {
-    return 0;
+    return _ZC_LimitedMagnification(window) - kMagnificationEpsilon > 1.0f ? 1 : 0;
 }
 
-int ZC_CondRedliningExists(ZI_Window* /*window*/)
+int ZC_CondRedliningIsEnabled(ZI_Window* window)
 {
-    return 0;
+    const WindowState* state = ZC_GetWindowState(window);
+    return state && (state->kind == ZC_KIND_REDLINE_RUNTIME || state->kind == ZC_KIND_REDLINE) ? 1 : 0;
+}
+
+int ZC_CondRedliningIsActive(ZI_Window* window)
+{
+    const WindowState* state = ZC_GetWindowState(window);
+    return state && state->redliningActive ? 1 : 0;
+}
+
+int ZC_CondRedliningExists(ZI_Window* window)
+{
+    if (!ZC_CondRedliningIsEnabled(window))
+        return 0;
+    const WindowState* state = ZC_GetWindowState(window);
+    ZI_Sheet** sheets = nullptr;
+    int32_t count = 0;
+    if (ZI_ListSheets(window, &sheets, &count) != 0)
+        return 0;
+    int answer = 0;
+    for (int32_t i = 0; i < count && !answer; ++i) {
+        int32_t type = -1;
+        if (ZI_GetSheetType(sheets[i], &type) == 0 && type == kRedlineSheet && _ZC_SheetModified(window, state, sheets[i]))
+            answer = 1;
+    }
+    std::free(sheets);
+    return answer;
 }
 
 int ZC_CondMagnifierOpen(ZI_Window* /*window*/)
 {
-    return 0;
+    return ZC_IsMagnifierOpen() ? 1 : 0;
 }

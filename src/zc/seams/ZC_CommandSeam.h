@@ -7,8 +7,11 @@
 #include <cstdint>
 
 #include "commands/api/API_Connection.h"
+// The menu definitions are the menu-bar language's own.
 #include "commands/menu/ZCP_MenuScanner.h"
+#include "commands/menu/ZC_MenuConfig.h"
 #include "commands/menu/ZC_MenuRecords.h"
+#include "commands/menu/ZC_MenuSensitivity.h"
 
 struct BshInterpreter;
 struct ZI_Window;
@@ -40,10 +43,6 @@ int ZC_RunScript(BshInterpreter* interpreter, const char* text);           // 0 
 // ---- the command table and the start-up window (ZC_CommandTableSeam.cpp) ----
 extern const CommandRecord CommandTable[];                                 // ends with a row without a word
 int ZC_OpenStartupWindow(int count, char** words);                         // 1 when a window is current
-
-// ---- menu definitions (ZC_MenuSeam.cpp) ----
-MenuDefinition* LoadMenuBarConfig(int mode);                               // null: no definition
-int ZC_UpdateMenuSensitivity(ZI_Window* window);                           // 1
 
 // ---- socket links and the companion: commands/api/ZC_ApiLinks.h ----
 #include "commands/api/ZC_ApiLinks.h"
