@@ -40,6 +40,7 @@ void Sleep(DWORD milliseconds);                          // sleeps (advances the
 // callback usually posts a message. Readiness is level-triggered: a callback that does not
 // consume the data should unwatch the descriptor until it does.
 typedef void (*USR_ReadyProc)(int fd, short revents, void* data);
+constexpr short USR_WATCH_READ = 0x001;                  // the poll() event of a descriptor with data (POLLIN)
 // Watches a descriptor for poll() events (POLLIN, POLLOUT); replaces an earlier watch of it; 0 ok, 1 bad.
 int USR_WatchDescriptor(int fd, short events, USR_ReadyProc ready, void* data);
 int USR_UnwatchDescriptor(int fd);                       // stops watching; 0 ok, 1 when it was not watched

@@ -81,6 +81,8 @@ void USR_QueueInput(const MSG& msg)
     state.input.push_back(input);
 }
 
+static_assert(USR_WATCH_READ == POLLIN, "the read event is poll's");
+
 // ---- the pump's sources -------------------------------------------------------------------------
 
 // Polls the watched descriptors (timeout in milliseconds, -1 for no limit) and calls the ready

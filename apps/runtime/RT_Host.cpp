@@ -1,0 +1,117 @@
+#include "RT_Host.h"
+
+#include <cstdio>
+#include <string>
+
+#include "commands/api/ZC_ApiLinks.h"
+#include "platform/user/USR_Input.h"
+#include "platform/user/USR_Message.h"
+#include "platform/user/USR_Window.h"
+#include "zc/seams/ZC_CommandSeam.h"
+#include "zc/startup/ZC_Startup.h"
+#include "zc/state/ZC_Globals.h"
+
+namespace {
+
+constexpr const char* kHostClass = "KarvelinRuntimeHost";
+constexpr UINT kCompanionReady = WM_USER + 21;  // a private notice: the companion has written
+
+// Links whose peers have gone; the program ends once every link and the companion are gone.
+int closedLinks = 0;
+
+ApiLink* _RT_LinkOf(SOCKET socket)
+{
+    for (const ApiLinkNode* node = ZC_FirstApiLinkNode(); node; node = node->next)
+        if (node->link && node->link->socket == socket) return node->link;
+    return nullptr;
+}
+
+int _RT_OpenLinks()
+{
+    int count = 0;
+    for (const ApiLinkNode* node = ZC_FirstApiLinkNode(); node; node = node->next) ++count;
+    return count - closedLinks;
+}
+
+bool _RT_NothingLeft()
+{
+    return _RT_OpenLinks() <= 0 && ZC_CompanionDescriptor() < 0;
+}
+
+void _RT_CompanionReady(int fd, short, void* data)
+{
+    USR_UnwatchDescriptor(fd);  // watched again once its lines are taken
+    PostMessageA(static_cast<HWND>(data), kCompanionReady, 0, 0);
+}
+
+void _RT_WatchCompanion(HWND host)
+{
+    const int fd = ZC_CompanionDescriptor();
+    if (fd >= 0) USR_WatchDescriptor(fd, USR_WATCH_READ, _RT_CompanionReady, host);
+}
+
+// Lines typed into the companion run on behalf of the script and standard-input source.
+void _RT_RunCompanionLines(HWND host)
+{
+    std::string line;
+    while (CompanionInputPending(&line)) {
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        ZC_SetCommandSource(2);
+        BSH_Execute(ZC_GetInterpreter(), line.c_str());
+        if (!ZC_IsRuntimeStarted()) return;
+    }
+    _RT_WatchCompanion(host);
+}
+
+LRESULT _RT_HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == ZC_MSG_SOCKET) {
+        ApiLink* link = _RT_LinkOf(SOCKET(wParam));
+        if (link && ZC_ServiceApiLink(link) < 0) ++closedLinks;
+        if (ZC_IsRuntimeStarted() && _RT_NothingLeft()) PostQuitMessage(0);
+        return 0;
+    }
+    if (message == kCompanionReady) {
+        _RT_RunCompanionLines(hwnd);
+        if (ZC_IsRuntimeStarted() && _RT_NothingLeft()) PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+std::string _RT_CommandLine(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+}  // namespace
+
+int RT_RunRuntime(int argc, char** argv)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = _RT_HostProc;
+    wc.lpszClassName = kHostClass;
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, kHostClass, "Karvelin Runtime", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (!host) return 1;
+    InitializeApi();
+    const std::string commandLine = _RT_CommandLine(argc, argv);
+    if (!RuntimeStartup(nullptr, 0, 1, host, commandLine.c_str())) return ZC_IsRuntimeStarted() ? 0 : 1;
+    _RT_WatchCompanion(host);
+    if (_RT_NothingLeft()) {
+        std::fputs("[karvelin-runtime] no link and no companion: nothing can bring a command\n", stderr);
+        return 0;
+    }
+    MSG msg;
+    while (ZC_IsRuntimeStarted() && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    if (ZC_IsRuntimeStarted()) ZC_ConfirmExit(1, ZC_GetApplicationKind());
+    return 0;
+}

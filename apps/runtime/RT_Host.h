@@ -1,0 +1,8 @@
+// The stand-alone runtime: starts the runtime with the start-up options of its command line
+// ("-server PORT", "-client PORT", "-host NAME", "-stdin", "-nowindow", "-verbose", "-maxcolors N",
+// "-demo", "-version"), and its host window runs what the links and the companion bring until
+// the runtime is shut down ("exitdrovane") or nothing is left that could bring a command.
+#pragma once
+
+// The program's exit status: 0 after a normal end, 1 when the runtime could not start.
+int RT_RunRuntime(int argc, char** argv);
