@@ -213,6 +213,39 @@ TEST_F(OutlineBuilder, PolygonReachingPastTheCanvasTracesWhatBothImageAndMaskCov
     EXPECT_EQ(boxes[1], (std::vector<float>{19, 40, 60, 81}));
 }
 
+// The colour test's look at the objects the hit search found: whether one was a cell array
+// with a colour image.
+bool colourCellArrayFound = false;
+const RasterImage* WatchedCellArrayImage(void* object)
+{
+    OutlineServices plain{};
+    ZI_FillOutlineServices(&plain);
+    const RasterImage* image = plain.CellArrayImage(object);
+    if (image && IMG_GetFormatType(image) != IMG_TYPE_BITONAL) colourCellArrayFound = true;
+    return image;
+}
+
+TEST_F(OutlineBuilder, ColourCellArraysAreSimplifiedIntoAreasOfTheirColours)
+{
+    ZI_Sheet* cells = nullptr;
+    ZI_SheetProperties p{};
+    p.sheetType = ZI_SHEET_OVERLAY;
+    p.visible = 1;
+    ASSERT_EQ(ZI_CreateSheet(window, nullptr, &p, &cells), ZI_OK);
+    const std::string path = std::string(KARVELIN_TEST_DATA) + "/outline/colour_cells.cgm";
+    ASSERT_EQ(ZLK_LoadFile(cells, path.c_str(), nullptr, nullptr), 0);
+    p.visible = 0;
+    ASSERT_EQ(ZI_PutSheetProperties(sheet, &p, ZI_SHEET_PROP_VISIBLE), ZI_OK);  // only the cells
+    services.CellArrayImage = &WatchedCellArrayImage;
+    colourCellArrayFound = false;
+    ASSERT_EQ(Trace({5, 5, 195, 5, 195, 195, 5, 195}), 0);
+    EXPECT_TRUE(colourCellArrayFound);
+    // The cells, simplified and made grey, stand out from the background as one area whose
+    // outline runs one pixel outside the cell array's box (the cells' own areas follow).
+    const auto boxes = Boxes();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), std::vector<float>{19, 20, 180, 181}), boxes.end());
+}
+
 TEST_F(OutlineBuilder, PolygonAroundAnEmptyAreaGivesNoOutline)
 {
     EXPECT_EQ(Trace({150, 150, 195, 150, 195, 195, 150, 195}), 0);
