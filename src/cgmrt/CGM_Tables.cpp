@@ -321,10 +321,34 @@ int CGM_GetTables(const CgmElementRow** elementTable, const CgmEnumRow** enumTab
     return 0;
 }
 
+namespace {
+
+// The first row of every binary class (0-15) and identifier (0-127), -1 for none: every element
+// read asks, so it is one look-up instead of a walk over the table.
+struct CgmBinaryIndex {
+    int16_t rows[16][128];
+    CgmBinaryIndex()
+    {
+        for (auto& ids : rows)
+            for (int16_t& row : ids) row = -1;
+        // Several rows share a class and identifier (the incremental clear-text elements all
+        // carry 4/0); the first row wins, so 4/0 reads as INCRLINE and 1/0 as ENDMFDEFAULTS.
+        for (int32_t n = CGM_ELEMENT_COUNT - 1; n >= 0; --n) {
+            const int32_t c = CgmElementTable[n].elementClass, id = CgmElementTable[n].elementId;
+            if (c >= 0 && c < 16 && id >= 0 && id < 128) rows[c][id] = static_cast<int16_t>(n);
+        }
+    }
+};
+
+}  // namespace
+
 int32_t CGM_LookupBinary(int32_t elementClass, int32_t elementId)
 {
-    // Several rows share a class and identifier (the incremental clear-text elements all carry
-    // 4/0); the first row wins, so 4/0 reads as INCRLINE and 1/0 as ENDMFDEFAULTS.
+    // Made on the first call, so that a look-up from any static initialiser finds it ready.
+    static const CgmBinaryIndex index;
+    if (elementClass >= 0 && elementClass < 16 && elementId >= 0 && elementId < 128)
+        return index.rows[elementClass][elementId];
+    // The element group names (class -1) and anything outside the binary range.
     for (int32_t n = 0; n < CGM_ELEMENT_COUNT; ++n)
         if (CgmElementTable[n].elementClass == elementClass && CgmElementTable[n].elementId == elementId)
             return n;

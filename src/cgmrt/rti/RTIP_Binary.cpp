@@ -31,7 +31,14 @@ static uint32_t _RTIP_BigEndian(const uint8_t* b, size_t n)
 int RTIP_ReadBinaryHeader(int32_t lookup, int32_t* element, int32_t* length, int32_t* more)
 {
     uint8_t b[2];
-    if (_RTIP_Take(b, 2)) return 1;
+    CgmParseFile* f = RTIP_CurrentFile();
+    if (f && RTIP_Available(f) >= 2) {
+        b[0] = f->buffer[f->position];
+        b[1] = f->buffer[f->position + 1];
+        f->position += 2;
+    } else if (_RTIP_Take(b, 2)) {
+        return 1;
+    }
     const uint32_t word = _RTIP_BigEndian(b, 2);
     if (!lookup) {
         *length = static_cast<int32_t>(word & 0x7FFF);
@@ -102,9 +109,26 @@ static int _RTIP_TypeWidth(int32_t dataType, size_t* width, bool* isSigned)
     return 0;
 }
 
+// The next n bytes of the current partition where they lie in the input buffer, taken; null
+// (nothing taken) when the partition or the buffer holds fewer.
+static inline const uint8_t* _RTIP_TakeInPlace(CgmElementInfo* info, size_t n)
+{
+    if (info->bytesLeft <= 0 || static_cast<size_t>(info->bytesLeft) < n) return nullptr;
+    CgmParseFile* f = RTIP_CurrentFile();
+    if (!f || RTIP_Available(f) < n) return nullptr;
+    const uint8_t* at = f->buffer + f->position;
+    f->position += n;
+    info->bytesLeft -= static_cast<int32_t>(n);
+    return at;
+}
+
 // Takes a value of n bytes that must lie within the current partition.
 static int _RTIP_TakeValue(CgmElementInfo* info, uint8_t* out, size_t n)
 {
+    if (const uint8_t* at = _RTIP_TakeInPlace(info, n)) {
+        std::memcpy(out, at, n);
+        return 0;
+    }
     if (RTIP_NextPartition(info)) return 1;
     if (static_cast<size_t>(info->bytesLeft) < n) return _RTIP_Fail(RTI_ERR_PARAMETERS);
     if (_RTIP_Take(out, n)) return 1;
@@ -112,17 +136,40 @@ static int _RTIP_TakeValue(CgmElementInfo* info, uint8_t* out, size_t n)
     return 0;
 }
 
+// A value of width bytes at b, big-endian, sign-extended when isSigned.
+static inline int32_t _RTIP_IntegerAt(const uint8_t* b, size_t width, bool isSigned)
+{
+    // The usual widths without the byte loop.
+    if (width == 2) {
+        const uint32_t v = (uint32_t(b[0]) << 8) | b[1];
+        return isSigned ? int32_t(int16_t(v)) : int32_t(v);
+    }
+    if (width == 4) return int32_t((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]);
+    uint32_t v = _RTIP_BigEndian(b, width);
+    if (isSigned && width < 4 && (v & (1u << (8 * width - 1)))) v |= ~((1u << (8 * width)) - 1);
+    return static_cast<int32_t>(v);
+}
+
 int RTIP_ReadBinaryInteger(CgmElementInfo* info, int32_t dataType, int32_t* value)
 {
+    // Most values lie inside the current partition and the input buffer: read them in place.
+    if (info->bytesLeft > 0) {
+        size_t width = 0;
+        bool isSigned = true;
+        if (!_RTIP_TypeWidth(dataType, &width, &isSigned)) {
+            if (const uint8_t* at = _RTIP_TakeInPlace(info, width)) {
+                *value = _RTIP_IntegerAt(at, width, isSigned);
+                return 0;
+            }
+        }
+    }
     if (RTIP_NextPartition(info)) return 1;
     size_t width = 0;
     bool isSigned = true;
     if (_RTIP_TypeWidth(dataType, &width, &isSigned)) return _RTIP_Fail(RTI_ERR_DATA_TYPE);
     uint8_t b[4];
     if (_RTIP_TakeValue(info, b, width)) return 1;
-    uint32_t v = _RTIP_BigEndian(b, width);
-    if (isSigned && width < 4 && (v & (1u << (8 * width - 1)))) v |= ~((1u << (8 * width)) - 1);
-    *value = static_cast<int32_t>(v);
+    *value = _RTIP_IntegerAt(b, width, isSigned);
     return 0;
 }
 
@@ -135,7 +182,7 @@ static int _RTIP_CheckFinite(double value)
 
 int RTIP_ReadBinaryReal(CgmElementInfo* info, int32_t precision, double* value)
 {
-    if (RTIP_NextPartition(info)) return 1;
+    if (info->bytesLeft <= 0 && RTIP_NextPartition(info)) return 1;
     const CgmDecodingState& s = RTIP_CurrentFile()->state;
     if (precision == CGM_REAL_CURRENT) precision = s.realPrecision;
     if (precision == CGM_REAL_CURRENT_VDC) precision = s.vdcRealPrecision;
@@ -239,6 +286,49 @@ int RTIP_ReadBinaryPoint(CgmElementInfo* info, CgmPoint* point)
 {
     const int32_t isReal = RTIP_CurrentFile()->state.vdcType == CGM_VDC_REAL;
     return RTIP_ReadBinaryVdc(info, isReal, &point->x) || RTIP_ReadBinaryVdc(info, isReal, &point->y);
+}
+
+int RTIP_ReadBinaryPointsInPlace(CgmElementInfo* info, CgmPoint** points, int32_t* count)
+{
+    *points = nullptr;
+    *count = 0;
+    CgmParseFile* f = RTIP_CurrentFile();
+    if (!f || info->more || info->bytesLeft <= 0 || f->state.vdcType == CGM_VDC_REAL) return 0;
+    size_t width = 0;
+    bool isSigned = true;
+    if (_RTIP_TypeWidth(CGM_DT_VDC_INTEGER, &width, &isSigned)) return 0;
+    const size_t bytes = static_cast<size_t>(info->bytesLeft);
+    if (bytes % (2 * width) != 0) return 0;
+    // A partition is at most 32,767 bytes, well within the input buffer: refill only when the
+    // file still holds all of them, so that a short file fails as the value-by-value reading does.
+    if (RTIP_Available(f) < bytes) {
+        if (!f->streaming || f->unread < bytes - RTIP_Available(f) || bytes > f->capacity) return 0;
+        if (RTIP_EnsureBytes(bytes, nullptr)) return 1;
+    }
+    const size_t n = bytes / (2 * width);
+    CgmPoint* out = static_cast<CgmPoint*>(RTIP_DataReserve(n * sizeof(CgmPoint)));
+    if (!out) return 1;
+    const uint8_t* b = f->buffer + f->position;
+    const auto decode = [&](size_t w) {
+        for (size_t i = 0; i < n; ++i, b += 2 * w) {
+            out[i].x = CgmVdcValue{};
+            out[i].x.integer = _RTIP_IntegerAt(b, w, true);
+            out[i].y = CgmVdcValue{};
+            out[i].y.integer = _RTIP_IntegerAt(b + w, w, true);
+        }
+    };
+    // The width as a constant in the loops of the usual precisions.
+    if (width == 2)
+        decode(2);
+    else if (width == 4)
+        decode(4);
+    else
+        decode(width);
+    f->position += bytes;
+    info->bytesLeft = 0;
+    *points = out;
+    *count = static_cast<int32_t>(n);
+    return 0;
 }
 
 int RTIP_MeasureParameters(CgmElementInfo* info, uint64_t* total)

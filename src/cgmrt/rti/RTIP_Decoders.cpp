@@ -581,6 +581,17 @@ int _RTIP_DecodePointList(CgmElementInfo* info)
 {
     Ctx c = _RTIP_Begin(info);
     const int32_t e = info->element;
+    CgmPointList list{};
+    list.incremental = (e == CGM_ELEM_INCRLINE || e == CGM_ELEM_INCRDISJTLINE || e == CGM_ELEM_INCRMARKER ||
+                        e == CGM_ELEM_INCRPOLYGON) ? 1 : 0;
+    if (!c.text) {
+        CgmPoint* inPlace = nullptr;
+        if (RTIP_ReadBinaryPointsInPlace(c.info, &inPlace, &list.count)) return 1;
+        if (inPlace) {
+            list.points = inPlace;
+            return _RTIP_Finish(c, _RTIP_CallData(c, &list));
+        }
+    }
     std::vector<CgmPoint> points;
     if (!c.text) {
         for (;;) {
@@ -601,10 +612,7 @@ int _RTIP_DecodePointList(CgmElementInfo* info)
             }))
             return 1;
     }
-    CgmPointList list{};
     list.count = static_cast<int32_t>(points.size());
-    list.incremental = (e == CGM_ELEM_INCRLINE || e == CGM_ELEM_INCRDISJTLINE || e == CGM_ELEM_INCRMARKER ||
-                        e == CGM_ELEM_INCRPOLYGON) ? 1 : 0;
     list.points = _RTIP_Store(points);
     if (!list.points) return 1;
     return _RTIP_Finish(c, _RTIP_CallData(c, &list));

@@ -103,6 +103,10 @@ int RTIP_ReadBinaryString(CgmElementInfo* info, char** text, char* buffer, size_
 int RTIP_ReadBinaryColour(CgmElementInfo* info, int32_t direct, int32_t* index, int32_t* red,
                           int32_t* green, int32_t* blue);
 int RTIP_ReadBinaryPoint(CgmElementInfo* info, CgmPoint* point);
+// Reads all the integer points of an element's last partition at once, straight from the input
+// buffer into element data, when they lie whole in it; *points stays null (nothing read) when
+// they do not, and the caller reads point by point. 0, or 1 on an error.
+int RTIP_ReadBinaryPointsInPlace(CgmElementInfo* info, CgmPoint** points, int32_t* count);
 int RTIP_ReadBinaryVdc(CgmElementInfo* info, int32_t vdcIsReal, CgmVdcValue* value);
 // All parameter bytes left over all partitions into out (which holds the measured total).
 int RTIP_ReadBinaryBytes(CgmElementInfo* info, uint8_t* out);
