@@ -2,6 +2,7 @@
 #include "VIEW_Viewer.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -192,8 +193,12 @@ int VIEW_FitToDrawing(ViewSession* session)
     if (ZI_GetWindowExtent(session->window, &minimum, &maximum) != ZI_OK) return 1;
     const double w = std::fabs(maximum.x - minimum.x), h = std::fabs(maximum.y - minimum.y);
     const double pw = session->width, ph = session->height;
+    // A few pixels of margin on every side: strokes and edges that lie on the extent are drawn
+    // whole instead of being cut by the picture's border.
+    const double margin = std::min(VIEW_FIT_MARGIN, std::min(pw, ph) / 4.0);
+    const double unitsPerPixel = std::max(w / (pw - 2 * margin), h / (ph - 2 * margin));
     ZI_WindowProperties p{};
-    p.viewWidth = static_cast<float>(w / pw > h / ph ? w : pw / ph * h);
+    p.viewWidth = static_cast<float>(unitsPerPixel * pw);
     if (!(p.viewWidth > 0.0f)) p.viewWidth = 10.0f;
     p.viewCentreX = static_cast<float>((minimum.x + maximum.x) / 2.0);
     p.viewCentreY = static_cast<float>((minimum.y + maximum.y) / 2.0);

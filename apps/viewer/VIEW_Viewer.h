@@ -14,6 +14,8 @@
 // The control's default size, which the viewer shares.
 constexpr int VIEW_DEFAULT_WIDTH = 600;
 constexpr int VIEW_DEFAULT_HEIGHT = 600;
+// Pixels kept free around the drawing when the view is fitted to it.
+constexpr double VIEW_FIT_MARGIN = 4.0;
 // Largest width or height the viewer draws (a surface must stay within the raster core's bound).
 constexpr int VIEW_MAX_SIDE = 8192;
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +17,10 @@
 #include "VIEW_Viewer.h"
 #include "../support/CCITT_Fixtures.h"
 #include "cgmrt/CGMW_Writer.h"
+#include "did/draw/DID_Transform.h"
 #include "foundation/ERR_Error.h"
 #include "platform/user/USR_User.h"
+#include "toolkit/ZI_Toolkit.h"
 
 namespace {
 
@@ -340,6 +344,47 @@ TEST_F(ViewEndToEnd, AFileThatCannotBeLoadedWritesNothingAndFails)
         EXPECT_FALSE(fs::exists(options.output));
         USR_ResetForTests();
     }
+}
+
+TEST_F(ViewEndToEnd, AlignedTextLiesInsideItsExtentAndTheFitKeepsAMargin)
+{
+    // Centred, top-aligned restricted text: its extent is the box its glyphs are drawn in, so
+    // the fitted picture shows every glyph whole, a few pixels clear of the border.
+    const std::string path = File("text.cgm");
+    std::ofstream(path) << "BEGMF 'text'; MFVERSION 1; BEGPIC 'p'; VDCEXT (0,0) (1000,1000); BEGPICBODY;\n"
+                           "TEXTALIGN CTR TOP 0.0 0.0; RESTRTEXT 400 100 (500,50) FINAL 'ABC'; ENDPIC; ENDMF;\n";
+    ViewSession session;
+    ASSERT_EQ(VIEW_Open(&session, 600, 600), 0);
+    ASSERT_EQ(VIEW_LoadFile(&session, path.c_str()), 0);
+    DidPair minimum{}, maximum{};
+    ASSERT_EQ(ZI_GetWindowExtent(session.window, &minimum, &maximum), ZI_OK);
+    ASSERT_EQ(VIEW_FitToDrawing(&session), 0);
+    ASSERT_EQ(VIEW_Draw(&session), 0);
+    const GDI_Surface* picture = VIEW_Surface(&session);
+    ASSERT_NE(picture, nullptr);
+    const DidMatrix m = DID_CurrentMatrix(session.device);
+    int x0 = picture->width, y0 = picture->height, x1 = -1, y1 = -1;
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x)
+            if ((picture->pixels[size_t(y) * size_t(picture->width) + size_t(x)] & 0xFFFFFF) != 0xFFFFFF) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, 0);
+    // Clear of the border by the margin, less a pixel of rounding.
+    EXPECT_GE(x0, 3);
+    EXPECT_GE(y0, 3);
+    EXPECT_LE(x1, picture->width - 4);
+    EXPECT_LE(y1, picture->height - 4);
+    // The ink in world units lies inside the extent (a pixel of rounding either way).
+    const double pixel = 1.0 / std::fabs(m.a);
+    EXPECT_GE((x0 - m.e) / m.a, minimum.x - pixel);
+    EXPECT_LE((x1 - m.e) / m.a, maximum.x + pixel);
+    EXPECT_GE((y1 - m.f) / m.d, minimum.y - pixel);
+    EXPECT_LE((y0 - m.f) / m.d, maximum.y + pixel);
+    VIEW_Close(&session);
 }
 
 TEST_F(ViewEndToEnd, AFailedLoadPrintsWhatFailedAndWhere)
