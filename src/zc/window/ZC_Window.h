@@ -58,6 +58,18 @@ struct MagnifierState {
     std::string text;
 };
 
+struct PromptState;
+
+// A prompt's constraint: the callback that moves the last accepted point, its state word and
+// the angle of "constrain to angle" (degrees).
+typedef void (*PromptConstraintCallback)(PromptState* prompt, int which);
+struct PromptConstraint {
+    PromptConstraintCallback callback = nullptr;
+    int32_t state = 0;
+    int32_t restoresCursor = 0;   // 1: the normal cursor comes back before the callback runs
+    float angle = 0.0f;
+};
+
 // A window's interactive prompt (the prompt code fills it): its descriptor and points.
 struct PromptState {
     int32_t pointOption = 0;
@@ -68,7 +80,12 @@ struct PromptState {
     std::string secondText;
     DidPair lastWorldPoint;
     LocatorHolder* locator = nullptr;   // its holder, given when the window is made
-    void* constraint = nullptr;         // the constraint callback record
+    PromptConstraint constraint;
+    int32_t cursorKind = 0;             // the cursor the prompt shows (7: no pointer)
+    int32_t units = 0;                  // 0 the active sheet's coordinates, 1 world units
+    int32_t hasPrevious = 0;            // 1 when a point was accepted before the last one
+    DidPair previousDevice, previousWorld;
+    DidPair lastDevice, lastWorld;      // the last point, in device pixels and world units
     int32_t pointCount = 0;
     std::vector<DidPair> points;        // up to ZC_PROMPT_MAX_POINTS
     void (*followCallback)(void*) = nullptr;   // pointer-follow callback
