@@ -117,19 +117,29 @@ void InitializeApi()
         AppHook_MessageBox(nullptr, "Unable to initialize API Toolkit", "InitializeApi", 0);
 }
 
-ApiLink* OpenClientLink(const char* host, int port, ZI_Window* window)
+// Steps 1 and 2 of opening either link: the node, the link record and a configured connection;
+// null when any of them cannot be had.
+static ApiLinkNode* _ZC_StartLink(const char* host, int port, int* handle)
 {
     auto* node = new ApiLinkNode;
     node->link = API_NewLink();
-    const int handle = node->link ? API_AllocConnection() : API_ERROR;
-    if (handle == API_ERROR) {
+    *handle = node->link ? API_AllocConnection() : API_ERROR;
+    if (*handle == API_ERROR) {
         _ZC_Abandon(node);
         return nullptr;
     }
-    API_SetReadFunc(handle, API_DefaultRead);
-    API_SetWriteFunc(handle, API_DefaultWrite);
-    if (host) API_SetHostName(handle, host, nullptr);
-    API_SetPort(handle, port < 1 ? API_DEFAULT_PORT : port, nullptr);
+    API_SetReadFunc(*handle, API_DefaultRead);
+    API_SetWriteFunc(*handle, API_DefaultWrite);
+    if (host) API_SetHostName(*handle, host, nullptr);
+    API_SetPort(*handle, port < 1 ? API_DEFAULT_PORT : port, nullptr);
+    return node;
+}
+
+ApiLink* OpenClientLink(const char* host, int port, ZI_Window* window)
+{
+    int handle = API_ERROR;
+    ApiLinkNode* node = _ZC_StartLink(host, port, &handle);
+    if (!node) return nullptr;
     if (!API_ConnectToServer(handle)) {
         _ZC_Abandon(node);
         return nullptr;
@@ -141,19 +151,11 @@ ApiLink* OpenClientLink(const char* host, int port, ZI_Window* window)
 
 ApiLink* OpenServerLink(const char* host, int port, ZI_Window* window)
 {
-    auto* node = new ApiLinkNode;
-    node->link = API_NewLink();
-    const int handle = node->link ? API_AllocConnection() : API_ERROR;
-    if (handle == API_ERROR) {
-        _ZC_Abandon(node);
-        return nullptr;
-    }
-    API_SetReadFunc(handle, API_DefaultRead);
-    API_SetWriteFunc(handle, API_DefaultWrite);
     // Every command of the runtime (file writes, "exitdrovane") is open to the peer: listen on the
     // loopback address unless the start-up named another one.
-    API_SetHostName(handle, host && *host ? host : kLoopback, nullptr);
-    API_SetPort(handle, port < 1 ? API_DEFAULT_PORT : port, nullptr);
+    int handle = API_ERROR;
+    ApiLinkNode* node = _ZC_StartLink(host && *host ? host : kLoopback, port, &handle);
+    if (!node) return nullptr;
     if (!API_ConnectToClient(handle) || !API_Accept(node->link, handle)) {
         _ZC_Abandon(node);
         return nullptr;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "API_TestSupport.h"
 #include "commands/api/API_Connection.h"
 #include "commands/api/SREAD_Reader.h"
 
@@ -23,19 +24,7 @@ protected:
     }
     void TearDown() override { API_ResetForTests(); }
 
-    // A loopback port nothing listens on right now.
-    static int FreePort()
-    {
-        SOCKET s = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
-        wsk::sockaddr_in address{};
-        address.sin_family = wsk::AF_INET;
-        address.sin_addr.s_addr = wsk::htonl(wsk::INADDR_LOOPBACK);
-        wsk::bind(s, reinterpret_cast<wsk::sockaddr*>(&address), sizeof address);
-        int size = sizeof address;
-        wsk::getsockname(s, reinterpret_cast<wsk::sockaddr*>(&address), &size);
-        closesocket(s);
-        return wsk::ntohs(address.sin_port);
-    }
+    static int FreePort() { return apitest::FreePort(); }
 
     // A listening entry, a connected client entry and the accepted link.
     void Link()

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "API_TestSupport.h"
 #include "commands/api/SREAD_Reader.h"
 #include "commands/api/ZC_ApiLinks.h"
 #include "platform/user/USR_Message.h"
@@ -22,19 +23,7 @@
 
 namespace {
 
-// A loopback port nothing listens on right now.
-int FreePort()
-{
-    SOCKET s = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
-    wsk::sockaddr_in address{};
-    address.sin_family = wsk::AF_INET;
-    address.sin_addr.s_addr = wsk::htonl(wsk::INADDR_LOOPBACK);
-    wsk::bind(s, reinterpret_cast<wsk::sockaddr*>(&address), sizeof address);
-    int size = sizeof address;
-    wsk::getsockname(s, reinterpret_cast<wsk::sockaddr*>(&address), &size);
-    closesocket(s);
-    return wsk::ntohs(address.sin_port);
-}
+using apitest::FreePort;
 
 // The peer of a server link: connects (retrying while the runtime has not listened yet).
 SOCKET ConnectPeer(int port)

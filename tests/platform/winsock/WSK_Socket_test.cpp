@@ -56,20 +56,24 @@ protected:
         USR_ResetForTests();
     }
 
-    // A listening socket on an ephemeral loopback port, a client connected to it, and the
-    // accepted peer.
-    void Connect()
+    // A listening socket on an ephemeral loopback port; its address.
+    void Listen()
     {
         server = socket(AF_INET, SOCK_STREAM, 0);
         ASSERT_NE(server, INVALID_SOCKET);
-        sockaddr_in address{};
+        address = sockaddr_in{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(listen(server, 5), 0);
         int size = sizeof address;
         ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &size), 0);
-        port = ntohs(address.sin_port);
+    }
+
+    // A listening socket, a client connected to it, and the accepted peer.
+    void Connect()
+    {
+        Listen();
         client = socket(AF_INET, SOCK_STREAM, 0);
         ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         peer = accept(server, nullptr, nullptr);
@@ -79,7 +83,7 @@ protected:
     SOCKET server = INVALID_SOCKET;
     SOCKET client = INVALID_SOCKET;
     SOCKET peer = INVALID_SOCKET;
-    u_short port = 0;
+    sockaddr_in address{};
 };
 
 TEST_F(SocketTest, DataCrossesBothWays)
@@ -227,14 +231,7 @@ TEST_F(SocketTest, AsyncSelectPostsReadOnceUntilTheNextReceiveThenClose)
 
 TEST_F(SocketTest, AsyncSelectOnAListenerPostsAccept)
 {
-    server = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(server, 5), 0);
-    int size = sizeof address;
-    ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    Listen();
     HWND window = NoticeWindow();
     ASSERT_EQ(WSAAsyncSelect(server, window, WM_USER + 10, FD_ACCEPT), 0);
     client = socket(AF_INET, SOCK_STREAM, 0);
