@@ -59,21 +59,26 @@ constexpr KeywordEntry kKeywords[] = {
 };
 static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == 44, "the language has 44 keywords");
 
+// The messages of one parse: at most 30 formatted entries, then "***Too many errors***".
+struct MenuScannerErrorList {
+    std::vector<std::string> entries;
+    std::vector<const char*> slots;        // the null-terminated view handed out
+    int count = 0;                         // ordinary entries
+    bool full = false;                     // "Too many errors" recorded
+};
+
 // The scanner's module state: one definition at a time.
-struct ScannerState {
+struct MenuScanner {
     const unsigned char* text = nullptr;
     size_t length = 0;
     size_t position = 0;
     int line = 1;
     FILE* trace = nullptr;
     std::string tokenText;
-    std::vector<std::string> entries;      // formatted messages, "Too many errors" last when full
-    std::vector<const char*> entryTexts;   // the null-terminated view handed out
-    int errorCount = 0;                    // ordinary entries
-    bool full = false;                     // "Too many errors" recorded
+    MenuScannerErrorList errors;
 };
 
-ScannerState _ZCP_State;
+MenuScanner _ZCP_State;
 
 }  // namespace
 
@@ -245,16 +250,16 @@ void ZCP_AddError(const char* message)
 
 void ZCP_AddErrorAtLine(const char* message, int line)
 {
-    if (_ZCP_State.full)
+    if (_ZCP_State.errors.full)
         return;
-    if (_ZCP_State.errorCount >= ZCP_MAX_ERRORS) {
-        _ZCP_State.entries.emplace_back("***Too many errors***");
-        _ZCP_State.full = true;
+    if (_ZCP_State.errors.count >= ZCP_MAX_ERRORS) {
+        _ZCP_State.errors.entries.emplace_back("***Too many errors***");
+        _ZCP_State.errors.full = true;
         return;
     }
-    _ZCP_State.entries.push_back("***" + std::string(message ? message : "") + " at line " + std::to_string(line) +
+    _ZCP_State.errors.entries.push_back("***" + std::string(message ? message : "") + " at line " + std::to_string(line) +
                                  "***");
-    _ZCP_State.errorCount++;
+    _ZCP_State.errors.count++;
 }
 
 int ZCP_GetLineNumber()
@@ -264,24 +269,24 @@ int ZCP_GetLineNumber()
 
 int ZCP_GetErrorCount()
 {
-    return _ZCP_State.errorCount;
+    return _ZCP_State.errors.count;
 }
 
 const char* const* ZCP_GetErrors()
 {
-    _ZCP_State.entryTexts.clear();
-    for (const std::string& entry : _ZCP_State.entries)
-        _ZCP_State.entryTexts.push_back(entry.c_str());
-    _ZCP_State.entryTexts.push_back(nullptr);
-    return _ZCP_State.entryTexts.data();
+    _ZCP_State.errors.slots.clear();
+    for (const std::string& entry : _ZCP_State.errors.entries)
+        _ZCP_State.errors.slots.push_back(entry.c_str());
+    _ZCP_State.errors.slots.push_back(nullptr);
+    return _ZCP_State.errors.slots.data();
 }
 
 void ZCP_ClearErrors()
 {
-    _ZCP_State.entries.clear();
-    _ZCP_State.entryTexts.clear();
-    _ZCP_State.errorCount = 0;
-    _ZCP_State.full = false;
+    _ZCP_State.errors.entries.clear();
+    _ZCP_State.errors.slots.clear();
+    _ZCP_State.errors.count = 0;
+    _ZCP_State.errors.full = false;
 }
 
 const char* const* ZC_GetMenuBarErrors()

@@ -66,6 +66,9 @@ struct ParsedCondition {
 };
 
 // The parser's module state, reset before each parse.
+// The names of the menus being built around the current one.
+using MenuPath = std::unordered_set<std::string>;
+
 struct ParserState {
     int token = ZCP_END_OF_INPUT;   // the lookahead
     int recovering = 0;             // tokens still to shift before a new syntax error is reported
@@ -122,12 +125,21 @@ static void _ZCP_SkipThroughEnd()
         _ZCP_Abort();
 }
 
-static std::string _ZCP_Quote(const std::string& format, const std::string& value)
+// The format with each "%s" replaced by the next value; the values themselves are not scanned.
+static std::string _ZCP_Quote(const std::string& format, const std::string& value,
+                              const std::string* second = nullptr)
 {
     std::string message;
-    size_t at = format.find("%s");
-    message = format.substr(0, at) + value + format.substr(at + 2);
-    return message;
+    size_t from = 0;
+    const std::string* values[] = {&value, second};
+    for (const std::string* next : values) {
+        size_t at = format.find("%s", from);
+        if (!next || at == std::string::npos)
+            break;
+        message += format.substr(from, at - from) + *next;
+        from = at + 2;
+    }
+    return message + format.substr(from);
 }
 
 static std::string _ZCP_NameOrNull(const OptionalText& name)
@@ -301,7 +313,7 @@ static void _ZCP_MergeText(OptionalText& into, OptionalText& from, const char* f
     if (!from)
         return;
     if (into)
-        ZCP_AddError((_ZCP_Quote(_ZCP_Quote(format, *into), *from)).c_str());
+        ZCP_AddError(_ZCP_Quote(format, *into, &*from).c_str());
     into = std::move(from);
 }
 
@@ -655,10 +667,10 @@ static MenuItemRecord* _ZCP_BuildItemRecord(const MenuItemDef* def)
     return item;
 }
 
-static MenuRecord* _ZCP_BuildMenu(const std::string& name, const MenuNameList* list, std::vector<std::string>& path,
+static MenuRecord* _ZCP_BuildMenu(const std::string& name, const MenuNameList* list, MenuPath& path,
                                   int depth);
 
-static MenuLink* _ZCP_BuildEntry(const std::string& name, const MenuNameList* list, std::vector<std::string>& path,
+static MenuLink* _ZCP_BuildEntry(const std::string& name, const MenuNameList* list, MenuPath& path,
                                  int depth, bool itemOnly)
 {
     bool isSeparator = false;
@@ -691,7 +703,7 @@ static MenuLink* _ZCP_BuildEntry(const std::string& name, const MenuNameList* li
     return link;
 }
 
-static MenuRecord* _ZCP_BuildMenu(const std::string& name, const MenuNameList* list, std::vector<std::string>& path,
+static MenuRecord* _ZCP_BuildMenu(const std::string& name, const MenuNameList* list, MenuPath& path,
                                   int depth)
 {
     auto found = _ZCP_Parser.menuIndex.find(name);
@@ -699,12 +711,10 @@ static MenuRecord* _ZCP_BuildMenu(const std::string& name, const MenuNameList* l
         ZCP_AddError(_ZCP_Quote("Menu \"%s\" is undefined", name).c_str());
         return nullptr;
     }
-    for (int i = 0; i < depth; ++i) {
-        if (path[i] == name) {
-            ZCP_AddErrorAtLine(_ZCP_Quote("Menu \"%s\" has itself as an ancestor", name).c_str(),
-                               _ZCP_LineOfReference(list, name));
-            return nullptr;
-        }
+    if (path.count(name)) {
+        ZCP_AddErrorAtLine(_ZCP_Quote("Menu \"%s\" has itself as an ancestor", name).c_str(),
+                           _ZCP_LineOfReference(list, name));
+        return nullptr;
     }
     if (depth >= ZCP_MAX_MENU_DEPTH) {
         std::string message =
@@ -712,9 +722,6 @@ static MenuRecord* _ZCP_BuildMenu(const std::string& name, const MenuNameList* l
         ZCP_AddErrorAtLine(message.c_str(), _ZCP_LineOfReference(list, name));
         return nullptr;
     }
-    if (static_cast<int>(path.size()) <= depth)
-        path.resize(depth + 1);
-    path[depth] = name;
     const MenuDef& def = _ZCP_Parser.menus[found->second];
     if (!def.subItems || def.subItems->empty()) {
         ZCP_AddError(_ZCP_Quote("Menu \"%s\"has no SUB_ITEMS", name).c_str());
@@ -734,14 +741,17 @@ static MenuRecord* _ZCP_BuildMenu(const std::string& name, const MenuNameList* l
         ZC_FreeMenuRecord(record, nullptr, nullptr);
         return nullptr;
     }
+    path.insert(name);
     for (const MenuNameRef& ref : *def.subItems) {
         MenuLink* link = _ZCP_BuildEntry(ref.name, &*def.subItems, path, depth + 1, false);
         if (!link) {
             ZC_FreeMenuRecord(record, nullptr, nullptr);
-            return nullptr;
+            record = nullptr;
+            break;
         }
         ZC_AppendMenuLink(&record->links, link);
     }
+    path.erase(name);
     return record;
 }
 
@@ -769,7 +779,7 @@ static bool _ZCP_ResolveToolBar(MenuDefinition* definition)
     if (!links)
         return false;
     bool ok = true;
-    std::vector<std::string> path;
+    MenuPath path;
     for (const MenuNameRef& ref : *_ZCP_Parser.toolBar) {
         if (!reachable.count(ref.name)) {
             ZCP_AddErrorAtLine(_ZCP_Quote("Name \"%s\" is not a choice in the MENU_BAR", ref.name).c_str(), ref.line);
@@ -799,7 +809,7 @@ static bool _ZCP_ResolvePopup(MenuDefinition* definition)
     if (!links)
         return false;
     for (const MenuNameRef& ref : *_ZCP_Parser.popupMenu) {
-        std::vector<std::string> path;
+        MenuPath path;
         MenuLink* link = _ZCP_BuildEntry(ref.name, &*_ZCP_Parser.popupMenu, path, 0, false);
         if (!link) {
             ZC_FreeMenuLinkList(links, nullptr, nullptr);
@@ -822,7 +832,7 @@ static MenuDefinition* _ZCP_BuildDefinition()
     if (!definition)
         return nullptr;
     for (const MenuNameRef& ref : *_ZCP_Parser.menuBar) {
-        std::vector<std::string> path;
+        MenuPath path;
         MenuRecord* record = _ZCP_BuildMenu(ref.name, &*_ZCP_Parser.menuBar, path, 0);
         if (!record) {
             ZC_FreeMenuDefinition(definition, nullptr, nullptr);

@@ -120,6 +120,8 @@ const BadCase kBadCases[] = {
      {"***syntax error at line 3***", "***Expected MENU_BAR or MENU_ITEM definition at line 3***"}},
     {"LabelTwice", "MENU_ITEM \"a\" LABEL \"A\" LABEL \"B\" EXECUTE \"x\" END\n" + kMenu + kBar,
      {"***Overwrite LABEL\"A\" with \"B\" at line 1***"}},
+    {"OverwriteQuotesValuesAsWritten", "MENU_ITEM \"a\" LABEL \"%s\" LABEL \"B\" EXECUTE \"x\" END\n" + kMenu + kBar,
+     {"***Overwrite LABEL\"%s\" with \"B\" at line 1***"}},
     {"ConditionsTwice", "MENU_ITEM \"a\" LABEL \"A\" CONDITION SHEET_IS_LOADED CONDITION UNDO_IS_AVAILABLE "
                         "EXECUTE \"x\" END\n" + kMenu + kBar,
      {"***Overwrite CONDITIONS with new CONDITIONS at line 1***"}},
@@ -326,6 +328,30 @@ TEST(MenuParser, HandWrittenFileDefinition)
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "***Overwrite LABEL\"&Open\" with \"&Open again\" at line 3***");
     EXPECT_EQ(errors[1], "***Menu \"Missing-pulldown_menu\" is undefined at line 5***");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuParser, TraceFileIsCreatedOrRefused)
+{
+    std::string text = kItem + kMenu + kBar;
+    std::string trace = testing::TempDir() + "menu_parser_trace.txt";
+    std::remove(trace.c_str());
+    DefinitionPtr definition(ZC_ParseMenuBarFromString(text.data(), text.size(), trace.c_str()));
+    EXPECT_TRUE(definition);
+    FILE* file = std::fopen(trace.c_str(), "r");
+    EXPECT_TRUE(file);
+    if (file)
+        std::fclose(file);
+    std::remove(trace.c_str());
+
+    std::string missing = testing::TempDir() + "no_such_folder/trace.txt";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ZC_ParseMenuBarFromString(text.data(), text.size(), missing.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[ZC_ParseMenuBarFromString] *** Can't open \"" + missing + "\"\n");
 }
 
 }  // namespace
