@@ -346,13 +346,14 @@ struct FaxRowSink {
     size_t limit;        // runs that fit before the store must grow, at most width + 1
     int32_t count = 0;   // runs stored
     uint64_t x = 0;      // sum of the runs stored
-    uint64_t written;    // where writing stopped (no bitmap, or a run past the width)
-    bool writing;
+    uint64_t writeLimit; // the width while runs are written, else 0 (no bitmap, or a run went
+                         // past the width)
+    uint64_t written;    // where writing stopped
 
     FaxRowSink(FaxDecoder* d, uint8_t* row)
         : decoder(d), writer{row, (static_cast<uint64_t>(d->width) + 7) / 8}, width(d->width),
-          positions(d->current.data()), limit(_FAX_Limit(d)), written(0),
-          writing(row != nullptr) {}
+          positions(d->current.data()), limit(_FAX_Limit(d)),
+          writeLimit(row != nullptr ? d->width : 0), written(0) {}
 
     static size_t _FAX_Limit(const FaxDecoder* d) {
         return std::min(d->current.size(), static_cast<size_t>(d->width) + 1);
@@ -367,14 +368,13 @@ struct FaxRowSink {
         }
         if (static_cast<uint64_t>(run) > UINT32_MAX) return false;  // negative ones too
         const uint64_t to = x + static_cast<uint64_t>(run);
-        if (writing) {
-            // A run past the width is not written, nor is anything after it.
-            if (to <= width) {
-                writer.Put(x, to, ((count & 1) == 0) == WhiteOne);
-            } else {
-                writing = false;
-                written = x;
-            }
+        // A run past the width is not written, nor is anything after it. (Without a bitmap
+        // only empty runs at 0 pass, and they touch nothing.)
+        if (to <= writeLimit) {
+            writer.Put(x, to, ((count & 1) == 0) == WhiteOne);
+        } else if (writeLimit != 0) {
+            writeLimit = 0;
+            written = x;
         }
         x = to;
         positions[count++] = static_cast<uint32_t>(std::min<uint64_t>(to, width));
@@ -383,7 +383,7 @@ struct FaxRowSink {
 
     void Finish() {
         if (writer.row == nullptr) return;
-        writer.Put(writing ? x : written, writer.rowBytes * 8, !WhiteOne);
+        writer.Put(writeLimit != 0 ? x : written, writer.rowBytes * 8, !WhiteOne);
         if (writer.wordStart < writer.rowBytes * 8) writer.Flush();
     }
 };
@@ -418,7 +418,6 @@ template <bool WhiteOne>
     const uint32_t referenceCount = d->referenceCount;
     const int64_t width = d->width;
     int64_t a0 = -1;
-    uint32_t colour = 0;
     int64_t pending = 0;
     uint32_t bi = 0;  // reference scan position
     // Only a vertical code to the left or a horizontal code can leave a0 left of the element
@@ -427,6 +426,8 @@ template <bool WhiteOne>
     while (a0 < width) {
         const int32_t mode = in.Code(tables.modes, MODE_LOOKUP_BITS);
         if (mode < 0) return false;
+        // The colour of a0: every vertical code and every pair of horizontal runs ends one.
+        const uint32_t colour = static_cast<uint32_t>(row.count) & 1;
         // b1: the first changing element right of a0 whose colour change is away from the
         // current colour (even elements turn white to black). The scan may back up after a
         // vertical code to the left.
@@ -462,7 +463,6 @@ template <bool WhiteOne>
             if (!row.Store(run)) return false;
             pending = 0;
             a0 = a1;
-            colour ^= 1;
             mayBackUp = mode >= MODE_VL1;
             break;
         }
