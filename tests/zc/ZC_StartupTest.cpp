@@ -164,3 +164,35 @@ TEST_F(StartupTest, ExitAsksAndShutsDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// "-demo" runs the installation folder's demo.cmd as menu commands; a file of that name in
+// the working folder is never run.
+TEST_F(StartupTest, DemoRunsOnlyTheInstalledFile) {
+    const fs::path work = fs::path(folder) / "work";
+    const fs::path installed = fs::path(folder) / "install" / "runtime";
+    fs::create_directories(work);
+    fs::create_directories(installed);
+    std::ofstream(work / "demo.cmd") << "echo planted\n";
+    const fs::path previous = fs::current_path();
+    fs::current_path(work);
+    KRN_SetEnv("DROVANE", (fs::path(folder) / "install").c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Start("prog -demo"), 1);
+    testing::internal::GetCapturedStderr();
+    // No command file ran: the start-up source is still the current one.
+    EXPECT_EQ(ZC_GetCommandSource(), ZC_SOURCE_STARTUP);
+    ZC_ConfirmExit(1, ZC_APP_RUNTIME);
+    ZI_ToolkitClose();
+
+    std::ofstream(installed / "demo.cmd") << "echo " << std::string(400, 'x') << "\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Start("prog -demo"), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ZC_GetCommandSource(), ZC_SOURCE_MENU);
+    EXPECT_EQ(RunCommandFile((work / "missing.cmd").c_str()), 0);
+    fs::current_path(previous);
+}
+
+}  // namespace
