@@ -161,10 +161,10 @@ TEST(ZcGeometry, IntersectionsAndDistances) {
     EXPECT_FLOAT_EQ(point.x, 1.0f);
     EXPECT_FLOAT_EQ(ZC_PointSegmentDistance({5, 3}, {0, 0}, {4, 0}), 3.1622777f);
     EXPECT_FLOAT_EQ(ZC_PointSegmentDistance({2, -1}, {0, 0}, {4, 0}), 1.0f);
-    const DidPair corners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}};
-    const DidPair corner = ZC_ParallelogramCorner(corners);
-    EXPECT_FLOAT_EQ(corner.x, 0.0f);
-    EXPECT_FLOAT_EQ(corner.y, 1.0f);
+    DidPair corners[] = {{0, 0}, {1, 0}, {1, 1}, {9, 9}};
+    ZC_ParallelogramCorner(corners);
+    EXPECT_FLOAT_EQ(corners[3].x, 0.0f);
+    EXPECT_FLOAT_EQ(corners[3].y, 1.0f);
     DidPair circle[3] = {{1, 0}, {0, 1}, {-1, 0}};
     float radius = 0;
     EXPECT_EQ(ZC_CircleFrom3Points(circle, &radius), 1);

@@ -48,8 +48,9 @@ int ZC_CircleFrom3Points(DidPair points[3], float* radius) {
     return 1;
 }
 
-DidPair ZC_ParallelogramCorner(const DidPair points[4]) {
-    return {points[2].x - (points[1].x - points[0].x), points[2].y - (points[1].y - points[0].y)};
+DidPair ZC_ParallelogramCorner(DidPair points[4]) {
+    points[3] = {points[2].x - (points[1].x - points[0].x), points[2].y - (points[1].y - points[0].y)};
+    return points[3];
 }
 
 float ZC_TriangleArea(const DidPair points[3]) {

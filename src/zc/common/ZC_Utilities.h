@@ -46,7 +46,7 @@ float ZC_Distance(float x1, float y1, float x2, float y2);
 int ZC_SegmentLength(const float segment[4], float* length);       // 1 when above 0
 float ZC_AngleOfVector(DidPair p0, DidPair p1);                    // p1 to p0 in degrees, [0, 360)
 int ZC_CircleFrom3Points(DidPair points[3], float* radius);         // centre over points[0]; 0 collinear
-DidPair ZC_ParallelogramCorner(const DidPair points[4]);
+DidPair ZC_ParallelogramCorner(DidPair points[4]);              // sets and answers the fourth corner
 int ZC_PolygonCentroid(const DidPair* points, int count, DidPair* centre);  // 0: first point (no area)
 float ZC_TriangleArea(const DidPair points[3]);
 DidPair ZC_TriangleCentroid(const DidPair points[3]);
