@@ -1,13 +1,14 @@
 // The viewer's session: open, load, fit, draw, write, close.
 #include "VIEW_Viewer.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "cgmrt/CGM_Tables.h"
 #include "did/didw/DIDW_Driver.h"
 #include "did/didw/DIDW_Region.h"
 #include "did/draw/DID_Transform.h"
@@ -16,6 +17,7 @@
 #include "toolkit/ZI_Display.h"
 #include "toolkit/ZI_File.h"
 #include "toolkit/ZI_Toolkit.h"
+#include "toolkit/kernel/ZLK_Kernel.h"
 
 static const char* const _VIEW_ClassName = "KarvelinView";
 
@@ -242,6 +244,14 @@ static void _VIEW_ShowErrors()
     ERR_Clear();
 }
 
+// One line per kind of element that the drawing holds but the system does not draw.
+static void _VIEW_ShowSkipped()
+{
+    for (int32_t e = 0; e < CGM_ELEMENT_COUNT; ++e)
+        if (const uint32_t n = ZLK_SkippedDrawingElements(e))
+            std::fprintf(stderr, "skipped %u %s element%s\n", n, CgmElementTable[e].keyword, n == 1 ? "" : "s");
+}
+
 int VIEW_Run(const ViewOptions& options)
 {
     ViewSession session;
@@ -257,8 +267,10 @@ int VIEW_Run(const ViewOptions& options)
         VIEW_Close(&session);
         return 1;
     }
-    // What the load passed over (attributes it could not read) is said, though the drawing opened.
+    // What the load passed over (attributes it could not read, kinds of elements it does not
+    // draw) is said, though the drawing opened.
     _VIEW_ShowErrors();
+    _VIEW_ShowSkipped();
     VIEW_FitToDrawing(&session);
     VIEW_Draw(&session);
     const int written = VIEW_WritePng(&session, options.output.c_str());

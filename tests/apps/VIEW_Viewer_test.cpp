@@ -387,6 +387,24 @@ TEST_F(ViewEndToEnd, AlignedTextLiesInsideItsExtentAndTheFitKeepsAMargin)
     VIEW_Close(&session);
 }
 
+TEST_F(ViewEndToEnd, KindsOfElementsThatAreNotDrawnAreCountedAndSaid)
+{
+    const std::string path = File("curves.cgm");
+    std::ofstream(path) << "BEGMF 'curves'; MFVERSION 3; BEGPIC 'p'; VDCEXT (0,0) (100,100); BEGPICBODY;\n"
+                           "LINE (0,0) (100,100);\n"
+                           "POLYBEZIER 1 (0,0) (10,10) (20,10) (30,0);\n"
+                           "POLYBEZIER 2 (0,0) (10,10) (20,10) (30,0) (40,10) (50,10) (60,0);\n"
+                           "GDP 7 (1,1) 'private';\n"
+                           "ENDPIC; ENDMF;\n";
+    ViewOptions options;
+    options.file = path;
+    options.output = File("out.png");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(VIEW_Run(options), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "skipped 1 GDP element\nskipped 2 POLYBEZIER elements\n");
+    EXPECT_TRUE(fs::exists(options.output));
+}
+
 TEST_F(ViewEndToEnd, AFailedLoadPrintsWhatFailedAndWhere)
 {
     ViewOptions options;

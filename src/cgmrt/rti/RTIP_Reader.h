@@ -46,6 +46,8 @@ struct RtipReaderState {
     RtiFailure failure{};                               // where the last parse stopped on an error
     int32_t failed = 0;                                 // 1 when failure holds the last parse's
     uint64_t elementStart = 0;                          // metafile data offset of the element read
+    uint32_t skipped[CGM_ELEMENT_COUNT + 1] = {};       // elements passed over undecoded, by number;
+                                                        // the last slot: elements of no known kind
 };
 
 // The reader's state.

@@ -20,6 +20,7 @@ int RTI_Initialize(RtiAllocFn allocate, RtiFreeFn release)
     if (RTIP_State.openCount > 0) return 1;
     RTIP_State.allocate = allocate;
     RTIP_State.release = release;
+    for (uint32_t& count : RTIP_State.skipped) count = 0;
     RTIP_State.header = static_cast<CgmFileHeader*>(RTIP_Alloc(sizeof(CgmFileHeader)));
     if (!RTIP_State.header) return 1;
     std::memset(RTIP_State.header, 0, sizeof(CgmFileHeader));

@@ -244,9 +244,10 @@ static int _RTI_ElementLoop(CgmParseFile* f, int32_t skipUnregistered, void* use
         const bool known = element >= 0;
         const bool registered = known && f->callbacks[element].fn != nullptr;
         int result = 0;
-        if (!known || (!registered && skipUnregistered && !_RTI_IsStateElement(element)))
+        if (!known || (!registered && skipUnregistered && !_RTI_IsStateElement(element))) {
+            ++RTIP_State.skipped[known ? element : CGM_ELEMENT_COUNT];
             result = _RTI_SkipElement(length, more);
-        else
+        } else
             result = RTIP_DispatchElement(element, length, more, userData);
         // A pause is no failure: the parse goes on from here later.
         if (result) return RTI_GetError() == RTI_ERR_PAUSED ? 1 : _RTI_FailAt(f, element, start);
@@ -259,6 +260,12 @@ static int _RTI_ElementLoop(CgmParseFile* f, int32_t skipUnregistered, void* use
         return _RTI_FailAt(f, -1, f->bufferOffset + f->position);
     }
     return 0;
+}
+
+uint32_t RTI_SkippedCount(int32_t element)
+{
+    if (element == -1) return RTIP_State.skipped[CGM_ELEMENT_COUNT];
+    return element >= 0 && element < CGM_ELEMENT_COUNT ? RTIP_State.skipped[element] : 0;
 }
 
 int RTI_GetFailure(RtiFailure* failure)

@@ -158,6 +158,9 @@ struct RtiFailure {
     uint64_t offset;   // byte offset of the element's first byte in the file
     uint64_t line;     // clear text: the line of that byte (1 the first); binary 0
 };
+// How many elements of a number (-1: of no known kind) the parses since RTI_Initialize passed
+// over without decoding them (no callback registered, or no decoder).
+uint32_t RTI_SkippedCount(int32_t element);
 // The place of the last parse's error: 0, or 1 when the last parse did not stop on an error.
 int RTI_GetFailure(RtiFailure* failure);
 // The text that says what failed where: "APSATTR at byte 392: <the code's text> (2019)", or

@@ -26,6 +26,7 @@ struct ZLK_KernelState {
     PictureDescriptor defaults{};      // the metafile defaults
     bool defaultsMode = false;         // inside BEGIN/END METAFILE DEFAULTS REPLACEMENT
     DidMatrix orientation{};           // VDC orientation: only a and d differ from the identity
+    std::vector<uint32_t> skipped;     // elements of each number the load's parses passed over
     std::vector<void*> stack;          // structure stack, bottom first
     bool stackReady = false;           // ZLK_StackInit ran
     ZLK_StructureMarker markers[4]{};  // the markers of kinds 1 to 4

@@ -390,7 +390,18 @@ static int _ZLK_Parse(int32_t file, void* context)
     const int answer = RTI_ParseFile(file, 1, context);
     s.parsing = false;
     if (answer != 0) _ZLK_ReportParseFailure();
+    // The reader counts from its initialisation at the start of the load, over all its parses.
+    s.skipped.assign(CGM_ELEMENT_COUNT, 0);
+    for (int32_t e = 0; e < CGM_ELEMENT_COUNT; ++e) s.skipped[size_t(e)] = RTI_SkippedCount(e);
     return answer;
+}
+
+uint32_t ZLK_SkippedDrawingElements(int32_t element)
+{
+    const ZLK_KernelState& s = _ZLK_State();
+    if (element < 0 || element >= CGM_ELEMENT_COUNT || size_t(element) >= s.skipped.size()) return 0;
+    const bool draws = CgmElementTable[element].elementClass == 4 || element == CGM_ELEM_COPYSEG;
+    return draws ? s.skipped[size_t(element)] : 0;
 }
 
 // Steps common to the single-file and the composite load: context, descriptor, reader, stack.
@@ -403,6 +414,7 @@ static bool _ZLK_StartLoad(ZLK_LoadContext* context, ZI_Sheet* sheet, const char
                                toolkit ? toolkit->objectTable : nullptr, userData, nullptr, nullptr, nullptr};
     ZLK_FreeTints();
     s.orientation = DidMatrix{};
+    s.skipped.clear();
     if (!sheet || sheet->type != ZI_TYPE_SHEET || !path) return false;
     if (sheet->pictureDescriptor) {
         ZLK_FreePictureDescriptor(sheet->pictureDescriptor, 1, 1);
