@@ -126,6 +126,25 @@ static void _ZCP_SkipThroughEnd()
 }
 
 // The format with each "%s" replaced by the next value; the values themselves are not scanned.
+// Right after a syntax error (no token shifted since), tokens that do not fit where the parse
+// stands are dropped there, as the parser's error recovery does; the end of the input stops it.
+template <typename Fits>
+static void _ZCP_DropUnfitting(Fits fits)
+{
+    while (_ZCP_Parser.recovering == 3 && !fits(_ZCP_Parser.token)) {
+        if (_ZCP_Parser.token == ZCP_END_OF_INPUT) {
+            _ZCP_Abort();
+            return;
+        }
+        _ZCP_Parser.token = ZCPlex();
+    }
+}
+
+static bool _ZCP_IsEnd(int token)
+{
+    return token == END;
+}
+
 static std::string _ZCP_Quote(const std::string& format, const std::string& value,
                               const std::string* second = nullptr)
 {
@@ -377,9 +396,11 @@ static bool _ZCP_IsNameToken(int token)
 // false when the list could not be read at all.
 static bool _ZCP_ParseNameList(MenuNameList& list)
 {
+    bool present = true;
     if (!_ZCP_IsNameToken(_ZCP_Parser.token)) {
         _ZCP_SyntaxError(nullptr);
-        return false;
+        _ZCP_DropUnfitting([](int token) { return token == END || _ZCP_IsNameToken(token); });
+        present = false;
     }
     while (_ZCP_IsNameToken(_ZCP_Parser.token)) {
         if (_ZCP_Parser.token == STRING)
@@ -390,7 +411,7 @@ static bool _ZCP_ParseNameList(MenuNameList& list)
             ZCP_AddError("Expected quoted string for Name");
         _ZCP_Shift();
     }
-    return true;
+    return present;
 }
 
 // MENU_BAR, TOOL_BAR or POPUP_MENU, its names and END.
@@ -494,7 +515,13 @@ static void _ZCP_ParseMenuItem()
     MenuDescriptor descriptor;
     bool hasDescriptors = false;
     const char* missingBody = "Missing EXECUTE or NAMELIST";
-    while (_ZCP_IsDescriptorToken(_ZCP_Parser.token)) {
+    for (;;) {
+        _ZCP_DropUnfitting(
+            [](int token) { return _ZCP_IsDescriptorToken(token) || token == EXECUTE || token == SUB_ITEMS; });
+        if (_ZCP_Parser.aborted)
+            return;
+        if (!_ZCP_IsDescriptorToken(_ZCP_Parser.token))
+            break;
         if (!_ZCP_ParseDescriptor(descriptor)) {
             _ZCP_SyntaxError(hasDescriptors ? "Missing EXECUTE or SUB_ITEMS" : missingBody);
             _ZCP_SkipThroughEnd();
@@ -513,6 +540,7 @@ static void _ZCP_ParseMenuItem()
             _ZCP_SkipThroughEnd();
             return;
         }
+        _ZCP_DropUnfitting(_ZCP_IsEnd);
         if (_ZCP_Parser.token != END) {
             _ZCP_SyntaxError("Missing END");
             return;
@@ -531,6 +559,7 @@ static void _ZCP_ParseMenuItem()
             return;
         }
         _ZCP_Shift();
+        _ZCP_DropUnfitting(_ZCP_IsEnd);
         if (!hasDescriptors || _ZCP_Parser.token != END) {
             _ZCP_SyntaxError("Missing END");
             return;

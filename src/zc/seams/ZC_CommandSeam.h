@@ -10,6 +10,7 @@
 // The menu definitions are the menu-bar language's own.
 #include "commands/menu/ZCP_MenuScanner.h"
 #include "commands/menu/ZC_MenuConfig.h"
+#include "commands/menu/ZC_MenuPredicates.h"
 #include "commands/menu/ZC_MenuRecords.h"
 #include "commands/menu/ZC_MenuSensitivity.h"
 

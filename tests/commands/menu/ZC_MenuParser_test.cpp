@@ -355,3 +355,20 @@ TEST(MenuParser, TraceFileIsCreatedOrRefused)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuParser, RecoveryDropsWhatDoesNotFitAndGoesOn)
+{
+    // The stray AND is dropped where it stands: the item is still defined, so the menu that
+    // lists it builds and only the two messages of the error remain.
+    EXPECT_FALSE(Parse("MENU_ITEM \"a\" LABEL \"A\" CONDITION AND EXECUTE \"x\" END\n" + kMenu + kBar));
+    std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1], "***Can't get Expression for CONDITION at line 1***");
+    // The end of the input while recovering ends the parse: no building, no further message.
+    EXPECT_FALSE(Parse("MENU_ITEM \"a\" LABEL \"A\" CONDITION AND"));
+    EXPECT_EQ(Errors().size(), 2u);
+}
+
+}  // namespace
