@@ -159,6 +159,26 @@ TEST_F(GlobalsTest, LinkOptionsPassHostAndPort) {
     }
 }
 
+// The client link takes "host" first, so the server link that follows gets none.
+TEST_F(GlobalsTest, ClientConsumesTheHostBeforeTheServer) {
+    static std::string clientHost, serverHost;
+    ZC_GetAppHooks()->OpenClientLink = [](const char* host, int, ZI_Window*) -> ApiLink* {
+        return clientHost = host ? host : "(none)", nullptr;
+    };
+    ZC_GetAppHooks()->OpenServerLink = [](const char* host, int, ZI_Window*) -> ApiLink* {
+        return serverHost = host ? host : "(none)", nullptr;
+    };
+    std::vector<std::string> texts = {"prog", "-client", "-server", "-host", "peer"};
+    std::vector<char*> words;
+    for (std::string& w : texts) words.push_back(w.data());
+    words.push_back(nullptr);
+    int count = static_cast<int>(texts.size());
+    ZC_OpenClientLinkFromArgs(&count, words.data(), nullptr);
+    ZC_OpenServerLinkFromArgs(&count, words.data(), nullptr);
+    EXPECT_EQ(clientHost, "peer");
+    EXPECT_EQ(serverHost, "(none)");
+}
+
 TEST_F(GlobalsTest, LastCommandKeepsADeepCopy) {
     std::string word = "scale";
     char* arguments[] = {word.data(), nullptr};

@@ -137,11 +137,14 @@ int RuntimeStartup(HINSTANCE instance, int, int, HWND parentWindow, const char* 
             ZC_StartStdinCompanion(ZC_GetMainWindow());
             links = 1;
         }
-        if (_ZC_Option("client", 1, args)) {
+        // Both are looked for before either link takes its words: "-client -server" opens both.
+        const bool client = _ZC_Option("client", 1, args);
+        const bool server = _ZC_Option("server", 1, args);
+        if (client) {
             ++links;
             ZC_OpenClientLinkFromArgs(&args.count, args.words.data(), nullptr);
         }
-        if (_ZC_Option("server", 1, args)) {
+        if (server) {
             ++links;
             ZC_OpenServerLinkFromArgs(&args.count, args.words.data(), nullptr);
         }
