@@ -1,3 +1,7 @@
+// The grammar is read by recursive descent, one function per rule, with the error recovery of
+// the language's table-driven parser: a syntax error is reported once, the error rule of the
+// construct it happened in records its message, and no new error is reported until three tokens
+// have been read normally.
 #include "commands/menu/ZC_MenuParser.h"
 
 #include <algorithm>
@@ -65,10 +69,10 @@ struct ParsedCondition {
     int depth = 0;           // levels of the tree
 };
 
-// The parser's module state, reset before each parse.
 // The names of the menus being built around the current one.
 using MenuPath = std::unordered_set<std::string>;
 
+// The parser's module state, reset before each parse.
 struct ParserState {
     int token = ZCP_END_OF_INPUT;   // the lookahead
     int recovering = 0;             // tokens still to shift before a new syntax error is reported
@@ -125,7 +129,6 @@ static void _ZCP_SkipThroughEnd()
         _ZCP_Abort();
 }
 
-// The format with each "%s" replaced by the next value; the values themselves are not scanned.
 // Right after a syntax error (no token shifted since), tokens that do not fit where the parse
 // stands are dropped there, as the parser's error recovery does; the end of the input stops it.
 template <typename Fits>
@@ -145,6 +148,7 @@ static bool _ZCP_IsEnd(int token)
     return token == END;
 }
 
+// The format with each "%s" replaced by the next value; the values themselves are not scanned.
 static std::string _ZCP_Quote(const std::string& format, const std::string& value,
                               const std::string* second = nullptr)
 {

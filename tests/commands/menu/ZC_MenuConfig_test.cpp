@@ -166,3 +166,37 @@ TEST_F(MenuConfig, FileThatDoesNotParseShowsItsErrorsAndFallsBack)
 }
 
 }  // namespace
+
+namespace {
+
+int _releasedEntries = 0;
+int ReleaseEntry(int, void* entry, void*)
+{
+    auto** link = static_cast<MenuEntryLink**>(entry);
+    ZC_FreeMenuEntryLink(*link);
+    *link = nullptr;
+    ++_releasedEntries;
+    return 1;
+}
+
+// A window's definition goes with its runtime state, every Win32 entry through the host's hook.
+TEST_F(MenuConfig, WindowStateReleasesItsDefinitionThroughTheHook)
+{
+    ZI_Window* window = NewWindow(false);
+    auto* state = new WindowState();
+    ZI_SetWindowClientData(window, state);
+    state->menuDefinition = LoadMenuBarConfig(3);
+    ASSERT_TRUE(state->menuDefinition);
+    int made = 0;
+    for (MenuRecord* record = state->menuDefinition->menuBar.head; record; record = record->next, ++made)
+        record->entries.push_back(ZC_NewMenuEntryLink());
+    for (MenuLink* link = state->menuDefinition->toolBar->head; link; link = link->next, ++made)
+        link->item->entries.push_back(ZC_NewMenuEntryLink());
+    ZC_GetAppHooks()->FreeMenuEntry = ReleaseEntry;
+    _releasedEntries = 0;
+    ZC_DestroyWindowState(window);
+    EXPECT_EQ(_releasedEntries, made);
+    EXPECT_EQ(ZC_GetWindowState(window), nullptr);
+}
+
+}  // namespace
