@@ -248,18 +248,31 @@ void ZCP_AddError(const char* message)
     ZCP_AddErrorAtLine(message, _ZCP_State.line);
 }
 
+// Keeps the null-terminated view in step with the entries, so that a list handed out stays
+// valid until the next message or clearing.
+static void _ZCP_RefreshSlots()
+{
+    MenuScannerErrorList& errors = _ZCP_State.errors;
+    errors.slots.clear();
+    for (const std::string& entry : errors.entries)
+        errors.slots.push_back(entry.c_str());
+    errors.slots.push_back(nullptr);
+}
+
 void ZCP_AddErrorAtLine(const char* message, int line)
 {
-    if (_ZCP_State.errors.full)
+    MenuScannerErrorList& errors = _ZCP_State.errors;
+    if (errors.full)
         return;
-    if (_ZCP_State.errors.count >= ZCP_MAX_ERRORS) {
-        _ZCP_State.errors.entries.emplace_back("***Too many errors***");
-        _ZCP_State.errors.full = true;
-        return;
-    }
-    _ZCP_State.errors.entries.push_back("***" + std::string(message ? message : "") + " at line " + std::to_string(line) +
+    if (errors.count >= ZCP_MAX_ERRORS) {
+        errors.entries.emplace_back("***Too many errors***");
+        errors.full = true;
+    } else {
+        errors.entries.push_back("***" + std::string(message ? message : "") + " at line " + std::to_string(line) +
                                  "***");
-    _ZCP_State.errors.count++;
+        errors.count++;
+    }
+    _ZCP_RefreshSlots();
 }
 
 int ZCP_GetLineNumber()
@@ -274,19 +287,15 @@ int ZCP_GetErrorCount()
 
 const char* const* ZCP_GetErrors()
 {
-    _ZCP_State.errors.slots.clear();
-    for (const std::string& entry : _ZCP_State.errors.entries)
-        _ZCP_State.errors.slots.push_back(entry.c_str());
-    _ZCP_State.errors.slots.push_back(nullptr);
+    if (_ZCP_State.errors.slots.empty())
+        _ZCP_RefreshSlots();
     return _ZCP_State.errors.slots.data();
 }
 
 void ZCP_ClearErrors()
 {
-    _ZCP_State.errors.entries.clear();
-    _ZCP_State.errors.slots.clear();
-    _ZCP_State.errors.count = 0;
-    _ZCP_State.errors.full = false;
+    _ZCP_State.errors = MenuScannerErrorList();
+    _ZCP_RefreshSlots();
 }
 
 const char* const* ZC_GetMenuBarErrors()

@@ -15,8 +15,9 @@ constexpr float kMagnificationEpsilon = 0.00001f;
 
 }  // namespace
 
-// The magnification the window would get. The image zoom and the 2 percent limit of the
-// drawing's width belong to the magnifier, which is not built yet: the global factor stands.
+// The magnification the window would get. Limiting it for the window's view (the image zoom,
+// 2 percent of the drawing's width) is the magnifier's ZC_LimitMagnification; until the runtime
+// offers it, the global factor stands.
 static float _ZC_LimitedMagnification(ZI_Window* /*window*/)
 {
     return ZC_GetMagnifierFactor();
