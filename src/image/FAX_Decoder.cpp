@@ -181,7 +181,7 @@ struct FaxReader {
     uint64_t bits = 0;  // accumulator, first bit at the top
     uint32_t held = 0;  // valid bits in the accumulator
 
-    explicit FaxReader(const FaxStream& s)
+    [[gnu::always_inline]] explicit FaxReader(const FaxStream& s)
         : data(s.data), length(s.length), next(s.pos >> 3), end(s.end) {
         Refill();
         const uint32_t skip = static_cast<uint32_t>(s.pos & 7);
@@ -190,7 +190,7 @@ struct FaxReader {
     }
 
     // Bits consumed.
-    uint64_t Position() const { return next * 8 - held; }
+    [[gnu::always_inline]] uint64_t Position() const { return next * 8 - held; }
 
     [[gnu::always_inline]] void Refill() {
         if (next + 8 <= length) {
@@ -350,12 +350,12 @@ struct FaxRowSink {
                          // past the width)
     uint64_t written;    // where writing stopped
 
-    FaxRowSink(FaxDecoder* d, uint8_t* row)
+    [[gnu::always_inline]] FaxRowSink(FaxDecoder* d, uint8_t* row)
         : decoder(d), writer{row, (static_cast<uint64_t>(d->width) + 7) / 8}, width(d->width),
           positions(d->current.data()), limit(_FAX_Limit(d)),
           writeLimit(row != nullptr ? d->width : 0), written(0) {}
 
-    static size_t _FAX_Limit(const FaxDecoder* d) {
+    [[gnu::always_inline]] static size_t _FAX_Limit(const FaxDecoder* d) {
         return std::min(d->current.size(), static_cast<size_t>(d->width) + 1);
     }
 
@@ -381,7 +381,7 @@ struct FaxRowSink {
         return true;
     }
 
-    void Finish() {
+    [[gnu::always_inline]] void Finish() {
         if (writer.row == nullptr) return;
         writer.Put(writeLimit != 0 ? x : written, writer.rowBytes * 8, !WhiteOne);
         if (writer.wordStart < writer.rowBytes * 8) writer.Flush();
