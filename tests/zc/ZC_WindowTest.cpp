@@ -111,3 +111,21 @@ TEST_F(WindowTest, StatusTextGoesToTheHostOnlyWithAStatusLine) {
 }
 
 }  // namespace
+
+#include "did/draw/DID_Region.h"
+
+namespace {
+
+TEST_F(WindowTest, CanvasGoesIntoARegionRecord) {
+    RegionRecord record;
+    WindowState state;
+    EXPECT_EQ(GetCanvasHwnd(&record, &state), 0);
+    RuntimeWindowData data;
+    data.canvas = child;
+    state.windowData = &data;
+    EXPECT_EQ(GetCanvasHwnd(&record, &state), 1);
+    EXPECT_EQ(record.window, child);
+    EXPECT_EQ(GetCanvasHwnd(nullptr, &state), 0);
+}
+
+}  // namespace

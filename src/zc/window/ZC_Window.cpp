@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "did/draw/DID_Region.h"
 #include "did/draw/DID_Transform.h"
 #include "platform/gdi/GDI_Gdi.h"
 #include "platform/kernel/KRN_Error.h"
@@ -222,8 +223,8 @@ HWND GetCanvasHandle(ZI_Window* window) {
 
 int GetCanvasHwnd(void* out, WindowState* state) {
     if (!out || !state || !state->windowData) return 0;
-    // The canvas goes into the record's second word (a region record's borrowed window).
-    static_cast<HWND*>(out)[1] = state->windowData->canvas;
+    // The record is a region record: its window word names the window whose DC a mask borrows.
+    static_cast<RegionRecord*>(out)->window = state->windowData->canvas;
     return 1;
 }
 

@@ -198,7 +198,7 @@ ZI_Window* GetWindowIdProperty(HWND handle);
 void* FindToolkitObjectForHwnd(HWND handle, int32_t type);  // up the parent chain; null when none
 HWND GetFrameHwnd(ZI_Window* window);
 HWND GetCanvasHandle(ZI_Window* window);
-int GetCanvasHwnd(void* out, WindowState* state);    // hook 115: the canvas into out's second word; 1
+int GetCanvasHwnd(void* out, WindowState* state);    // hook 115: the canvas into a RegionRecord's window; 1
 int SetWindowDrawDC(ZI_Window* window, HDC dc, int mode);
 int GetWindowDC(ZI_Window* window, int mode);        // hook 64: the canvas's DC attached (not for mode 5)
 int ReleaseWindowDC(ZI_Window* window, int mode);    // hook 17: DC 0 attached, the kept one released
