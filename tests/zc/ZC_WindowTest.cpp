@@ -1,4 +1,5 @@
 // Window records: defaults, handles to toolkit windows, the control's window and its status line.
+#include "did/draw/DID_Region.h"
 #include "ZC_TestSupport.h"
 
 namespace {
@@ -111,8 +112,6 @@ TEST_F(WindowTest, StatusTextGoesToTheHostOnlyWithAStatusLine) {
 }
 
 }  // namespace
-
-#include "did/draw/DID_Region.h"
 
 namespace {
 
