@@ -59,8 +59,11 @@ TEST_F(StartupTest, EmptyLineStartsWithTheMainWindowCurrentEverywhere) {
     EXPECT_NE(ZC_GetWindowState(main), nullptr);
     EXPECT_EQ(ZC_GetApplicationKind(), ZC_APP_RUNTIME);
     EXPECT_EQ(ZC_GetHelpPath(), "/runtime/runtime.hlp");
-    // A second start is refused.
+    // A second start is refused and leaves the open toolkit and its windows alone.
     EXPECT_EQ(ZC_RuntimeStart(main, CommandTable, ZC_STARTUP_SCRIPT), 0);
+    EXPECT_EQ(Start(""), 1);
+    EXPECT_EQ(ZC_GetMainWindow(), main);
+    EXPECT_TRUE(ZC_IsLiveWindow(main));
 }
 
 TEST_F(StartupTest, NoParentWindowDoesNothing) {

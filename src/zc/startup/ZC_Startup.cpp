@@ -114,6 +114,9 @@ void GetBuildDateText(char* buffer) {
 int RuntimeStartup(HINSTANCE instance, int, int, HWND parentWindow, const char* commandLine) {
     SetModuleInstance(instance);
     if (!parentWindow) return 1;
+    // One runtime per process: opening the toolkit again would close it, and every control's
+    // window with it.
+    if (ZC_IsRuntimeStarted()) return 1;
     SetParentWindowHandle(parentWindow);
     StartupWords args = _ZC_SplitCommandLine(commandLine);
     if (_ZC_Option("version", 1, args)) {
