@@ -1,0 +1,417 @@
+// Memory streams, bind contexts, URL monikers and bindings stepped through the message queue.
+#include "platform/ole/OLE_Moniker.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/kernel/KRN_File.h"
+#include "platform/ole/OLE_Source.h"
+#include "platform/user/USR_Message.h"
+#include "platform/user/USR_Window.h"
+
+const IID IID_IStream = {0x0000000C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID IID_IBinding = {0x79EAC9C0, 0xBAF9, 0x11CE, {0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B}};
+const IID IID_IBindStatusCallback = {0x79EAC9C1, 0xBAF9, 0x11CE, {0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B}};
+const IID IID_IBindCtx = {0x0000000E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID IID_IMoniker = {0x0000000F, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID IID_IServiceProvider = {0x6D5140C1, 0x7436, 0x11CE, {0x80, 0x34, 0x00, 0xAA, 0x00, 0x60, 0x09, 0xFA}};
+const IID IID_IBindHost = {0xFC4801A1, 0x2BA9, 0x11CF, {0xA2, 0x29, 0x00, 0xAA, 0x00, 0x3D, 0x73, 0x52}};
+const GUID SID_IBindHost = IID_IBindHost;
+
+namespace {
+
+// ---- streams ----------------------------------------------------------------------------------
+
+// Bytes that may still be arriving: reading past what is there answers E_PENDING until the
+// binding has completed it.
+class GrowingStream : public OLE_Object<IStream> {
+public:
+    HRESULT Read(void* buffer, ULONG size, ULONG* read) override
+    {
+        if (read) *read = 0;
+        if (!buffer && size) return E_POINTER;
+        const size_t available = position_ < data_.size() ? data_.size() - position_ : 0;
+        const size_t n = available < size ? available : size;
+        if (n) std::memcpy(buffer, data_.data() + position_, n);
+        position_ += n;
+        if (read) *read = ULONG(n);
+        if (n == size) return S_OK;
+        if (n > 0) return S_FALSE;
+        return complete_ ? S_FALSE : E_PENDING;
+    }
+    HRESULT Write(const void* buffer, ULONG size, ULONG* written) override
+    {
+        if (!buffer && size) return E_POINTER;
+        Append(static_cast<const char*>(buffer), size);
+        if (written) *written = size;
+        return S_OK;
+    }
+    HRESULT Seek(long long move, DWORD origin, unsigned long long* position) override
+    {
+        long long base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? (long long)position_
+                       : origin == STREAM_SEEK_END ? (long long)data_.size() : -1;
+        if (base < 0 || base + move < 0) return E_INVALIDARG;
+        position_ = size_t(base + move);
+        if (position) *position = position_;
+        return S_OK;
+    }
+    void Append(const char* bytes, size_t size) { data_.append(bytes, size); }
+    void Complete() { complete_ = true; }
+    size_t Size() const { return data_.size(); }
+
+private:
+    bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IStream); }
+    std::string data_;
+    size_t position_ = 0;
+    bool complete_ = false;
+};
+
+// ---- bind contexts --------------------------------------------------------------------------
+
+class BindContext : public OLE_Object<IBindCtx> {
+public:
+    ~BindContext() override { OLE_Release(callback); }
+    IBindStatusCallback* callback = nullptr;
+
+private:
+    bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IBindCtx); }
+};
+
+BindContext* _OLE_Context(IBindCtx* context) { return static_cast<BindContext*>(context); }
+
+// ---- bindings -------------------------------------------------------------------------------
+
+constexpr UINT kStepMessage = WM_USER + 50;
+constexpr const char* kWindowClass = "OleBindingWindow";
+
+class Binding;
+std::map<uintptr_t, Binding*> bindings;
+uintptr_t nextBinding = 1;
+HWND stepWindow = nullptr;
+
+class Binding : public OLE_Object<IBinding> {
+public:
+    Binding(std::unique_ptr<OleSource> source, IBindStatusCallback* callback)
+        : source_(std::move(source)), callback_(callback), stream_(new GrowingStream)
+    {
+        callback_->AddRef();
+        id_ = nextBinding++;
+        bindings[id_] = this;
+        AddRef();  // held by the table until it stops
+    }
+    ~Binding() override
+    {
+        OLE_Release(callback_);
+        stream_->Release();
+    }
+    HRESULT Abort() override
+    {
+        if (stopped_) return S_FALSE;
+        Stop(E_ABORT, "aborted");
+        return S_OK;
+    }
+    HRESULT Suspend() override { return E_NOTIMPL; }
+    HRESULT Resume() override { return E_NOTIMPL; }
+
+    void Post() { PostMessageA(stepWindow, kStepMessage, WPARAM(id_), 0); }
+
+    // One step: start, take what has arrived, tell the callback, and stop or go on.
+    void Step()
+    {
+        if (stopped_) return;
+        if (!started_) {
+            started_ = true;
+            callback_->OnStartBinding(0, this);
+            if (stopped_) return;  // aborted from OnStartBinding
+        }
+        std::string chunk;
+        HRESULT failure = S_OK;
+        std::string reason;
+        const OleSource::Step step = source_->Pump(chunk, failure, reason);
+        if (step == OleSource::Failed) {
+            Stop(failure, reason);
+            return;
+        }
+        stream_->Append(chunk.data(), chunk.size());
+        if (step == OleSource::Done) stream_->Complete();
+        if (!chunk.empty() || step == OleSource::Done) Notify(step == OleSource::Done);
+        if (stopped_) return;
+        if (step == OleSource::Done) Stop(S_OK, "");
+        else Post();
+    }
+
+private:
+    bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IBinding); }
+
+    void Notify(bool last)
+    {
+        DWORD flags = notified_ ? BSCF_INTERMEDIATEDATANOTIFICATION : BSCF_FIRSTDATANOTIFICATION;
+        if (last) flags = (notified_ ? 0 : BSCF_FIRSTDATANOTIFICATION) | BSCF_LASTDATANOTIFICATION;
+        notified_ = true;
+        FORMATETC format{0, nullptr, 1, -1, TYMED_ISTREAM};
+        STGMEDIUM medium{TYMED_ISTREAM, stream_, nullptr};
+        callback_->OnDataAvailable(flags, DWORD(stream_->Size()), &format, &medium);
+    }
+
+    void Stop(HRESULT result, const std::string& reason)
+    {
+        stopped_ = true;
+        bindings.erase(id_);
+        const std::wstring text = OLE_Widen(reason.c_str());
+        IBindStatusCallback* callback = callback_;
+        callback->AddRef();
+        callback->OnStopBinding(result, SUCCEEDED(result) ? nullptr : text.c_str());
+        callback->Release();
+        Release();  // the table's reference
+    }
+
+    std::unique_ptr<OleSource> source_;
+    IBindStatusCallback* callback_;
+    GrowingStream* stream_;
+    uintptr_t id_ = 0;
+    bool started_ = false;
+    bool notified_ = false;
+    bool stopped_ = false;
+};
+
+LRESULT _OLE_StepProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kStepMessage) return DefWindowProcA(hwnd, message, wParam, lParam);
+    const auto found = bindings.find(uintptr_t(wParam));
+    if (found == bindings.end()) return 0;
+    Binding* binding = found->second;
+    binding->AddRef();
+    binding->Step();
+    binding->Release();
+    return 0;
+}
+
+bool _OLE_StepWindow()
+{
+    if (stepWindow && IsWindow(stepWindow)) return true;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = _OLE_StepProc;
+    wc.lpszClassName = kWindowClass;
+    RegisterClassA(&wc);
+    stepWindow = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    return stepWindow != nullptr;
+}
+
+// ---- files ------------------------------------------------------------------------------------
+
+class FileSource : public OleSource {
+public:
+    explicit FileSource(const std::string& path) : path_(path) {}
+    ~FileSource() override
+    {
+        if (file_) std::fclose(file_);
+    }
+    Step Pump(std::string& chunk, HRESULT& failure, std::string& reason) override
+    {
+        if (!file_) {
+            file_ = KRN_FileOpen(path_.c_str(), "rb");
+            if (!file_) {
+                failure = INET_E_RESOURCE_NOT_FOUND;
+                reason = "cannot open " + path_;
+                return Failed;
+            }
+        }
+        char buffer[64 * 1024];
+        const size_t n = std::fread(buffer, 1, sizeof buffer, file_);
+        chunk.append(buffer, n);
+        if (n == sizeof buffer) return More;
+        if (std::ferror(file_)) {
+            failure = INET_E_DOWNLOAD_FAILURE;
+            reason = "cannot read " + path_;
+            return Failed;
+        }
+        return Done;
+    }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
+
+// ---- URL monikers -----------------------------------------------------------------------------
+
+bool _OLE_HasPrefix(const std::string& text, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+// "%20" and the like in a file URL.
+std::string _OLE_Unescape(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit((unsigned char)text[i + 1]) &&
+            std::isxdigit((unsigned char)text[i + 2])) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The path of a plain name or a "file:" URL; false for another scheme.
+bool _OLE_LocalPath(const std::string& url, std::string* path)
+{
+    if (_OLE_HasPrefix(url, "file:")) {
+        std::string rest = url.substr(5);
+        if (rest.rfind("//localhost/", 0) == 0) rest = rest.substr(11);
+        else if (rest.rfind("//", 0) == 0) rest = rest.substr(2);
+        *path = _OLE_Unescape(rest);
+        return true;
+    }
+    const size_t colon = url.find(':');
+    // A drive letter ("C:\...") is a path, a longer scheme before the colon is not.
+    if (colon != std::string::npos && colon > 1 && url.find_first_of("/\\") > colon) return false;
+    *path = url;
+    return true;
+}
+
+class UrlMoniker : public OLE_Object<IMoniker> {
+public:
+    explicit UrlMoniker(const std::string& url) : url_(url) {}
+
+    HRESULT BindToStorage(IBindCtx* context, IMoniker*, REFIID iid, void** object) override
+    {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (!IsEqualGUID(iid, IID_IStream)) return E_NOINTERFACE;
+        std::unique_ptr<OleSource> source = OpenSource();
+        if (!source) return INET_E_CANNOT_CONNECT;
+        IBindStatusCallback* callback = context ? _OLE_Context(context)->callback : nullptr;
+        DWORD flags = 0;
+        if (callback) {
+            BINDINFO info{};
+            info.cbSize = sizeof info;
+            callback->GetBindInfo(&flags, &info);
+        }
+        if (callback && (flags & BINDF_ASYNCHRONOUS)) {
+            if (!_OLE_StepWindow()) return E_OUTOFMEMORY;
+            auto* binding = new Binding(std::move(source), callback);
+            binding->Post();
+            binding->Release();  // the table holds it until it stops
+            return MK_S_ASYNCHRONOUS;
+        }
+        return BindNow(*source, object);
+    }
+    HRESULT GetDisplayName(IBindCtx*, IMoniker*, std::wstring* name) override
+    {
+        if (!name) return E_POINTER;
+        *name = OLE_Widen(url_.c_str());
+        return S_OK;
+    }
+
+private:
+    bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IMoniker); }
+
+    std::unique_ptr<OleSource> OpenSource() const
+    {
+        std::string path;
+        if (_OLE_LocalPath(url_, &path)) return OLE_OpenFileSource(path);
+        return OLE_OpenHttpSource(url_);
+    }
+
+    // A synchronous binding: the whole resource, then the stream.
+    static HRESULT BindNow(OleSource& source, void** object)
+    {
+        auto* stream = new GrowingStream;
+        for (;;) {
+            std::string chunk;
+            HRESULT failure = S_OK;
+            std::string reason;
+            const OleSource::Step step = source.Pump(chunk, failure, reason);
+            if (step == OleSource::Failed) {
+                stream->Release();
+                return failure;
+            }
+            stream->Append(chunk.data(), chunk.size());
+            if (step == OleSource::Done) break;
+        }
+        stream->Complete();
+        *object = static_cast<IStream*>(stream);
+        return S_OK;
+    }
+
+    std::string url_;
+};
+
+}  // namespace
+
+std::unique_ptr<OleSource> OLE_OpenFileSource(const std::string& path)
+{
+    return std::make_unique<FileSource>(path);
+}
+
+HRESULT CreateBindCtx(DWORD, IBindCtx** context)
+{
+    if (!context) return E_POINTER;
+    *context = new BindContext;
+    return S_OK;
+}
+
+HRESULT CreateURLMoniker(IMoniker* base, LPCWSTR url, IMoniker** moniker)
+{
+    if (!moniker) return E_POINTER;
+    *moniker = nullptr;
+    if (base) return E_NOTIMPL;
+    const std::string text = OLE_Narrow(url);
+    std::string path;
+    if (text.empty()) return INET_E_INVALID_URL;
+    if (!_OLE_LocalPath(text, &path) && !_OLE_HasPrefix(text, "http://") && !_OLE_HasPrefix(text, "https://"))
+        return INET_E_INVALID_URL;
+    *moniker = new UrlMoniker(text);
+    return S_OK;
+}
+
+HRESULT IsAsyncMoniker(IMoniker* moniker)
+{
+    return moniker && dynamic_cast<UrlMoniker*>(moniker) ? S_OK : S_FALSE;
+}
+
+HRESULT RegisterBindStatusCallback(IBindCtx* context, IBindStatusCallback* callback, IBindStatusCallback** previous,
+                                   DWORD)
+{
+    if (!context || !callback) return E_INVALIDARG;
+    BindContext* c = _OLE_Context(context);
+    if (previous) *previous = c->callback;  // handed over with its reference
+    else OLE_Release(c->callback);
+    c->callback = callback;
+    callback->AddRef();
+    return S_OK;
+}
+
+HRESULT RevokeBindStatusCallback(IBindCtx* context, IBindStatusCallback* callback)
+{
+    if (!context || !callback) return E_INVALIDARG;
+    BindContext* c = _OLE_Context(context);
+    if (c->callback != callback) return E_FAIL;
+    OLE_Release(c->callback);
+    return S_OK;
+}
+
+HRESULT OLE_CreateMemoryStream(const void* bytes, size_t size, IStream** stream)
+{
+    if (!stream || (!bytes && size)) return E_POINTER;
+    auto* s = new GrowingStream;
+    s->Append(static_cast<const char*>(bytes), size);
+    s->Complete();
+    *stream = s;
+    return S_OK;
+}
+
+int OLE_BindingsUnderWay()
+{
+    return int(bindings.size());
+}

@@ -1,0 +1,369 @@
+// The component layer: identifiers, self-registration, and URL monikers bound for streams, from
+// files and from an http server on loopback, with notifications through the message queue.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ole/OLE_Moniker.h"
+#include "platform/ole/OLE_Register.h"
+#include "platform/registry/REG_Registry.h"
+#include "platform/user/USR_Message.h"
+#include "platform/user/USR_Window.h"
+#include "platform/winsock/WSK_Winsock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const GUID kLibrary = {0x1A2B3C4D, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 1}};
+const GUID kDispatch = {0x1A2B3C4D, 0x0002, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 2}};
+const GUID kControl = {0x1A2B3C4D, 0x0003, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 3}};
+const GUID kPage = {0x1A2B3C4D, 0x0004, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 4}};
+
+TEST(Identifiers, TextFormRoundTrips)
+{
+    EXPECT_EQ(OLE_GuidText(kLibrary), "{1A2B3C4D-0001-4000-8000-000000000001}");
+    GUID back{};
+    ASSERT_TRUE(OLE_ParseGuid(OLE_GuidText(kLibrary).c_str(), &back));
+    EXPECT_TRUE(IsEqualGUID(back, kLibrary));
+    EXPECT_FALSE(OLE_ParseGuid("1A2B3C4D-0001-4000-8000-000000000001", &back));
+    EXPECT_FALSE(OLE_ParseGuid("{1A2B3C4D-0001-4000-8000-00000000000G}", &back));
+    EXPECT_EQ(OLE_Narrow(OLE_Widen("a\xC3\xA9z").c_str()), "a\xC3\xA9z");
+}
+
+class Registration : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = fs::temp_directory_path() / ("ole_registry_" + std::to_string(::getpid()));
+        ::setenv("KARVELIN_REGISTRY", store.c_str(), 1);
+        REG_Reload();
+        library.id = kLibrary;
+        library.name = "TESTLib";
+        library.interfaces = {{kDispatch, "_DTest", false, {{"AboutBox", -552}}}};
+        OLE_SetModuleFile(instance, "/opt/test/libtest.so");
+        OLE_DescribeTypeLibrary(instance, &library);
+    }
+    void TearDown() override
+    {
+        OLE_DescribeTypeLibrary(instance, nullptr);
+        REG_InjectFailure(REG_FAIL_NONE, nullptr, 0);
+        REG_Reload();
+        ::unsetenv("KARVELIN_REGISTRY");
+        fs::remove(store);
+    }
+    static std::string Text(const std::string& key, const char* name = "")
+    {
+        std::string value;
+        return OLE_ReadClassesText(key, name, &value) ? value : "<none>";
+    }
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(0x1000);
+    OleTypeLibrary library;
+    fs::path store;
+};
+
+TEST_F(Registration, ClassesAndTheTypeLibraryAreWrittenAndRemoved)
+{
+    ASSERT_TRUE(AfxOleRegisterTypeLib(instance, kLibrary, nullptr));
+    ASSERT_TRUE(AfxOleRegisterControlClass(instance, kControl, "TEST.TestCtrl.1", "Test Control", 1,
+                                           OLE_APARTMENT_THREADED, 0x20191, kLibrary, 1, 0));
+    ASSERT_TRUE(AfxOleRegisterPropertyPageClass(instance, kPage, "Test Property Page"));
+    const std::string control = "CLSID\\" + OLE_GuidText(kControl);
+    EXPECT_EQ(Text("TypeLib\\" + OLE_GuidText(kLibrary) + "\\1.0"), "TESTLib");
+    EXPECT_EQ(Text("Interface\\" + OLE_GuidText(kDispatch) + "\\TypeLib"), OLE_GuidText(kLibrary));
+    EXPECT_EQ(Text(control), "Test Control");
+    EXPECT_EQ(Text(control + "\\InprocServer32"), "/opt/test/libtest.so");
+    EXPECT_EQ(Text(control + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(Text(control + "\\MiscStatus\\1"), "131473");
+    EXPECT_EQ(Text("TEST.TestCtrl.1\\CLSID"), OLE_GuidText(kControl));
+    EXPECT_EQ(Text("CLSID\\" + OLE_GuidText(kPage)), "Test Property Page");
+    // The store file carries them to the next process.
+    REG_Reload();
+    EXPECT_EQ(Text(control + "\\ProgID"), "TEST.TestCtrl.1");
+
+    ASSERT_TRUE(AfxOleUnregisterTypeLib(kLibrary));
+    ASSERT_TRUE(AfxOleUnregisterClass(kControl, "TEST.TestCtrl.1"));
+    ASSERT_TRUE(AfxOleUnregisterClass(kPage, nullptr));
+    EXPECT_EQ(Text(control), "<none>");
+    EXPECT_EQ(Text("TEST.TestCtrl.1"), "<none>");
+    EXPECT_EQ(Text("TypeLib\\" + OLE_GuidText(kLibrary) + "\\1.0"), "<none>");
+}
+
+TEST_F(Registration, AnUndescribedLibraryOrARefusedWriteFails)
+{
+    EXPECT_FALSE(AfxOleRegisterTypeLib(instance, kControl, nullptr));
+    REG_InjectFailure(REG_FAIL_CALL, "RegSetValueExA", 5);
+    EXPECT_FALSE(AfxOleRegisterControlClass(instance, kControl, "TEST.TestCtrl.1", "Test Control", 1,
+                                            OLE_APARTMENT_THREADED, 0x20191, kLibrary, 1, 0));
+}
+
+// ---- bindings -------------------------------------------------------------------------------
+
+// Records what a binding tells it and reads the stream on each notification.
+class Recorder : public OLE_Object<IBindStatusCallback> {
+public:
+    HRESULT OnStartBinding(DWORD, IBinding* b) override
+    {
+        events.push_back("start");
+        binding = b;
+        return S_OK;
+    }
+    HRESULT GetPriority(LONG* p) override
+    {
+        *p = 0;
+        return S_OK;
+    }
+    HRESULT OnLowResource(DWORD) override { return S_OK; }
+    HRESULT OnProgress(ULONG, ULONG, ULONG, LPCWSTR) override { return S_OK; }
+    HRESULT OnStopBinding(HRESULT result, LPCWSTR error) override
+    {
+        stopped = true;
+        stopResult = result;
+        stopText = OLE_Narrow(error);
+        events.push_back("stop");
+        return S_OK;
+    }
+    HRESULT GetBindInfo(DWORD* flags, BINDINFO*) override
+    {
+        *flags = asynchronous ? (BINDF_ASYNCHRONOUS | BINDF_ASYNCSTORAGE | BINDF_PULLDATA) : 0;
+        return S_OK;
+    }
+    HRESULT OnDataAvailable(DWORD flags, DWORD size, FORMATETC*, STGMEDIUM* medium) override
+    {
+        events.push_back("data " + std::to_string(flags));
+        lastSize = size;
+        char buffer[4096];
+        ULONG n = 0;
+        HRESULT hr;
+        while ((hr = medium->pstm->Read(buffer, sizeof buffer, &n)) == S_OK || (hr == S_FALSE && n > 0))
+            received.append(buffer, n);
+        if (hr == E_PENDING) ++pending;
+        if (abortOnData && binding) binding->Abort();
+        return S_OK;
+    }
+    HRESULT OnObjectAvailable(REFIID, IUnknown*) override { return S_OK; }
+
+    std::vector<std::string> events;
+    std::string received;
+    std::string stopText;
+    HRESULT stopResult = E_UNEXPECTED;
+    DWORD lastSize = 0;
+    int pending = 0;
+    bool stopped = false;
+    bool asynchronous = true;
+    bool abortOnData = false;
+    IBinding* binding = nullptr;
+
+private:
+    bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IBindStatusCallback); }
+};
+
+class Bindings : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (const fs::path& file : files) fs::remove(file);
+        USR_ResetForTests();
+    }
+    fs::path File(const std::string& contents)
+    {
+        const fs::path path = fs::temp_directory_path() / ("ole_" + std::to_string(::getpid()) + "_" + std::to_string(files.size()));
+        std::ofstream(path, std::ios::binary) << contents;
+        files.push_back(path);
+        return path;
+    }
+    // Binds url asynchronously with recorder registered and revoked right after the call, as the
+    // control does, and pumps messages until the binding stops.
+    HRESULT Bind(const std::string& url, Recorder* recorder)
+    {
+        IMoniker* moniker = nullptr;
+        HRESULT hr = CreateURLMoniker(nullptr, OLE_Widen(url.c_str()).c_str(), &moniker);
+        if (FAILED(hr)) return hr;
+        IBindCtx* context = nullptr;
+        CreateBindCtx(0, &context);
+        RegisterBindStatusCallback(context, recorder, nullptr, 0);
+        IStream* stream = nullptr;
+        hr = moniker->BindToStorage(context, nullptr, IID_IStream, reinterpret_cast<void**>(&stream));
+        RevokeBindStatusCallback(context, recorder);
+        context->Release();
+        moniker->Release();
+        MSG msg;
+        for (int i = 0; i < 100000 && OLE_BindingsUnderWay() > 0; ++i)
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        return hr;
+    }
+    std::vector<fs::path> files;
+};
+
+TEST_F(Bindings, AFileArrivesInBlocksFirstToLastThroughTheQueue)
+{
+    std::string contents;
+    for (int i = 0; i < 150000; ++i) contents += char('a' + i % 26);
+    auto* recorder = new Recorder;
+    EXPECT_EQ(Bind(File(contents).string(), recorder), MK_S_ASYNCHRONOUS);
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "data 1", "data 2", "data 4", "stop"}));
+    EXPECT_EQ(recorder->received, contents);
+    EXPECT_EQ(recorder->lastSize, contents.size());
+    EXPECT_EQ(recorder->pending, 2);  // the stream said "more to come" until the last block
+    EXPECT_EQ(recorder->stopResult, S_OK);
+    recorder->Release();
+}
+
+TEST_F(Bindings, AnEmptyFileIsOneFirstAndLastNotificationAndFileUrlsWork)
+{
+    auto* recorder = new Recorder;
+    const std::string path = File("").string();
+    EXPECT_EQ(Bind("file://" + path, recorder), MK_S_ASYNCHRONOUS);
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "data 5", "stop"}));
+    EXPECT_EQ(recorder->lastSize, 0u);
+    recorder->Release();
+}
+
+TEST_F(Bindings, AMissingFileStopsWithItsReasonAndNoData)
+{
+    auto* recorder = new Recorder;
+    EXPECT_EQ(Bind("/no/such/drawing.cgm", recorder), MK_S_ASYNCHRONOUS);
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "stop"}));
+    EXPECT_EQ(recorder->stopResult, INET_E_RESOURCE_NOT_FOUND);
+    EXPECT_NE(recorder->stopText.find("/no/such/drawing.cgm"), std::string::npos);
+    recorder->Release();
+}
+
+TEST_F(Bindings, AnAbortedBindingStopsWithAbort)
+{
+    auto* recorder = new Recorder;
+    recorder->abortOnData = true;
+    Bind(File(std::string(200000, 'x')).string(), recorder);
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "data 1", "stop"}));
+    EXPECT_EQ(recorder->stopResult, E_ABORT);
+    recorder->Release();
+}
+
+TEST_F(Bindings, WithoutAnAsynchronousCallbackTheWholeStreamComesAtOnce)
+{
+    IMoniker* moniker = nullptr;
+    ASSERT_EQ(CreateURLMoniker(nullptr, OLE_Widen(File("whole").c_str()).c_str(), &moniker), S_OK);
+    EXPECT_EQ(IsAsyncMoniker(moniker), S_OK);
+    IStream* stream = nullptr;
+    ASSERT_EQ(moniker->BindToStorage(nullptr, nullptr, IID_IStream, reinterpret_cast<void**>(&stream)), S_OK);
+    unsigned long long end = 0;
+    ASSERT_EQ(stream->Seek(0, STREAM_SEEK_END, &end), S_OK);
+    EXPECT_EQ(end, 5u);
+    stream->Seek(0, STREAM_SEEK_SET, nullptr);
+    char buffer[8] = {};
+    ULONG n = 0;
+    EXPECT_EQ(stream->Read(buffer, sizeof buffer, &n), S_FALSE);
+    EXPECT_EQ(std::string(buffer, n), "whole");
+    stream->Release();
+    moniker->Release();
+    EXPECT_EQ(CreateURLMoniker(nullptr, L"gopher://old.example/x", &moniker), INET_E_INVALID_URL);
+}
+
+// ---- http on loopback ---------------------------------------------------------------------------
+
+// Serves one request with the given response, on an ephemeral loopback port.
+class OneShotServer {
+public:
+    explicit OneShotServer(std::string response) : response_(std::move(response))
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(1, 1), &data);
+        listener_ = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+        wsk::sockaddr_in address{};
+        address.sin_family = wsk::AF_INET;
+        address.sin_addr.s_addr = wsk::htonl(wsk::INADDR_LOOPBACK);
+        wsk::bind(listener_, reinterpret_cast<wsk::sockaddr*>(&address), sizeof address);
+        wsk::listen(listener_, 1);
+        int size = sizeof address;
+        wsk::getsockname(listener_, reinterpret_cast<wsk::sockaddr*>(&address), &size);
+        port_ = wsk::ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            SOCKET peer = wsk::accept(listener_, nullptr, nullptr);
+            if (peer == INVALID_SOCKET) return;
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const int n = wsk::recv(peer, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                request.append(buffer, size_t(n));
+            }
+            wsk::send(peer, response_.data(), int(response_.size()), 0);
+            closesocket(peer);
+        });
+    }
+    ~OneShotServer()
+    {
+        thread_.join();
+        closesocket(listener_);
+    }
+    std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    std::string response_;
+    SOCKET listener_ = INVALID_SOCKET;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(Bindings, AnHttpDrawingArrivesThroughTheQueue)
+{
+    const std::string body(100000, 'c');
+    OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    auto* recorder = new Recorder;
+    EXPECT_EQ(Bind(server.Url("/drawing.cgm"), recorder), MK_S_ASYNCHRONOUS);
+    if (recorder->stopResult == INET_E_CANNOT_CONNECT && recorder->received.empty() && recorder->stopText.empty())
+        GTEST_SKIP() << "http is not built in";
+    EXPECT_EQ(recorder->stopResult, S_OK) << recorder->stopText;
+    EXPECT_EQ(recorder->received, body);
+    EXPECT_EQ(recorder->events.front(), "start");
+    EXPECT_EQ(recorder->events.back(), "stop");
+    const std::string& last = recorder->events[recorder->events.size() - 2];  // the last data notice
+    EXPECT_TRUE(std::stoi(last.substr(5)) & BSCF_LASTDATANOTIFICATION) << last;
+    recorder->Release();
+}
+
+TEST_F(Bindings, AnHttpFailureSaysTheStatusAndDeliversNothingLast)
+{
+    OneShotServer server("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
+    auto* recorder = new Recorder;
+    Bind(server.Url("/missing.cgm"), recorder);
+    EXPECT_EQ(recorder->stopResult, INET_E_RESOURCE_NOT_FOUND);
+    EXPECT_EQ(recorder->stopText, "HTTP status 404");
+    for (const std::string& event : recorder->events) {
+        if (event.rfind("data ", 0) == 0) EXPECT_FALSE(std::stoi(event.substr(5)) & BSCF_LASTDATANOTIFICATION);
+    }
+    recorder->Release();
+}
+
+TEST_F(Bindings, NoServerIsSaidSo)
+{
+    // A port that was just free: nothing listens there.
+    int port = 0;
+    {
+        OneShotServer probe("");
+        port = std::stoi(probe.Url("").substr(17));
+        // Let the probe's thread end: connect once and go.
+        SOCKET s = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+        wsk::sockaddr_in address{};
+        address.sin_family = wsk::AF_INET;
+        address.sin_addr.s_addr = wsk::htonl(wsk::INADDR_LOOPBACK);
+        address.sin_port = wsk::htons(wsk::u_short(port));
+        wsk::connect(s, reinterpret_cast<wsk::sockaddr*>(&address), sizeof address);
+        wsk::send(s, "\r\n\r\n", 4, 0);
+        closesocket(s);
+    }
+    auto* recorder = new Recorder;
+    Bind("http://127.0.0.1:" + std::to_string(port) + "/x.cgm", recorder);
+    EXPECT_EQ(recorder->stopResult, INET_E_CANNOT_CONNECT);
+    EXPECT_EQ(recorder->stopText, "no server");
+    recorder->Release();
+}
+
+}  // namespace
