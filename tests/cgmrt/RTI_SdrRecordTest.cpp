@@ -105,7 +105,9 @@ TEST_F(SdrRecord, BinaryFramesAndTheBareForm)
         int count = 0;
         ERR_GetAll(&entries, &count);
         ASSERT_EQ(count, c.result);
-        if (count == 1) EXPECT_STREQ(entries[0].message, messages[&c - cases - 7]);
+        if (count == 1) {
+            EXPECT_STREQ(entries[0].message, messages[&c - cases - 7]);
+        }
     }
     ERR_Clear();
 }
