@@ -173,6 +173,12 @@ struct GdiPaint {
     GdiPaint& operator=(GdiPaint&&) = default;
     GdiPaint(const GdiPaint&) = delete;         // a copy would point into the original
 };
+// Whether a mix mode's result depends on the pixel painted over (painting twice differs from
+// painting once only for these).
+inline bool GDIX_MixReadsDestination(int rop2) {
+    const unsigned table = unsigned(rop2 - 1);  // bit (2 * P + D): the result for pen P over D
+    return ((table ^ (table >> 1)) & 5u) != 0;
+}
 // Paint of a colour under the DC's mix mode.
 GdiPaint GDIX_ColourPaint(GdiDc* dc, uint32_t xrgb, int rop2);
 // Paint of a brush; false for a null brush. opaqueGaps forces hatch gaps to the background.

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-
-typedef __int128 i128;
+#include <optional>
 
 namespace {
 
@@ -54,38 +53,108 @@ struct DashWalker {
     }
 };
 
-// A run of one-pixel-line pixels on one row, on or in a gap of the dash pattern.
-struct PixelRun {
-    int64_t y, x0, x1;
-    bool on;
+// The pixels of a one-pixel stroke that must each be mixed once (a pen that reads what it paints
+// over, or an outline whose fill leaves its pixels out). Each pixel of the figures' box inside the
+// target keeps the run that claims it; where runs overlap, the run that starts furthest left holds
+// the pixel (the pen before a dash gap when both start in one column), as cutting each row's runs
+// from the left would give. The memory is that of the box, never that of the drawn length.
+class Coverage {
+public:
+    Coverage(int64_t left, int64_t top, int64_t right, int64_t bottom)
+        : left_(left), top_(top), width_(right - left), claims_(size_t(width_ * (bottom - top)), 0),
+          first_(size_t(bottom - top), INT32_MAX), last_(size_t(bottom - top), 0) {}
+
+    // Run [x0, x1) of row y, inside the box.
+    void claim(int64_t y, int64_t x0, int64_t x1, bool on) {
+        const size_t row = size_t(y - top_);
+        const int32_t from = int32_t(x0 - left_), to = int32_t(x1 - left_);
+        uint32_t* cell = claims_.data() + row * size_t(width_);
+        const uint32_t key = ((uint32_t(from) << 1) | (on ? 0u : 1u)) + 1;
+        for (int32_t x = from; x < to; ++x)
+            if (cell[x] == 0 || key < cell[x]) cell[x] = key;
+        first_[row] = std::min(first_[row], from);
+        last_[row] = std::max(last_[row], to);
+    }
+
+    // Calls fn(y, x0, x1, on) for the claimed pixels, row by row from the top, left to right,
+    // each piece of one paint once.
+    template <class Fn>
+    void runs(Fn&& fn) const {
+        for (size_t row = 0; row < first_.size(); ++row) {
+            const uint32_t* cell = claims_.data() + row * size_t(width_);
+            int32_t x = first_[row];
+            while (x < last_[row]) {
+                if (cell[x] == 0) {
+                    ++x;
+                    continue;
+                }
+                const uint32_t paint = (cell[x] - 1) & 1;
+                const int32_t start = x;
+                while (x < last_[row] && cell[x] != 0 && ((cell[x] - 1) & 1) == paint) ++x;
+                fn(top_ + int64_t(row), left_ + start, left_ + x, paint == 0);
+            }
+        }
+    }
+
+private:
+    int64_t left_, top_, width_;
+    std::vector<uint32_t> claims_;       // per pixel: 0, or 1 + (starting column << 1 | gap)
+    std::vector<int32_t> first_, last_;  // claimed columns of each row
 };
 
 struct Stroker {
     GdiTarget* t;
     const GdiPaint* on;
-    const GdiPaint* off;  // gap paint (OPAQUE background), or NULL
+    const GdiPaint* off;        // gap paint (OPAQUE background), or NULL
     DashWalker dash;
-    std::vector<PixelRun> runs;  // every visible run of the call, painted together at the end
+    Coverage* cover = nullptr;  // NULL: each run is painted as it comes
+    uint32_t* pixels = nullptr; // set when the pen's runs are stored straight into the surface
+    int64_t stride = 0;         // pixels of a surface row
+    uint32_t colour = 0;        // what they store
+
+    // Runs of a solid copy pen on a true-colour surface clipped to one rectangle need none of the
+    // span painter's work.
+    void storeDirectly() {
+        if (cover || t->rects || !on->solid || on->rop2 != R2_COPYPEN || t->surface->bitsPixel != 32) return;
+        pixels = t->surface->pixels.data();
+        stride = t->surface->width;
+        colour = on->colour;
+    }
+    // Run [x0, x1) of row y, inside the box.
+    void run(int64_t y, int64_t x0, int64_t x1, bool penOn) {
+        if (penOn && pixels) {
+            std::fill(pixels + y * stride + x0, pixels + y * stride + x1, colour);
+            return;
+        }
+        if (!penOn && !off) return;
+        if (cover)
+            cover->claim(y, x0, x1, penOn);
+        else
+            GDIX_PaintSpan(*t, penOn ? *on : *off, y, x0, x1);
+    }
 };
 
 }  // namespace
 
-// Minor-axis offset of pixel i of a line with the given major and minor lengths.
-static int64_t _GDI_MinorOffset(int64_t i, int64_t major, int64_t minor) {
-    return int64_t((i128(2) * i * minor + major) / (i128(2) * major));
+// Bresenham's pixel i of a line of the given major and minor lengths (0 <= i, minor <= major <
+// 2^32) lies floor((2 * i * minor + major) / (2 * major)) along the minor axis, with the error
+// term (2 * i * minor + major) mod (2 * major). Both come from i * minor, which fits 64 bits
+// unsigned, split by major.
+static void _GDI_MinorAt(int64_t i, int64_t major, int64_t minor, int64_t& offset, int64_t& err) {
+    const uint64_t product = uint64_t(i) * uint64_t(minor);
+    const int64_t q = int64_t(product / uint64_t(major)), r = int64_t(product % uint64_t(major));
+    const bool up = 2 * r >= major;
+    offset = q + (up ? 1 : 0);
+    err = 2 * r + major - (up ? 2 * major : 0);
 }
 
-// First i in [0, n] whose minor offset is at least v.
+// First i in [0, n] (n = major) whose minor offset is at least v: the least i with
+// 2 * i * minor >= (2 * v - 1) * major, that is i * minor >= v * major - floor(major / 2).
 static int64_t _GDI_FirstOffsetAtLeast(int64_t v, int64_t n, int64_t major, int64_t minor) {
-    int64_t lo = 0, hi = n;
-    while (lo < hi) {
-        const int64_t mid = lo + (hi - lo) / 2;
-        if (_GDI_MinorOffset(mid, major, minor) >= v)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return lo;
+    if (v <= 0) return 0;
+    if (v > minor) return n;
+    const uint64_t target = uint64_t(v) * uint64_t(major) - uint64_t(major / 2);
+    return std::min<int64_t>(n, int64_t((target + uint64_t(minor) - 1) / uint64_t(minor)));
 }
 
 // Index range [a, b) of i with base + sign * i inside [lo, hi).
@@ -113,53 +182,61 @@ static void _GDI_CosmeticSegment(Stroker& s, int64_t x0, int64_t y0, int64_t x1,
     const int64_t minLo = xMajor ? box.y1 : box.x1, minHi = xMajor ? box.y2 : box.x2;
     // Visible pixels: the major coordinate inside the box, and the minor one, whose offset
     // grows with i, inside too; both are index ranges, found exactly.
-    int64_t a, b, ma, mb;
-    _GDI_MajorRange(majorBase, majorSign, majLo, majHi, a, b);
-    int64_t offLo, offHi;
-    if (minorSign > 0) {
-        offLo = minLo - minorBase;
-        offHi = minHi - minorBase;
-    } else {
-        offLo = minorBase - minHi + 1;
-        offHi = minorBase - minLo + 1;
-    }
-    ma = _GDI_FirstOffsetAtLeast(offLo, n, major, minor);
-    mb = _GDI_FirstOffsetAtLeast(offHi, n, major, minor);
-    a = std::max({a, ma, int64_t(0)});
-    b = std::min({b, mb, n});
-    if (s.t->empty() || a >= b) {
-        s.dash.advance(n);
-        return;
+    int64_t a = 0, b = n, off = 0, err = major;
+    if (std::min(x0, x1) < box.x1 || std::max(x0, x1) >= box.x2 || std::min(y0, y1) < box.y1 ||
+        std::max(y0, y1) >= box.y2) {
+        _GDI_MajorRange(majorBase, majorSign, majLo, majHi, a, b);
+        int64_t offLo, offHi;
+        if (minorSign > 0) {
+            offLo = minLo - minorBase;
+            offHi = minHi - minorBase;
+        } else {
+            offLo = minorBase - minHi + 1;
+            offHi = minorBase - minLo + 1;
+        }
+        a = std::max({a, _GDI_FirstOffsetAtLeast(offLo, n, major, minor), int64_t(0)});
+        b = std::min({b, _GDI_FirstOffsetAtLeast(offHi, n, major, minor), n});
+        if (s.t->empty() || a >= b) {
+            s.dash.advance(n);
+            return;
+        }
+        _GDI_MinorAt(a, major, minor, off, err);
     }
     s.dash.advance(a);
-    int64_t off = _GDI_MinorOffset(a, major, minor);
-    int64_t err = int64_t((i128(2) * a * minor + major) % (i128(2) * major));
-    // Runs of pixels with the same row (x-major) and the same dash state become one span.
+    if (!xMajor) {
+        // Every pixel is on a row of its own.
+        for (int64_t i = a; i < b; ++i) {
+            const int64_t y = majorBase + majorSign * i, x = minorBase + minorSign * off;
+            s.run(y, x, x + 1, s.dash.on());
+            s.dash.step();
+            err += 2 * minor;
+            if (err >= 2 * major) {
+                err -= 2 * major;
+                ++off;
+            }
+        }
+        s.dash.advance(n - b);
+        return;
+    }
+    // Pixels of one row and one dash state become one span.
     int64_t runStart = 0, runRow = 0, runLen = 0;
     bool runOn = true;
     auto flush = [&]() {
         if (runLen == 0) return;
-        if (runOn || s.off) {
-            if (xMajor) {
-                const int64_t x = majorSign > 0 ? runStart : runStart - runLen + 1;
-                s.runs.push_back(PixelRun{runRow, x, x + runLen, runOn});
-            } else {
-                s.runs.push_back(PixelRun{runStart, runRow, runRow + 1, runOn});
-            }
-        }
+        const int64_t x = majorSign > 0 ? runStart : runStart - runLen + 1;
+        s.run(runRow, x, x + runLen, runOn);
         runLen = 0;
     };
     for (int64_t i = a; i < b; ++i) {
-        const int64_t majorPos = majorBase + majorSign * i, minorPos = minorBase + minorSign * off;
+        const int64_t minorPos = minorBase + minorSign * off;
         const bool on = s.dash.on();
-        if (!xMajor || runLen == 0 || minorPos != runRow || on != runOn) {
+        if (runLen == 0 || minorPos != runRow || on != runOn) {
             flush();
-            runStart = xMajor ? majorPos : majorPos;
+            runStart = majorBase + majorSign * i;
             runRow = minorPos;
             runOn = on;
         }
         ++runLen;
-        if (!xMajor) flush();
         s.dash.step();
         err += 2 * minor;
         if (err >= 2 * major) {
@@ -321,6 +398,23 @@ static void _GDI_WideDashes(Outline& o, const GdiPen& pen, const std::vector<Vec
     if (phase && dash.total > 0) *phase = (*phase + int64_t(std::llround(travelled))) % dash.total;
 }
 
+// The pixels the figures' points span, inside the box; false when none are.
+static bool _GDI_FiguresBox(const std::vector<GdiFigure>& figures, const pixman_box32_t& box, pixman_box32_t& out) {
+    int64_t x1 = INT64_MAX, y1 = INT64_MAX, x2 = INT64_MIN, y2 = INT64_MIN;
+    for (const GdiFigure& f : figures)
+        for (const POINT& p : f.pts) {
+            x1 = std::min<int64_t>(x1, p.x);
+            y1 = std::min<int64_t>(y1, p.y);
+            x2 = std::max<int64_t>(x2, p.x + 1);
+            y2 = std::max<int64_t>(y2, p.y + 1);
+        }
+    out.x1 = int32_t(std::max<int64_t>(x1, box.x1));
+    out.y1 = int32_t(std::max<int64_t>(y1, box.y1));
+    out.x2 = int32_t(std::min<int64_t>(x2, box.x2));
+    out.y2 = int32_t(std::min<int64_t>(y2, box.y2));
+    return out.x1 < out.x2 && out.y1 < out.y2;
+}
+
 // The stroke's runs, or with paintNow the wide stroke painted at once (leaving runs empty).
 static bool _GDI_Stroke(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase,
                         std::vector<GdiStrokeRun>& runs, GdiPaint& on, GdiPaint& gap, bool paintNow) {
@@ -332,8 +426,23 @@ static bool _GDI_Stroke(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
     int64_t localPhase = 0;
     if (!phase) phase = &localPhase;
     if (pen->width <= 1) {
-        Stroker s{&t, &on, dc->bkMode == OPAQUE ? &gap : nullptr, {}, {}};
+        Stroker s{&t, &on, dc->bkMode == OPAQUE ? &gap : nullptr, {}};
         s.dash.start(&pen->dashes, *phase);
+        // Where figures or segments cross or double back, a pixel is mixed once. A pen that does
+        // not read what it paints over leaves the same pixel whichever run comes last, so its runs
+        // are painted as they come unless pen and gaps both paint (then the leftmost run holds a
+        // pixel) or the caller keeps the runs.
+        const bool twoPaints = s.off && !s.dash.solid();
+        std::optional<Coverage> cover;
+        if (!paintNow || twoPaints || GDIX_MixReadsDestination(on.rop2)) {
+            // No run reaches a pixel outside the box of the points.
+            pixman_box32_t extent;
+            if (_GDI_FiguresBox(figures, t.box, extent)) {
+                cover.emplace(extent.x1, extent.y1, extent.x2, extent.y2);
+                s.cover = &*cover;
+            }
+        }
+        s.storeDirectly();
         for (const GdiFigure& f : figures) {
             const size_t n = f.pts.size();
             if (n < 2) continue;
@@ -342,21 +451,13 @@ static bool _GDI_Stroke(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
             if (f.closed) _GDI_CosmeticSegment(s, f.pts[n - 1].x, f.pts[n - 1].y, f.pts[0].x, f.pts[0].y);
         }
         *phase = s.dash.position();
-        // Where figures or segments cross or double back, a pixel is mixed once: runs are taken
-        // row by row from the left, each cut to what no earlier run of the row covered.
-        std::sort(s.runs.begin(), s.runs.end(), [](const PixelRun& a, const PixelRun& b) {
-            return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-        });
-        int64_t row = INT64_MIN, coveredTo = INT64_MIN;
-        for (const PixelRun& r : s.runs) {
-            if (r.y != row) {
-                row = r.y;
-                coveredTo = INT64_MIN;
-            }
-            const int64_t from = std::max(r.x0, coveredTo);
-            if (from < r.x1) runs.push_back(GdiStrokeRun{r.y, from, r.x1, r.on});
-            coveredTo = std::max(coveredTo, r.x1);
-        }
+        if (cover)
+            cover->runs([&](int64_t y, int64_t x0, int64_t x1, bool penOn) {
+                if (paintNow)
+                    GDIX_PaintSpan(t, penOn ? on : gap, y, x0, x1);
+                else
+                    runs.push_back(GdiStrokeRun{y, x0, x1, penOn});
+            });
         return true;
     }
     Outline outline;
