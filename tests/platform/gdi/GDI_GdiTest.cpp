@@ -239,15 +239,48 @@ TEST_F(Gdi, CrossingAndDoublingBackLinesMixEachPixelOnce) {
 }
 
 TEST_F(Gdi, LinesFarOutsideKeepTheirSlope) {
-    // The same line through the origin with slope 1/3, once from huge end points.
-    MoveToEx(dc, -300000000, -100000000, nullptr);
-    LineTo(dc, 300000000, 100000000);
-    const std::vector<std::string> huge = Marks();
-    Clear(kWhite);
-    MoveToEx(dc, -300, -100, nullptr);
-    LineTo(dc, 300, 100);
-    EXPECT_EQ(Marks(), huge);
-    EXPECT_GT(Count(kBlack), 60);
+    // The same line through the origin with slope 1/3, once from huge end points (the largest
+    // nearly spans the whole coordinate range).
+    for (const LONG k : {100000000, 715827882}) {
+        Clear(kWhite);
+        MoveToEx(dc, -3 * k, -k, nullptr);
+        LineTo(dc, 3 * k, k);
+        const std::vector<std::string> huge = Marks();
+        Clear(kWhite);
+        MoveToEx(dc, -300, -100, nullptr);
+        LineTo(dc, 300, 100);
+        EXPECT_EQ(Marks(), huge) << k;
+        EXPECT_GT(Count(kBlack), 60);
+    }
+}
+
+TEST_F(Gdi, LongRandomPolylinesMixEachPixelOnceThroughAnyClip) {
+    // Thousands of segments crossing and doubling back, partly outside the surface: a mixing pen
+    // touches exactly the pixels the copy pen paints, through no clip and through a clip of
+    // several rectangles.
+    uint32_t v = 99;
+    std::vector<POINT> points(20000);
+    for (POINT& p : points) {
+        v = v * 1103515245u + 12345u;
+        p = POINT{LONG((v >> 8) % 104) - 20, LONG((v >> 20) % 104) - 20};
+    }
+    HRGN band = CreateRectRgn(0, 0, 64, 10);
+    HRGN other = CreateRectRgn(5, 30, 40, 50);
+    CombineRgn(band, band, other, RGN_OR);
+    for (HRGN clip : {HRGN(nullptr), band}) {
+        SelectClipRgn(dc, clip);
+        Clear(kWhite);
+        SetROP2(dc, R2_COPYPEN);
+        Polyline(dc, points.data(), int(points.size()));
+        const std::vector<std::string> copy = Marks();
+        Clear(kWhite);
+        SetROP2(dc, R2_NOT);
+        Polyline(dc, points.data(), int(points.size()));
+        EXPECT_EQ(Marks(), copy);
+    }
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(band);
+    DeleteObject(other);
 }
 
 TEST_F(Gdi, PolygonsFarOutsideClipExactly) {
