@@ -1,22 +1,58 @@
 #include "foundation/NTAB_NameTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/UTIL_String.h"
+
+// The hashes of a table: the node of every key, and the entries of every value key. Entries move
+// between nodes as finds bring them to the front; the key hash follows them.
+struct NtabIndex {
+    std::unordered_map<std::string_view, ListNode*> nodes;  // views of the entries' own key copies
+    NtabValueKey valueKey = nullptr;
+    std::unordered_map<uint64_t, std::vector<NameTableEntry*>> values;  // entries by the key last hashed
+    std::unordered_map<const NameTableEntry*, uint64_t> hashedAs;
+};
 
 NameTable* NTAB_Create()
 {
     NameTable* table = static_cast<NameTable*>(std::malloc(sizeof(NameTable)));
     if (!table)
         return nullptr;
-    table->list = LIST_Create();
+    table->index = new (std::nothrow) NtabIndex;
+    table->list = table->index ? LIST_Create() : nullptr;
     if (!table->list) {
+        delete table->index;
         std::free(table);
         return nullptr;
     }
     return table;
+}
+
+// Brings the entry of a node to the front by swapping it with the first entry.
+static ListNode* _NTAB_ToFront(NameTable* table, ListNode* node)
+{
+    GenericList* list = table->list;
+    if (node != list->first) {
+        NameTableEntry* entry = static_cast<NameTableEntry*>(node->data);
+        NameTableEntry* front = static_cast<NameTableEntry*>(list->first->data);
+        node->data = front;
+        list->first->data = entry;
+        auto& nodes = table->index->nodes;
+        if (front)
+            if (auto it = nodes.find(front->key); it != nodes.end())
+                it->second = node;
+        if (auto it = nodes.find(entry->key); it != nodes.end())
+            it->second = list->first;
+        node = list->first;
+    }
+    list->cursor0 = node;
+    return node;
 }
 
 // Visits the entries from the first, at most as many as the table holds, and answers the node
@@ -30,26 +66,21 @@ static ListNode* _NTAB_Search(NameTable* table, Match matches)
     ListNode* node = list->first;
     for (int32_t visited = 0; visited < list->count; ++visited, node = node->next) {
         NameTableEntry* entry = static_cast<NameTableEntry*>(node->data);
-        if (entry && matches(entry)) {
-            if (node != list->first) {
-                node->data = list->first->data;
-                list->first->data = entry;
-                node = list->first;
-            }
-            list->cursor0 = node;
-            return node;
-        }
+        if (entry && matches(entry))
+            return _NTAB_ToFront(table, node);
     }
     return nullptr;
 }
 
 int NTAB_SearchKey(NameTable* table, const char* key, NameTableEntry** entry)
 {
-    if (!key)
+    if (!key || !table || !table->list || !table->list->first)
         return 0;
-    ListNode* node = _NTAB_Search(table, [key](NameTableEntry* e) { return std::strcmp(e->key, key) == 0; });
-    if (!node)
+    // Keys are unique: the hashed node is the one the search from the front would reach.
+    const auto it = table->index->nodes.find(key);
+    if (it == table->index->nodes.end())
         return 0;
+    ListNode* node = _NTAB_ToFront(table, it->second);
     if (entry)
         *entry = static_cast<NameTableEntry*>(node->data);
     return 1;
@@ -79,6 +110,29 @@ NameTableEntry* NTAB_FindValue(NameTable* table, void* argument, NtabValuePredic
     return NTAB_SearchValue(table, argument, predicate, &entry) ? entry : nullptr;
 }
 
+// Forgets the value key an entry was hashed under.
+static void _NTAB_UnhashValue(NtabIndex& index, NameTableEntry* entry)
+{
+    const auto as = index.hashedAs.find(entry);
+    if (as == index.hashedAs.end())
+        return;
+    const auto bucket = index.values.find(as->second);
+    if (bucket != index.values.end()) {
+        auto& entries = bucket->second;
+        entries.erase(std::remove(entries.begin(), entries.end(), entry), entries.end());
+        if (entries.empty())
+            index.values.erase(bucket);
+    }
+    index.hashedAs.erase(as);
+}
+
+// Forgets an entry in the hashes.
+static void _NTAB_Unhash(NtabIndex& index, NameTableEntry* entry)
+{
+    index.nodes.erase(entry->key);
+    _NTAB_UnhashValue(index, entry);
+}
+
 NameTableEntry* NTAB_Add(NameTable* table, const char* key, void* value)
 {
     if (!table || !table->list || !key)
@@ -94,13 +148,100 @@ NameTableEntry* NTAB_Add(NameTable* table, const char* key, void* value)
         std::free(entry);
         return nullptr;
     }
-    GenericList* list = table->list;
-    LIST_Seek(list, LIST_FIRST, 0);
-    if (LIST_Insert(list, LIST_PREVIOUS, 0, entry) != LIST_OK) {
+    NtabIndex& index = *table->index;
+    try {
+        index.nodes.emplace(entry->key, nullptr);
+        if (index.valueKey) {
+            const uint64_t valueKey = index.valueKey(value);
+            index.values[valueKey].push_back(entry);
+            index.hashedAs[entry] = valueKey;
+        }
+    } catch (const std::bad_alloc&) {
+        _NTAB_Unhash(index, entry);
         NTAB_FreeEntry(entry);
         return nullptr;
     }
+    GenericList* list = table->list;
+    LIST_Seek(list, LIST_FIRST, 0);
+    if (LIST_Insert(list, LIST_PREVIOUS, 0, entry) != LIST_OK) {
+        _NTAB_Unhash(index, entry);
+        NTAB_FreeEntry(entry);
+        return nullptr;
+    }
+    index.nodes[entry->key] = list->first;
     return entry;
+}
+
+int NTAB_SetValueKey(NameTable* table, NtabValueKey valueKey)
+{
+    if (!table || !table->list || !valueKey)
+        return 0;
+    NtabIndex& index = *table->index;
+    index.values.clear();
+    index.hashedAs.clear();
+    index.valueKey = valueKey;
+    try {
+        ListNode* node = table->list->first;
+        for (int32_t i = 0; node && i < table->list->count; ++i, node = node->next) {
+            NameTableEntry* entry = static_cast<NameTableEntry*>(node->data);
+            if (!entry)
+                continue;
+            const uint64_t key = valueKey(entry->value);
+            index.values[key].push_back(entry);
+            index.hashedAs[entry] = key;
+        }
+    } catch (const std::bad_alloc&) {
+        index.values.clear();
+        index.hashedAs.clear();
+        index.valueKey = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+void NTAB_ValueChanged(NameTable* table, NameTableEntry* entry)
+{
+    if (!table || !table->list || !entry || !table->index->valueKey)
+        return;
+    NtabIndex& index = *table->index;
+    _NTAB_UnhashValue(index, entry);
+    try {
+        const uint64_t key = index.valueKey(entry->value);
+        index.values[key].push_back(entry);
+        index.hashedAs[entry] = key;
+    } catch (const std::bad_alloc&) {
+        // Unhashed, the entry can no longer be found by value: value searches go the long way.
+        index.valueKey = nullptr;
+        index.values.clear();
+        index.hashedAs.clear();
+    }
+}
+
+int NTAB_SearchKeyedValue(NameTable* table, uint64_t valueKey, void* argument, NtabValuePredicate predicate,
+                          NameTableEntry** entry)
+{
+    if (!table || !table->list || !table->index->valueKey)
+        return NTAB_SearchValue(table, argument, predicate, entry);
+    NtabIndex& index = *table->index;
+    const auto it = index.values.find(valueKey);
+    if (it == index.values.end())
+        return 0;
+    NameTableEntry* match = nullptr;
+    int matches = 0;
+    for (NameTableEntry* candidate : it->second)
+        if (predicate ? predicate(candidate->value, argument) != 0 : candidate->value == argument) {
+            match = candidate;
+            ++matches;
+        }
+    if (matches == 0)
+        return 0;
+    // Of several, the first from the front is the one to find.
+    if (matches > 1)
+        return NTAB_SearchValue(table, argument, predicate, entry);
+    _NTAB_ToFront(table, index.nodes.at(match->key));
+    if (entry)
+        *entry = match;
+    return 1;
 }
 
 int NTAB_Walk(NameTable* table, NtabWalkFunction function, void* argument)
@@ -150,5 +291,6 @@ void NTAB_Destroy(NameTable* table, NtabValueFunction function, void* argument)
         }
         LIST_Destroy(&table->list, nullptr, nullptr);
     }
+    delete table->index;
     std::free(table);
 }

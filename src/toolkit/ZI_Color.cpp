@@ -82,9 +82,7 @@ int ZI_DefineColor(const void* object, const char* name, const int32_t rgb[3])
     if (!table) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
     ColorEntry* entry = nullptr;
     if (DID_FindColorByName(table, name, &entry) == DID_OK) {
-        entry->red = rgb[0];
-        entry->green = rgb[1];
-        entry->blue = rgb[2];
+        DID_SetColorRGB(table, entry, rgb[0], rgb[1], rgb[2]);
         return ZI_OK;
     }
     if (DID_AddColor(table, rgb[0], rgb[1], rgb[2], name, &entry) != DID_OK) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;

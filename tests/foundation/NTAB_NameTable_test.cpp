@@ -104,6 +104,33 @@ TEST(NameTable, ValueSearches)
     EXPECT_EQ(NTAB_FindValue(table.get(), &gValues[6], nullptr), nullptr);
 }
 
+// Values keyed by their parity: the hash holds candidates, the predicate decides.
+uint64_t Parity(const void* value) { return uint64_t(*static_cast<const int*>(value) & 1); }
+int SameValue(void* value, void* argument) { return *static_cast<int*>(value) == *static_cast<int*>(argument); }
+
+TEST(NameTable, KeyedValueSearchesMoveTheListAsTheLongSearch)
+{
+    int values[4] = {3, 4, 3, 5};
+    TablePtr table(NTAB_Create());
+    ASSERT_EQ(NTAB_SetValueKey(table.get(), Parity), 1);
+    for (const char* key : {"a", "b", "c", "d"}) NTAB_Add(table.get(), key, &values[key[0] - 'a']);
+    // d c b a: of the two threes, "c" is nearer the front.
+    int three = 3, four = 4, six = 6;
+    NameTableEntry* entry = nullptr;
+    ASSERT_EQ(NTAB_SearchKeyedValue(table.get(), 1, &three, SameValue, &entry), 1);
+    EXPECT_STREQ(entry->key, "c");
+    ASSERT_EQ(NTAB_SearchKeyedValue(table.get(), 0, &four, SameValue, &entry), 1);
+    EXPECT_STREQ(entry->key, "b");
+    EXPECT_EQ(Keys(table.get()), (std::vector<std::string>{"b", "d", "c", "a"}));
+    EXPECT_EQ(NTAB_SearchKeyedValue(table.get(), 0, &six, SameValue, &entry), 0);
+    // A value that changes is found under its new key once the owner says so.
+    values[0] = 6;
+    NTAB_ValueChanged(table.get(), NTAB_Find(table.get(), "a"));
+    ASSERT_EQ(NTAB_SearchKeyedValue(table.get(), 0, &six, SameValue, &entry), 1);
+    EXPECT_STREQ(entry->key, "a");
+    EXPECT_EQ(NTAB_Find(table.get(), "c")->value, &values[2]) << "keys still found after the moves";
+}
+
 int StopAtOnce(NameTableEntry*, void* argument)
 {
     ++*static_cast<int*>(argument);

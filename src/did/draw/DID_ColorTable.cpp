@@ -14,9 +14,29 @@
 
 // ---- colour tables ----
 
+// The hash key of a colour's red, green and blue.
+static uint64_t _DID_RgbKey(int red, int green, int blue)
+{
+    return (uint64_t(uint32_t(red)) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(uint32_t(green)) * 0xC2B2AE3D27D4EB4Full) ^
+           (uint64_t(uint32_t(blue)) * 0x165667B19E3779F9ull);
+}
+
+static uint64_t _DID_ColorKey(const void* value)
+{
+    const ColorEntry* entry = static_cast<const ColorEntry*>(value);
+    return _DID_RgbKey(entry->red, entry->green, entry->blue);
+}
+
 NameTable* DID_NewColorTable()
 {
-    return NTAB_Create();
+    // Direct-colour drawings add a colour for every new value after looking for it by value: the
+    // values are hashed so that the look-up does not visit the whole table.
+    NameTable* table = NTAB_Create();
+    if (table && !NTAB_SetValueKey(table, _DID_ColorKey)) {
+        NTAB_Destroy(table, nullptr, nullptr);
+        return nullptr;
+    }
+    return table;
 }
 
 void DID_FreeColorEntry(ColorEntry* entry)
@@ -89,8 +109,8 @@ int DID_FindColorByRGB(NameTable* table, int red, int green, int blue, ColorEntr
 {
     if (!table || !entryOut) return DID_FAIL;
     _DID_RgbProbe probe{red, green, blue};
-    NameTableEntry* found = NTAB_FindValue(table, &probe, _DID_ColorMatches);
-    if (!found) return DID_FAIL;
+    NameTableEntry* found = nullptr;
+    if (!NTAB_SearchKeyedValue(table, _DID_RgbKey(red, green, blue), &probe, _DID_ColorMatches, &found)) return DID_FAIL;
     *entryOut = static_cast<ColorEntry*>(found->value);
     return DID_OK;
 }
@@ -98,11 +118,13 @@ int DID_FindColorByRGB(NameTable* table, int red, int green, int blue, ColorEntr
 int DID_SetColorRGB(NameTable* table, const ColorEntry* entry, int red, int green, int blue)
 {
     if (!table || !entry || !entry->name) return DID_FAIL;
-    ColorEntry* found = nullptr;
-    if (!DID_FindColorByName(table, entry->name, &found)) return DID_FAIL;
+    NameTableEntry* named = NTAB_Find(table, entry->name);
+    if (!named) return DID_FAIL;
+    ColorEntry* found = static_cast<ColorEntry*>(named->value);
     found->red = red;
     found->green = green;
     found->blue = blue;
+    NTAB_ValueChanged(table, named);
     return DID_OK;
 }
 

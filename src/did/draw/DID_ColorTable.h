@@ -32,7 +32,8 @@ struct PatternImage {
 };
 
 // ---- colour tables ----
-// A new empty colour table, or null.
+// A new empty colour table, or null. Its entries are hashed by their components, so the
+// components of an entry in a table change through DID_SetColorRGB only.
 NameTable* DID_NewColorTable();
 // Frees every ColorEntry and the table; null is ignored.
 void DID_FreeColorTable(NameTable* table);

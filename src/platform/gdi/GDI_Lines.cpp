@@ -405,8 +405,8 @@ static bool _GDI_FiguresBox(const std::vector<GdiFigure>& figures, const pixman_
         for (const POINT& p : f.pts) {
             x1 = std::min<int64_t>(x1, p.x);
             y1 = std::min<int64_t>(y1, p.y);
-            x2 = std::max<int64_t>(x2, p.x + 1);
-            y2 = std::max<int64_t>(y2, p.y + 1);
+            x2 = std::max<int64_t>(x2, int64_t(p.x) + 1);
+            y2 = std::max<int64_t>(y2, int64_t(p.y) + 1);
         }
     out.x1 = int32_t(std::max<int64_t>(x1, box.x1));
     out.y1 = int32_t(std::max<int64_t>(y1, box.y1));

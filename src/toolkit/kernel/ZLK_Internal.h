@@ -28,6 +28,7 @@ struct ZLK_KernelState {
     DidMatrix orientation{};           // VDC orientation: only a and d differ from the identity
     std::vector<uint32_t> skipped;     // elements of each number the load's parses passed over
     std::vector<void*> stack;          // structure stack, bottom first
+    std::vector<void*> known;          // slot i: the innermost entry of stack[0..i] not of unknown kind, or NULL
     bool stackReady = false;           // ZLK_StackInit ran
     ZLK_StructureMarker markers[4]{};  // the markers of kinds 1 to 4
     std::vector<std::string> metafileFonts;  // font list of the last FONT LIST

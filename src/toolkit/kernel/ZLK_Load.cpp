@@ -30,8 +30,10 @@ int ZLK_StackInit()
 {
     ZLK_KernelState& s = _ZLK_State();
     s.stack.clear();
+    s.known.clear();
     try {
         s.stack.reserve(32);
+        s.known.reserve(32);
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -44,6 +46,7 @@ void ZLK_StackFree()
 {
     ZLK_KernelState& s = _ZLK_State();
     std::vector<void*>().swap(s.stack);
+    std::vector<void*>().swap(s.known);
     s.stackReady = false;
 }
 
@@ -51,9 +54,17 @@ void* ZLK_StackPush(void* container)
 {
     ZLK_KernelState& s = _ZLK_State();
     try {
-        // Grows by 32 slots at a time, as the stack always has.
-        if (s.stack.size() == s.stack.capacity()) s.stack.reserve(s.stack.capacity() + 32);
-        s.stack.push_back(container);
+        // Grows geometrically: deep nesting of structures costs linear time, not quadratic.
+        void* known = ZLK_MarkerKind(container) != ZLK_MARKER_UNKNOWN ? container
+                      : s.known.empty()                              ? nullptr
+                                                                     : s.known.back();
+        s.known.push_back(known);
+        try {
+            s.stack.push_back(container);
+        } catch (const std::bad_alloc&) {
+            s.known.pop_back();
+            throw;
+        }
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -68,10 +79,9 @@ void* ZLK_StackTop()
 
 void* _ZLK_Container()
 {
+    // Kept at hand on every push: structures of unknown kinds may nest without limit.
     const ZLK_KernelState& s = _ZLK_State();
-    for (auto it = s.stack.rbegin(); it != s.stack.rend(); ++it)
-        if (ZLK_MarkerKind(*it) != ZLK_MARKER_UNKNOWN) return *it;
-    return nullptr;
+    return s.known.empty() ? nullptr : s.known.back();
 }
 
 void* ZLK_StackPop()
@@ -80,6 +90,7 @@ void* ZLK_StackPop()
     if (s.stack.empty()) return nullptr;
     void* top = s.stack.back();
     s.stack.pop_back();
+    s.known.pop_back();
     return top;
 }
 
