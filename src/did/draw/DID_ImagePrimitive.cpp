@@ -58,12 +58,18 @@ static void _DID_DropDerived(CellArrayData* record) {
 
 // The cells' image in the device's form; false when the device's depth has no form or the
 // conversion fails.
+static RasterImage* _DID_DeviceForm(DidDevice* device, RasterImage* source, ColorMap* colorMap);
+
 static bool _DID_ConvertForDevice(DidDevice* device, CellArrayData* record, ColorMap* colorMap) {
     _DID_DropDerived(record);
-    if (IMG_GetBitsPerPixel(record->image) == 1 && DID_CanDrawImageClass(device, 1) == 1) {
-        record->deviceImage = record->image;
-        return true;
-    }
+    record->deviceImage = _DID_DeviceForm(device, record->image, colorMap);
+    return record->deviceImage != nullptr;
+}
+
+// An image in the device's form: the source itself when the device draws it as it is, else a
+// converted copy; null when the device's depth has no form or the conversion fails.
+static RasterImage* _DID_DeviceForm(DidDevice* device, RasterImage* source, ColorMap* colorMap) {
+    if (IMG_GetBitsPerPixel(source) == 1 && DID_CanDrawImageClass(device, 1) == 1) return source;
     ConvertOptions options{};
     options.flags = IMG_CONV_METHOD;
     options.method = IMG_METHOD_DIFFUSION;
@@ -81,12 +87,11 @@ static bool _DID_ConvertForDevice(DidDevice* device, CellArrayData* record, Colo
         target = &IMG_FormatMapped;
         break;
     default:
-        return false;
+        return nullptr;
     }
     RasterImage* converted = nullptr;
-    if (IMG_Convert(record->image, &options, target, &converted) != 0 || !converted) return false;
-    record->deviceImage = converted;
-    return true;
+    if (IMG_Convert(source, &options, target, &converted) != 0 || !converted) return nullptr;
+    return converted;
 }
 
 // Scales the device-form image for matrix m, keeping only the part between the two clamped
@@ -165,6 +170,23 @@ static RasterImage* _DID_Enhance(DidDevice* device, RasterImage* source, ColorMa
     return result;
 }
 
+// Whether the cells are many more than the device's pixels: such an image is sampled at the
+// device's resolution over the part the device shows, and only the sample is converted, instead
+// of converting every cell first (a few bytes of run-length cells can claim millions).
+static bool _DID_DrawnBySampling(const DidDevice* device, const RasterImage* image) {
+    const double cells = double(IMG_GetWidth(image)) * double(IMG_GetHeight(image));
+    const double pixels = std::max(1.0, double(device->deviceWidth) * double(device->deviceHeight));
+    return cells > 4.0 * pixels && cells > double(1 << 20);
+}
+
+// The scaled image of a sampled drawing: the cells sampled for matrix m, in the device's form and
+// enhanced when the device asks; no device-form image of the whole is kept.
+static bool _DID_SampleForView(DidDevice* device, CellArrayData* record, ColorMap* colorMap, const DidMatrix& m,
+                               DidPair cornerP, DidPair cornerQ);
+
+// Draws the scaled image with its top left corner at the device point of P.
+static int _DID_DrawScaled(DidDevice* device, CellArrayData* record, DidPair deviceP);
+
 static DidPair _DID_ClampToDevice(const DidDevice* device, DidPair point) {
     point.x = std::clamp(point.x, 0.0f, std::max(device->deviceWidth, 0.0f));
     point.y = std::clamp(point.y, 0.0f, std::max(device->deviceHeight, 0.0f));
@@ -190,8 +212,17 @@ int DID_RenderImage(DidDevice* device, CellArrayData* record) {
     } else {
         scale = std::memcmp(cached, current, sizeof current) != 0;
     }
-    if (!record->deviceImage) convert = true;
     if (!record->scaledImage) scale = true;
+    if (_DID_DrawnBySampling(device, record->image)) {
+        const DidPair p = _DID_ClampToDevice(device, DID_MatrixApply(m, record->p.x, record->p.y));
+        const DidPair q = _DID_ClampToDevice(device, DID_MatrixApply(m, record->q.x, record->q.y));
+        if (scale || (device->imageFlags & 1u)) {
+            std::memcpy(cached, current, sizeof current);
+            if (!_DID_SampleForView(device, record, colorMap, m, p, q)) return DID_FAIL;
+        }
+        return _DID_DrawScaled(device, record, p);
+    }
+    if (!record->deviceImage) convert = true;
     if (convert) {
         scale = true;
         if (!_DID_ConvertForDevice(device, record, colorMap)) return DID_FAIL;
@@ -213,6 +244,29 @@ int DID_RenderImage(DidDevice* device, CellArrayData* record) {
         if (record->scaledImage == enhanced.get()) enhanced.release();   // kept as the scaled image
     }
 
+    return _DID_DrawScaled(device, record, deviceP);
+}
+
+static bool _DID_SampleForView(DidDevice* device, CellArrayData* record, ColorMap* colorMap, const DidMatrix& m,
+                               DidPair cornerP, DidPair cornerQ) {
+    _DID_DropDerived(record);
+    if (!_DID_ScaleForView(record, record->image, m, cornerP, cornerQ)) return false;
+    RasterImage* sample = record->scaledImage;
+    record->scaledImage = nullptr;
+    RasterImage* form = _DID_DeviceForm(device, sample, colorMap);
+    if (form != sample) IMG_Destroy(sample);
+    if (!form) return false;
+    if (device->imageFlags & 1u) {
+        RasterImage* enhanced = _DID_Enhance(device, form, colorMap);
+        IMG_Destroy(form);
+        if (!enhanced) return false;
+        form = enhanced;
+    }
+    record->scaledImage = form;
+    return true;
+}
+
+static int _DID_DrawScaled(DidDevice* device, CellArrayData* record, DidPair deviceP) {
     DidImageOptions options{};
     if (IMG_GetFormatType(record->scaledImage) == IMG_TYPE_BITONAL) {
         options.convert.flags = DID_IMAGE_FOREGROUND;

@@ -38,6 +38,7 @@ struct ZLK_KernelState {
     std::vector<ZLK_PatternIndex> patternIndexes;
     int32_t tileIndex = 0;             // next tile of the tile array on top of the stack
     int64_t tilePixels = 0;            // pixels of every tile decoded by this load so far
+    int64_t cellBytes = 0;             // bytes of every cell array's cells taken by this load so far
     bool parsing = false;              // a parse runs: the poll hook must not start another load
 
     // composite load

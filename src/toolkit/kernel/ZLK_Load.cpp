@@ -367,6 +367,7 @@ static void _ZLK_EndLoad()
     s.haveMetafileFonts = false;
     s.tileIndex = 0;
     s.tilePixels = 0;
+    s.cellBytes = 0;
     if (s.readerInitialised) RTI_Terminate();
     s.readerInitialised = false;
     s.file = -1;

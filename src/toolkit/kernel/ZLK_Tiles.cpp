@@ -121,11 +121,33 @@ static bool _ZLK_ExpandRuns(const CgmCellArrayParams* in, CgmCellArrayParams* ou
     return true;
 }
 
+// The cells of one load's cell arrays may take at most this many bytes as the kernel holds them
+// (one bit a cell at precision 1, else a byte a component): run-length cells let a few bytes of
+// file claim a billion.
+constexpr int64_t ZLK_MAX_CELL_BYTES = int64_t(1) << 28;
+
+// Books the bytes of a cell array's cells; false, with a diagnostic, when the load's cell arrays
+// would grow past what it may hold.
+static bool _ZLK_BookCellBytes(const CgmCellArrayParams* in)
+{
+    const int64_t nx = in->nx > 0 ? in->nx : 0, ny = in->ny > 0 ? in->ny : 0;
+    const int64_t bytes = in->precision == 1 ? (nx + 7) / 8 * ny : nx * ny * (in->colourMode != 0 ? 3 : 1);
+    int64_t& booked = _ZLK_State().cellBytes;
+    if (bytes > ZLK_MAX_CELL_BYTES - booked) {
+        std::printf("[ZLK_CellArray] *** Cell arrays too large to hold ***\n");
+        std::fflush(stdout);
+        return false;
+    }
+    booked += bytes;
+    return true;
+}
+
 int ZLK_CellArray(const CgmCallbackHeader* header, const void* params, int32_t* ownBuffer)
 {
     ZLK_LoadContext* cx = _ZLK_Context(header);
     if (!cx || !params) return 0;
     const CgmCellArrayParams* in = static_cast<const CgmCellArrayParams*>(params);
+    if (!_ZLK_BookCellBytes(in)) return 0;
     CgmCellArrayParams copy = *in;
     const int32_t precision = in->precision;
     if (in->representation == 0) {
