@@ -4,8 +4,8 @@
 // faults took); the speed itself is measured by the benchmarks.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,7 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Processor seconds a load and draw may take; the sanitizers' unoptimised build runs several
+// times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSeconds = 20.0;
+#else
 constexpr double kSeconds = 4.0;
+#endif
 
 // The process's peak resident memory in MB (each test runs in a process of its own under ctest).
 long PeakMegabytes()
@@ -68,17 +74,18 @@ protected:
         CGMW_CloseAll();
         return path;
     }
-    // Loads, fits and draws; the load's answer. The seconds it took go to seconds_.
+    // Loads, fits and draws; the load's answer. The processor seconds it took go to seconds_
+    // (unlike the wall clock, they do not grow when other work shares the machine).
     int Show(const std::string& path)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         EXPECT_EQ(VIEW_Open(&session_, 600, 600), 0);
         const int loaded = VIEW_LoadFile(&session_, path.c_str());
         if (loaded == 0) {
             EXPECT_EQ(VIEW_FitToDrawing(&session_), 0);
             EXPECT_EQ(VIEW_Draw(&session_), 0);
         }
-        seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds_ = double(std::clock() - start) / CLOCKS_PER_SEC;
         return loaded;
     }
     // Pixels of the surface that are not white.
