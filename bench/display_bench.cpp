@@ -1,9 +1,12 @@
 // Display speed: drawing a loaded window through the GDI driver at 2000 x 1500, for the largest
-// real sample file and for a generated drawing of 50,000 primitives; and the same with the load.
+// real sample file and for a generated drawing of 50,000 primitives; and the same with the load;
+// a generated line-heavy drawing of about 10 MB at the viewer's default 600 x 600.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,58 +52,106 @@ CgmPoint P(int32_t x, int32_t y)
     return p;
 }
 
+// Writes a binary one-picture metafile in direct colour (interior style solid) whose body the
+// caller writes; the path, or empty when the writer failed.
+std::string WriteDrawing(const std::string& file, const std::function<int()>& body)
+{
+    CGMW_Init(nullptr, nullptr);
+    const int slot = CGMW_Open(file.c_str(), CGM_ENCODING_BINARY);
+    if (slot < 0) return std::string();
+    CGMW_Select(slot);
+    const int failed = CGMW_StringElement(CGM_ELEM_BEGMF, "bench") || CGMW_IntegerElement(CGM_ELEM_MFVERSION, 1) ||
+                       CGMW_StringElement(CGM_ELEM_BEGPIC, "bench") || CGMW_ModeElement(CGM_ELEM_COLRMODE, 1) ||
+                       CGMW_NoParamElement(CGM_ELEM_BEGPICBODY) || CGMW_IntStyle(1) || body() ||
+                       CGMW_NoParamElement(CGM_ELEM_ENDPIC) || CGMW_NoParamElement(CGM_ELEM_ENDMF);
+    const int closed = CGMW_Close(slot);
+    CGMW_CloseAll();
+    return failed || closed ? std::string() : file;
+}
+
+CgmColour Colour(int i)
+{
+    CgmColour colour{};
+    colour.direct = 1;
+    colour.red = (i * 37) % 200;
+    colour.green = (i * 91) % 200;
+    colour.blue = (i * 53) % 200;
+    return colour;
+}
+
 // A binary metafile of 50,000 primitives in a square of 0..30000: 40,000 polylines of two to
 // five points and 10,000 filled quadrilaterals, in a few direct colours.
 std::string Generated()
 {
-    static const std::string path = [] {
-        const std::string file = (fs::temp_directory_path() / "karvelin_display_bench_50k.cgm").string();
-        std::mt19937 random(12345);
-        std::uniform_int_distribution<int32_t> coordinate(0, 30000), step(-400, 400), count(2, 5);
-        CGMW_Init(nullptr, nullptr);
-        const int slot = CGMW_Open(file.c_str(), CGM_ENCODING_BINARY);
-        if (slot < 0) return std::string();
-        CGMW_Select(slot);
-        int failed = CGMW_StringElement(CGM_ELEM_BEGMF, "bench") || CGMW_IntegerElement(CGM_ELEM_MFVERSION, 1) ||
-                     CGMW_StringElement(CGM_ELEM_BEGPIC, "bench") || CGMW_ModeElement(CGM_ELEM_COLRMODE, 1) ||
-                     CGMW_NoParamElement(CGM_ELEM_BEGPICBODY) || CGMW_IntStyle(1);
-        for (int i = 0; i < 50000 && !failed; ++i) {
-            CgmColour colour{};
-            colour.direct = 1;
-            colour.red = (i * 37) % 200;
-            colour.green = (i * 91) % 200;
-            colour.blue = (i * 53) % 200;
-            std::vector<CgmPoint> points;
-            int32_t x = coordinate(random), y = coordinate(random);
-            const int n = i < 40000 ? count(random) : 4;
-            for (int k = 0; k < n; ++k) {
-                points.push_back(P(x, y));
-                x += step(random);
-                y += step(random);
+    static const std::string path = WriteDrawing(
+        (fs::temp_directory_path() / "karvelin_display_bench_50k.cgm").string(), [] {
+            std::mt19937 random(12345);
+            std::uniform_int_distribution<int32_t> coordinate(0, 30000), step(-400, 400), count(2, 5);
+            int failed = 0;
+            for (int i = 0; i < 50000 && !failed; ++i) {
+                const CgmColour colour = Colour(i);
+                std::vector<CgmPoint> points;
+                int32_t x = coordinate(random), y = coordinate(random);
+                const int n = i < 40000 ? count(random) : 4;
+                for (int k = 0; k < n; ++k) {
+                    points.push_back(P(x, y));
+                    x += step(random);
+                    y += step(random);
+                }
+                const CgmPointList list{static_cast<int32_t>(points.size()), 0, points.data()};
+                if (i < 40000)
+                    failed = CGMW_ColourElement(CGM_ELEM_LINECOLR, &colour) || CGMW_PointList(CGM_ELEM_LINE, &list);
+                else
+                    failed = CGMW_ColourElement(CGM_ELEM_FILLCOLR, &colour) || CGMW_PointList(CGM_ELEM_POLYGON, &list);
             }
-            const CgmPointList list{static_cast<int32_t>(points.size()), 0, points.data()};
-            if (i < 40000)
-                failed = CGMW_ColourElement(CGM_ELEM_LINECOLR, &colour) || CGMW_PointList(CGM_ELEM_LINE, &list);
-            else
-                failed = CGMW_ColourElement(CGM_ELEM_FILLCOLR, &colour) || CGMW_PointList(CGM_ELEM_POLYGON, &list);
-        }
-        failed = failed || CGMW_NoParamElement(CGM_ELEM_ENDPIC) || CGMW_NoParamElement(CGM_ELEM_ENDMF);
-        const int closed = CGMW_Close(slot);
-        CGMW_CloseAll();
-        return failed || closed ? std::string() : file;
-    }();
+            return failed;
+        });
+    return path;
+}
+
+// A line-heavy binary metafile of about 10 MB: 140,000 polylines of 16 points in a square of
+// 0..30000, a colour change every fourth, a filled polygon every 50th primitive and a short
+// restricted text every 500th.
+std::string LineHeavy()
+{
+    static const std::string path = WriteDrawing(
+        (fs::temp_directory_path() / "karvelin_display_bench_lines_10mb.cgm").string(), [] {
+            std::mt19937 random(2718);
+            std::uniform_int_distribution<int32_t> coordinate(0, 30000), step(-900, 900);
+            int failed = 0;
+            for (int i = 0; i < 140000 && !failed; ++i) {
+                const CgmColour colour = Colour(i);
+                if (i % 4 == 0)
+                    failed = CGMW_ColourElement(i % 200 == 0 ? CGM_ELEM_FILLCOLR : CGM_ELEM_LINECOLR, &colour);
+                std::vector<CgmPoint> points;
+                int32_t x = coordinate(random), y = coordinate(random);
+                const bool polygon = i % 50 == 49;
+                for (int k = 0; k < (polygon ? 5 : 16); ++k) {
+                    points.push_back(P(x, y));
+                    x = std::clamp(x + step(random), 0, 30000);
+                    y = std::clamp(y + step(random), 0, 30000);
+                }
+                const CgmPointList list{static_cast<int32_t>(points.size()), 0, points.data()};
+                failed = failed || CGMW_PointList(polygon ? CGM_ELEM_POLYGON : CGM_ELEM_LINE, &list);
+                if (i % 500 == 0 && !failed) {
+                    const CgmRestrTextParams text{{3000}, {400}, P(x, y), 1, "Valve 12"};
+                    failed = CGMW_RestrText(&text);
+                }
+            }
+            return failed;
+        });
     return path;
 }
 
 // Draws the loaded window once per iteration.
-void DrawFile(benchmark::State& state, const std::string& path)
+void DrawFile(benchmark::State& state, const std::string& path, int width = kWidth, int height = kHeight)
 {
     if (path.empty()) {
         state.SkipWithError("no drawing");
         return;
     }
     ViewSession session;
-    if (VIEW_Open(&session, kWidth, kHeight) != 0 || VIEW_LoadFile(&session, path.c_str()) != 0) {
+    if (VIEW_Open(&session, width, height) != 0 || VIEW_LoadFile(&session, path.c_str()) != 0) {
         VIEW_Close(&session);
         state.SkipWithError("the drawing did not load");
         return;
@@ -195,11 +246,14 @@ BENCHMARK(BM_WritePngGenerated50k)->Unit(benchmark::kMillisecond);
 
 void BM_DrawLargestSample(benchmark::State& state) { DrawFile(state, LargestSample()); }
 void BM_DrawGenerated50k(benchmark::State& state) { DrawFile(state, Generated()); }
+// At the viewer's default size, where one-pixel lines are most of the work.
+void BM_DrawLineHeavy600(benchmark::State& state) { DrawFile(state, LineHeavy(), VIEW_DEFAULT_WIDTH, VIEW_DEFAULT_HEIGHT); }
 void BM_LoadAndDrawLargestSample(benchmark::State& state) { LoadAndDrawFile(state, LargestSample()); }
 void BM_LoadAndDrawGenerated50k(benchmark::State& state) { LoadAndDrawFile(state, Generated()); }
 
 BENCHMARK(BM_DrawLargestSample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawGenerated50k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawLineHeavy600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndDrawLargestSample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndDrawGenerated50k)->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,5 @@
-// Speed of the raster core's span paths: polygon fill, wide polyline, pattern fill, 1-bpp DIB blit.
+// Speed of the raster core's span paths: polygon fill, wide polyline, one-pixel polyline, pattern
+// fill, 1-bpp DIB blit.
 #include "platform/gdi/GDI_Surface.h"
 
 #include <benchmark/benchmark.h>
@@ -61,6 +62,21 @@ void BM_WidePolyline(benchmark::State& state) {
     DeleteObject(pen);
 }
 BENCHMARK(BM_WidePolyline)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// One-pixel polyline of 20,000 random points over the surface, with the copy pen (painted as it is
+// walked) and with a mixing pen (each pixel mixed once).
+void BM_CosmeticPolyline(benchmark::State& state) {
+    Canvas c;
+    uint32_t v = 99;
+    std::vector<POINT> points(20000);
+    for (POINT& p : points) {
+        v = v * 1103515245u + 12345u;
+        p = POINT{LONG((v >> 4) % kSide), LONG((v >> 16) % kSide)};
+    }
+    SetROP2(c.dc, int(state.range(0)));
+    for (auto _ : state) Polyline(c.dc, points.data(), int(points.size()));
+}
+BENCHMARK(BM_CosmeticPolyline)->Arg(R2_COPYPEN)->Arg(R2_XORPEN)->Unit(benchmark::kMillisecond);
 
 void BM_PatternFill(benchmark::State& state) {
     Canvas c;

@@ -158,7 +158,7 @@ static int64_t _GDI_FirstOffsetAtLeast(int64_t v, int64_t n, int64_t major, int6
 }
 
 // Index range [a, b) of i with base + sign * i inside [lo, hi).
-static void _GDI_MajorRange(int64_t base, int sign, int64_t lo, int64_t hi, int64_t& a, int64_t& b) {
+static void _GDI_AxisRange(int64_t base, int sign, int64_t lo, int64_t hi, int64_t& a, int64_t& b) {
     if (sign > 0) {
         a = lo - base;
         b = hi - base;
@@ -185,15 +185,9 @@ static void _GDI_CosmeticSegment(Stroker& s, int64_t x0, int64_t y0, int64_t x1,
     int64_t a = 0, b = n, off = 0, err = major;
     if (std::min(x0, x1) < box.x1 || std::max(x0, x1) >= box.x2 || std::min(y0, y1) < box.y1 ||
         std::max(y0, y1) >= box.y2) {
-        _GDI_MajorRange(majorBase, majorSign, majLo, majHi, a, b);
+        _GDI_AxisRange(majorBase, majorSign, majLo, majHi, a, b);
         int64_t offLo, offHi;
-        if (minorSign > 0) {
-            offLo = minLo - minorBase;
-            offHi = minHi - minorBase;
-        } else {
-            offLo = minorBase - minHi + 1;
-            offHi = minorBase - minLo + 1;
-        }
+        _GDI_AxisRange(minorBase, minorSign, minLo, minHi, offLo, offHi);
         a = std::max({a, _GDI_FirstOffsetAtLeast(offLo, n, major, minor), int64_t(0)});
         b = std::min({b, _GDI_FirstOffsetAtLeast(offHi, n, major, minor), n});
         if (s.t->empty() || a >= b) {
