@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 #include "../toolkit/kernel/ZLK_TestSupport.h"
 #include "VIEW_Viewer.h"
@@ -46,7 +47,9 @@ protected:
     {
         USR_ResetForTests();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / (std::string("hostile_") + info->name());
+        // The process id keeps runs of two builds at once apart.
+        folder_ = fs::temp_directory_path() /
+                  (std::string("hostile_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
