@@ -36,7 +36,8 @@ int32_t FAX_OpenDecoder(int32_t mode, uint32_t width);
 void FAX_CloseDecoder(int32_t slot);
 // Decodes rows rows from the length bytes at in (starting at the kept bit position) into out,
 // (width + 7) / 8 bytes per row, white as 1 bits; the whole bytes consumed, or -1 for an
-// invalid code, data that ends inside a row, a row of too many runs or an empty slot.
+// invalid code, data that ends inside a row, a row of too many runs or an empty slot (the row
+// that fails may be left partly written).
 int32_t FAX_DecodeRows(int32_t slot, uint32_t rows, uint8_t* out, const uint8_t* in,
                        uint32_t length);
 // As FAX_DecodeRows, for a bitonal image: rows stride bytes apart, black as 1 bits (the padding
