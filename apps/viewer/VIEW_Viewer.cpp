@@ -273,10 +273,17 @@ int VIEW_Run(const ViewOptions& options)
     _VIEW_ShowSkipped();
     VIEW_FitToDrawing(&session);
     VIEW_Draw(&session);
+    errno = 0;
     const int written = VIEW_WritePng(&session, options.output.c_str());
+    // The system's reason (no such folder, a folder of that name, a full disk), taken before
+    // anything else can change it.
+    const int reason = errno;
     VIEW_Close(&session);
     if (written != 0) {
-        std::fprintf(stderr, "Unable to write %s\n", options.output.c_str());
+        if (reason != 0)
+            std::fprintf(stderr, "Unable to write %s: %s\n", options.output.c_str(), std::strerror(reason));
+        else
+            std::fprintf(stderr, "Unable to write %s\n", options.output.c_str());
         return 1;
     }
     return 0;

@@ -417,6 +417,27 @@ TEST_F(ViewEndToEnd, AFailedLoadPrintsWhatFailedAndWhere)
     EXPECT_FALSE(fs::exists(options.output));
 }
 
+TEST_F(ViewEndToEnd, AnUnwritablePictureSaysTheSystemsReason)
+{
+    const struct {
+        std::string output;
+        std::string reason;
+    } cases[] = {
+        {File("no such folder/out.png"), "No such file or directory"},
+        {folder_.string(), "Is a directory"},
+        {"/dev/full", "No space left on device"},
+    };
+    ViewOptions options;
+    options.file = Drawing("line.cgm", [] { return 0; });
+    for (const auto& c : cases) {
+        if (c.output == "/dev/full" && !fs::exists(c.output)) continue;
+        options.output = c.output;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(VIEW_Run(options), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to write " + c.output + ": " + c.reason + "\n");
+    }
+}
+
 TEST_F(ViewEndToEnd, TheSizeOptionSizesThePicture)
 {
     ViewOptions options;

@@ -67,7 +67,7 @@ static int _DID_FillPolygon(DidDevice* device, const DidPoint* points, int count
     return DID_OK;
 }
 
-int DID_DrawPolyline(DidDevice* device, PolylineData* record, int /*extra*/, int drawingMode, int displayMode, int flag)
+static int _DID_DrawPolyline(DidDevice* device, PolylineData* record, int /*extra*/, int drawingMode, int displayMode, int flag)
 {
     if (!_DID_CheckDevice(device)) return DID_FAIL;
     if (!record) return DID_FAIL;
@@ -89,7 +89,7 @@ int DID_DrawPolyline(DidDevice* device, PolylineData* record, int /*extra*/, int
     return _DID_Finish(device, answer, showExtents, record->extent);
 }
 
-int DID_DrawPolygon(DidDevice* device, PolygonData* record, int /*extra*/, int drawingMode, int displayMode, int flag)
+static int _DID_DrawPolygon(DidDevice* device, PolygonData* record, int /*extra*/, int drawingMode, int displayMode, int flag)
 {
     if (!_DID_CheckDevice(device)) return DID_FAIL;
     if (!record) {
@@ -106,7 +106,7 @@ int DID_DrawPolygon(DidDevice* device, PolygonData* record, int /*extra*/, int d
     return _DID_Finish(device, answer, showExtents, record->extent);
 }
 
-int DID_DrawArc(DidDevice* device, ArcData* record, int /*extra*/, int drawingMode, int displayMode, int flag)
+static int _DID_DrawArc(DidDevice* device, ArcData* record, int /*extra*/, int drawingMode, int displayMode, int flag)
 {
     if (!_DID_CheckDevice(device)) return DID_FAIL;
     if (!record) return DID_FAIL;
@@ -120,8 +120,8 @@ int DID_DrawArc(DidDevice* device, ArcData* record, int /*extra*/, int drawingMo
     return _DID_Finish(device, answer, showExtents, record->extent);
 }
 
-int DID_DrawPolymarker(DidDevice* device, PolymarkerData* record, float sizeFactor, int /*extra*/, int /*drawingMode*/,
-                       int /*displayMode*/, int flag)
+static int _DID_DrawPolymarker(DidDevice* device, PolymarkerData* record, float sizeFactor, int /*extra*/, int /*drawingMode*/,
+                              int /*displayMode*/, int flag)
 {
     if (!_DID_CheckDevice(device)) return DID_FAIL;
     if (!record) return DID_FAIL;
@@ -139,7 +139,7 @@ int DID_DrawPolymarker(DidDevice* device, PolymarkerData* record, float sizeFact
     return _DID_Finish(device, answer, showExtents, record->extent);
 }
 
-int DID_DrawTileArray(DidDevice* device, TileArrayData* record, int /*extra*/, int drawingMode, int displayMode, int flag)
+static int _DID_DrawTileArray(DidDevice* device, TileArrayData* record, int /*extra*/, int drawingMode, int displayMode, int flag)
 {
     if (!_DID_CheckDevice(device)) return DID_FAIL;
     if (!record || !record->tiles) return DID_OK;
@@ -173,7 +173,7 @@ int DID_DrawTileArray(DidDevice* device, TileArrayData* record, int /*extra*/, i
     return _DID_Finish(device, answer, showExtents, record->extent);
 }
 
-int DID_DrawCellArray(DidDevice* device, CellArrayData* record)
+static int _DID_DrawCellArray(DidDevice* device, CellArrayData* record)
 {
     if (!_DID_CheckDevice(device)) return DID_FAIL;
     if (!record) return DID_FAIL;
@@ -215,7 +215,7 @@ int DID_DrawCellArray(DidDevice* device, CellArrayData* record)
     return _DID_Finish(device, answer, showExtents, record->extent);
 }
 
-int DID_DrawSelectionMarks(DidDevice* device, const ColorEntry* colour, const float* points, int count)
+static int _DID_DrawSelectionMarks(DidDevice* device, const ColorEntry* colour, const float* points, int count)
 {
     if (!_DID_CheckDevice(device)) return DID_FAIL;
     if (!points || count < 1) return DID_OK;
@@ -230,6 +230,44 @@ int DID_DrawSelectionMarks(DidDevice* device, const ColorEntry* colour, const fl
     const int pen = DID_SetPenRGB(device, colour);
     if (pen != DID_OK) return pen;
     return device->slots.DrawPointMarks(device, points, count);
+}
+
+// ---- the guarded entries ----
+
+int DID_DrawPolyline(DidDevice* device, PolylineData* record, int extra, int drawingMode, int displayMode, int flag)
+{
+    return DID_GuardMemory([&] { return _DID_DrawPolyline(device, record, extra, drawingMode, displayMode, flag); });
+}
+
+int DID_DrawPolygon(DidDevice* device, PolygonData* record, int extra, int drawingMode, int displayMode, int flag)
+{
+    return DID_GuardMemory([&] { return _DID_DrawPolygon(device, record, extra, drawingMode, displayMode, flag); });
+}
+
+int DID_DrawArc(DidDevice* device, ArcData* record, int extra, int drawingMode, int displayMode, int flag)
+{
+    return DID_GuardMemory([&] { return _DID_DrawArc(device, record, extra, drawingMode, displayMode, flag); });
+}
+
+int DID_DrawPolymarker(DidDevice* device, PolymarkerData* record, float sizeFactor, int extra, int drawingMode,
+                       int displayMode, int flag)
+{
+    return DID_GuardMemory([&] { return _DID_DrawPolymarker(device, record, sizeFactor, extra, drawingMode, displayMode, flag); });
+}
+
+int DID_DrawTileArray(DidDevice* device, TileArrayData* record, int extra, int drawingMode, int displayMode, int flag)
+{
+    return DID_GuardMemory([&] { return _DID_DrawTileArray(device, record, extra, drawingMode, displayMode, flag); });
+}
+
+int DID_DrawCellArray(DidDevice* device, CellArrayData* record)
+{
+    return DID_GuardMemory([&] { return _DID_DrawCellArray(device, record); });
+}
+
+int DID_DrawSelectionMarks(DidDevice* device, const ColorEntry* colour, const float* points, int count)
+{
+    return DID_GuardMemory([&] { return _DID_DrawSelectionMarks(device, colour, points, count); });
 }
 
 // ---- arcs ----

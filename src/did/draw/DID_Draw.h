@@ -5,6 +5,20 @@
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_Records.h"
 
+#include <new>
+
+// Runs the drawing of one primitive: memory running out anywhere below it (the driver, the
+// raster core) fails the primitive with DID_ERR_NO_MEMORY instead of ending the program.
+template <class Draw>
+int DID_GuardMemory(Draw&& draw)
+{
+    try {
+        return draw();
+    } catch (const std::bad_alloc&) {
+        DID_SetError(DID_ERR_NO_MEMORY);
+        return DID_FAIL;
+    }
+}
 
 // Polylines, disjoint polylines, polygons and polygon sets.
 int DID_DrawPolyline(DidDevice* device, PolylineData* record, int extra, int drawingMode, int displayMode, int flag);

@@ -275,7 +275,7 @@ static bool _DID_OnlySpaces(const char* text) {
     return true;
 }
 
-int DID_DrawText(DidDevice* device, TextData* record, int extra, int drawingMode, int displayMode, int flag) {
+static int _DID_DrawText(DidDevice* device, TextData* record, int extra, int drawingMode, int displayMode, int flag) {
     (void)extra;
     (void)displayMode;   // the text makes its own bundles rather than going through the fill selection
     if (!device) {
@@ -344,4 +344,8 @@ int DID_DrawText(DidDevice* device, TextData* record, int extra, int drawingMode
     if (drawn == DID_OK && showExtents && device->slots.DrawExtentBox)
         return device->slots.DrawExtentBox(device, &record->extent);
     return drawn;
+}
+
+int DID_DrawText(DidDevice* device, TextData* record, int extra, int drawingMode, int displayMode, int flag) {
+    return DID_GuardMemory([&] { return _DID_DrawText(device, record, extra, drawingMode, displayMode, flag); });
 }

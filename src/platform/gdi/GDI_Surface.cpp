@@ -135,7 +135,10 @@ int GDI_WritePngRows(int width, int height, GDI_PngRowFn rows, void* context, co
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return 0;
+    // The last bytes reach the disk only at the close: a full disk shows there (errno says why).
+    FILE* written = closer.file;
+    closer.file = nullptr;
+    return fclose(written) == 0 ? 0 : 1;
 }
 
 namespace {

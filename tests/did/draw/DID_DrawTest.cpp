@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 
 #include "DID_FakeDriver.h"
 #include "did/draw/DID_Draw.h"
@@ -138,6 +139,21 @@ TEST_F(DidDraw, FailingSlotsReport4000)
     driver->clear();
     EXPECT_EQ(DID_DrawPolymarker(device, &markers, 1, -1, 3, 0, 1), 0);
     EXPECT_TRUE(driver->callsOf("DrawMarkers").empty());
+}
+
+TEST_F(DidDraw, MemoryRunningOutBelowFailsThePrimitiveWith4000)
+{
+    device->slots.FillPolygon = [](DidDevice*, const DidPoint*, int, int, int, int, int) -> int { throw std::bad_alloc(); };
+    device->slots.DrawArc = [](DidDevice*, const ArcData*, int) -> int { throw std::bad_alloc(); };
+    LastErrorCode = 0;
+    EXPECT_EQ(DID_DrawPolyline(device, &line, -1, 3, 0, 1), 0);
+    EXPECT_EQ(LastErrorCode, 4000);
+    ArcData arc{};
+    arc.extent = line.extent;
+    arc.fill.interiorStyle = 1;
+    LastErrorCode = 0;
+    EXPECT_EQ(DID_DrawArc(device, &arc, -1, 3, 0, 1), 0);
+    EXPECT_EQ(LastErrorCode, 4000);
 }
 
 TEST_F(DidDraw, PolymarkerSelectsThePenOfItsColour)
