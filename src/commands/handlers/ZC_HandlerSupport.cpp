@@ -1,0 +1,36 @@
+#include "commands/handlers/ZC_HandlerSupport.h"
+
+#include <cstdio>
+
+#include "commands/nlist/NLIST_Registry.h"
+#include "zc/state/ZC_Globals.h"
+#include "zc/window/ZC_Window.h"
+
+void ZC_CommandDiagnostic(const char* handler, const char* text) {
+    std::printf("[%s] ***%s***\n", handler, text);
+    std::fflush(stdout);
+}
+
+int ZC_QuietTargetWindow(ZI_Window** window, WindowState** state) {
+    ZI_Window* found = nullptr;
+    WindowState* foundState = nullptr;
+    const int kind = ZC_GetCurrentWindow(&found, &foundState);
+    const bool drawing = found && kind >= ZC_KIND_RUNTIME && kind <= ZC_KIND_LAST;
+    if (window) *window = drawing ? found : nullptr;
+    if (state) *state = drawing ? foundState : nullptr;
+    return drawing ? kind : 0;
+}
+
+int ZC_TargetWindow(const char* handler, ZI_Window** window, WindowState** state) {
+    const int kind = ZC_QuietTargetWindow(window, state);
+    if (!kind) ZC_CommandDiagnostic(handler, ZC_NO_TARGET_WINDOW);
+    return kind;
+}
+
+bool ZC_ListMembers(const char* name, std::vector<std::string>* members) {
+    members->clear();
+    const NamedListMembers* list = NLIST_Find(name);
+    if (!list || list->empty()) return false;
+    *members = *list;
+    return true;
+}

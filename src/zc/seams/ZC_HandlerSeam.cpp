@@ -1,0 +1,103 @@
+// Stand-ins for the command handlers whose families are not built yet: each prints nothing and
+// answers 0 (not done), so that the command table holds every row in its order. When a family's
+// handlers are built, its block below is deleted and its handler files take over the names.
+#include "commands/table/ZC_CommandTable.h"
+
+#define ZC_HANDLER_STAND_IN(name) \
+    int name(BshInterpreter*, int, char**) { return 0; }
+
+
+// ---- window opening and targeting ----
+ZC_HANDLER_STAND_IN(ZLCMD_OpenWindow)
+ZC_HANDLER_STAND_IN(RTCMD_OpenRemoteWindow)
+ZC_HANDLER_STAND_IN(ZLCMD_TargetWindow)
+
+// ---- window state ----
+ZC_HANDLER_STAND_IN(ZLCMD_CloseWindow)
+ZC_HANDLER_STAND_IN(ZLCMD_ShowWindow)
+ZC_HANDLER_STAND_IN(ZLCMD_HideWindow)
+ZC_HANDLER_STAND_IN(ZLCMD_ToggleWindow)
+ZC_HANDLER_STAND_IN(ZLCMD_IconifyWindow)
+ZC_HANDLER_STAND_IN(ZLCMD_UnIconifyWindow)
+ZC_HANDLER_STAND_IN(ZLCMD_MoveWindow)
+ZC_HANDLER_STAND_IN(ZLCMD_ResizeWindow)
+ZC_HANDLER_STAND_IN(ZLCMD_SetWindowTitle)
+ZC_HANDLER_STAND_IN(ZLCMD_DisplayWindow)
+
+// ---- views and preferences ----
+ZC_HANDLER_STAND_IN(ZLCMD_Zoom)
+ZC_HANDLER_STAND_IN(ZLCMD_SetDisplay)
+ZC_HANDLER_STAND_IN(ZLCMD_OpenMagnifier)
+ZC_HANDLER_STAND_IN(ZLCMD_CloseMagnifier)
+ZC_HANDLER_STAND_IN(ZLCMD_SetMagnifier)
+ZC_HANDLER_STAND_IN(ZLCMD_SetBackground)
+ZC_HANDLER_STAND_IN(ZLCMD_SetProperty)
+ZC_HANDLER_STAND_IN(ZLCMD_ChangePreference)
+ZC_HANDLER_STAND_IN(ZLCMD_SetMenu)
+ZC_HANDLER_STAND_IN(ZLCMD_Timer)
+ZC_HANDLER_STAND_IN(ZLCMD_BoxVis)
+
+// ---- sheets ----
+ZC_HANDLER_STAND_IN(ZLCMD_ShowSheet)
+ZC_HANDLER_STAND_IN(ZLCMD_HideSheet)
+ZC_HANDLER_STAND_IN(ZLCMD_ColorSheet)
+ZC_HANDLER_STAND_IN(ZLCMD_TransformSheet)
+ZC_HANDLER_STAND_IN(ZLCMD_ChangeSheet)
+ZC_HANDLER_STAND_IN(ZLCMD_OpenComposite)
+ZC_HANDLER_STAND_IN(ZLCMD_SaveRedlining)
+ZC_HANDLER_STAND_IN(ZLCMD_SaveSingleCgm)
+
+// ---- hotspots and links ----
+ZC_HANDLER_STAND_IN(ZLCMD_ActivateHotspot)
+ZC_HANDLER_STAND_IN(ZLCMD_DeactivateHotspot)
+ZC_HANDLER_STAND_IN(ZLCMD_HighlightHotspot)
+ZC_HANDLER_STAND_IN(ZLCMD_UnHighlightHotspot)
+ZC_HANDLER_STAND_IN(ZLCMD_ExecuteLink)
+
+// ---- queries and replies ----
+ZC_HANDLER_STAND_IN(ZLCMD_QueryAction)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryDisplayCenter)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryDisplayWidth)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryHotspots)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryLinks)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryLocation)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryNgp)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryPixelHeight)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryPixelWidth)
+ZC_HANDLER_STAND_IN(ZLCMD_QuerySheets)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryTargetWindow)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryWindowId)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryWindows)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryZoomBox)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryZoomFactor)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryZoomIncrement)
+ZC_HANDLER_STAND_IN(ZLCMD_SetSeparator)
+
+// ---- text buffers and blocks ----
+ZC_HANDLER_STAND_IN(ZLCMD_AppendBuffer)
+ZC_HANDLER_STAND_IN(ZLCMD_ClearBuffer)
+ZC_HANDLER_STAND_IN(ZLCMD_QueryBuffer)
+ZC_HANDLER_STAND_IN(ZLCMD_BlockBegin)
+
+// ---- named properties ----
+ZC_HANDLER_STAND_IN(ZLCMD_AddNGP)
+ZC_HANDLER_STAND_IN(ZLCMD_ChangeNGP)
+ZC_HANDLER_STAND_IN(ZLCMD_DeleteNGP)
+
+// ---- adding objects ----
+ZC_HANDLER_STAND_IN(ZLCMD_AddLine)
+ZC_HANDLER_STAND_IN(ZLCMD_AddPolyline)
+ZC_HANDLER_STAND_IN(ZLCMD_AddRectangle)
+ZC_HANDLER_STAND_IN(ZLCMD_AddCircle)
+ZC_HANDLER_STAND_IN(ZLCMD_AddText)
+ZC_HANDLER_STAND_IN(ZLCMD_AddCallout)
+
+// ---- grouping, animation and video ----
+ZC_HANDLER_STAND_IN(ZLCMD_ChangeGroup)
+ZC_HANDLER_STAND_IN(ZLCMD_Animate)
+ZC_HANDLER_STAND_IN(ZLCMD_DisplayVideo)
+
+// ---- the control ----
+ZC_HANDLER_STAND_IN(RTCMD_OpenUrl)
+
+#undef ZC_HANDLER_STAND_IN

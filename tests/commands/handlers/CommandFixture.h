@@ -1,0 +1,87 @@
+// Headless toolkit windows with runtime state of a chosen kind, made the current window of the
+// script source, and a way to run one command from its words.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/nlist/NLIST_Registry.h"
+#include "commands/table/ZC_CommandTable.h"
+#include "toolkit/ZI_Toolkit.h"
+#include "zc/hooks/ZC_Hooks.h"
+#include "zc/state/ZC_Globals.h"
+#include "zc/window/ZC_Window.h"
+
+struct ShownMessage {
+    std::string text;
+    std::string caption;
+};
+
+class CommandTest : public ::testing::Test {
+protected:
+    static std::vector<ShownMessage>& Messages() {
+        static std::vector<ShownMessage> messages;
+        return messages;
+    }
+    static int RecordMessage(ZI_Window*, const char* text, const char* caption, int) {
+        Messages().push_back({text ? text : "", caption ? caption : ""});
+        return 1;
+    }
+    void SetUp() override {
+        ZC_ResetRuntimeGlobals();
+        ClearAppHooks();
+        NLIST_DestroyRegistry();
+        ZC_GetAppHooks()->MessageBox = RecordMessage;
+        Messages().clear();
+        ASSERT_EQ(ZI_ToolkitOpen("runtime", 0), ZI_OK);
+        ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
+    }
+    void TearDown() override {
+        for (auto& [window, state] : windows_) {
+            ZI_SetWindowClientData(window, nullptr);
+            delete state;
+        }
+        NLIST_DestroyRegistry();
+        ZI_ToolkitClose();
+        ClearAppHooks();
+        ZC_ResetRuntimeGlobals();
+    }
+    // A window of that kind, current for the script source.
+    ZI_Window* CurrentWindow(int32_t kind) {
+        ZI_Window* window = nullptr;
+        EXPECT_EQ(ZI_NewWindow(&window), ZI_OK);
+        auto* state = new WindowState();
+        state->kind = kind;
+        ZI_SetWindowClientData(window, state);
+        windows_.emplace_back(window, state);
+        ZC_SetCurrentWindow(window);
+        return window;
+    }
+    static int Run(const std::vector<std::string>& words) { return ZC_RunCommandWords(nullptr, words); }
+    // The command's answer and what it printed on standard output.
+    static std::pair<int, std::string> RunPrinted(const std::vector<std::string>& words) {
+        testing::internal::CaptureStdout();
+        const int answer = Run(words);
+        return {answer, testing::internal::GetCapturedStdout()};
+    }
+    static std::string Fixture(const char* name) { return std::string(KARVELIN_TEST_DATA) + "/cgm/" + name; }
+    static std::vector<std::string> SheetNames(ZI_Window* window) {
+        std::vector<std::string> names;
+        ZI_Sheet** sheets = nullptr;
+        int32_t count = 0;
+        if (ZI_ListSheets(window, &sheets, &count) != ZI_OK) return names;
+        for (int32_t i = 0; i < count; ++i) names.emplace_back(sheets[i]->properties.name ? sheets[i]->properties.name : "");
+        std::free(sheets);
+        return names;
+    }
+    static ZI_Sheet* Sheet(ZI_Window* window, const char* name) {
+        ZI_Sheet* sheet = nullptr;
+        ZI_FindSheet(window, name, &sheet);
+        return sheet;
+    }
+
+private:
+    std::vector<std::pair<ZI_Window*, WindowState*>> windows_;
+};
