@@ -60,39 +60,36 @@ using SdrRecord = ReaderTest;
 TEST_F(SdrRecord, BinaryFramesAndTheBareForm)
 {
     const std::vector<uint8_t> member = TextMember().b;
-    std::vector<uint8_t> twoParts = member;  // the member split 4 + 6 over two parts of the frame
+    const std::string typeThirty = "APSATTR at byte 4: structured data record type outside 1 to 22 (2019); the "
+                                   "attribute \"Description\" is passed over";
+    const std::string exhausted = "APSATTR at byte 4: parameter data exhausted, string continuation, string "
+                                  "crossing into a missing partition (2015); the attribute \"Description\" is "
+                                  "passed over";
     struct Case {
         const char* name;
         std::string file;
-        int result;
         int32_t type;
         int32_t count;
         std::string first;
+        std::string message;  // the one message of a dropped attribute, else empty
     } cases[] = {
-        {"short count", Binary1(Bytes().u8(10).raw(member)), 0, 14, 1, "h1xyz"},
-        {"long count", Binary1(Bytes().u8(255).u16(10).raw(member)), 0, 14, 1, "h1xyz"},
+        {"short count", Binary1(Bytes().u8(10).raw(member)), 14, 1, "h1xyz", ""},
+        {"long count", Binary1(Bytes().u8(255).u16(10).raw(member)), 14, 1, "h1xyz", ""},
+        // The member split 4 + 6 over two parts of the frame.
         {"continued", Binary1(Bytes().u8(255).u16(0x8004).raw({member.begin(), member.begin() + 4}).u16(6)
                                   .raw({member.begin() + 4, member.end()})),
-         0, 14, 1, "h1xyz"},
+         14, 1, "h1xyz", ""},
         // 12 bytes name, then the frame: the element's partitions cut the record's string.
-        {"across partitions", Binary1(Bytes().u8(10).raw(member), {18, 5}), 0, 14, 1, "h1xyz"},
-        {"bare members", Binary1(TextMember()), 0, 14, 1, "h1xyz"},
-        {"two members", Binary1(Bytes().u8(16).u16(6).u16(1).u16(5).raw(member)), 0, 1, 2, "[5]"},
-        {"empty record", Binary1(Bytes().u8(0)), 0, 1, 0, ""},
+        {"across partitions", Binary1(Bytes().u8(10).raw(member), {18, 5}), 14, 1, "h1xyz", ""},
+        {"bare members", Binary1(TextMember()), 14, 1, "h1xyz", ""},
+        {"two members", Binary1(Bytes().u8(16).u16(6).u16(1).u16(5).raw(member)), 1, 2, "[5]", ""},
+        {"empty record", Binary1(Bytes().u8(0)), 1, 0, "", ""},
         // Malformed records lose their attribute (the callback never sees it), not the parse:
         // a frame that fits the element but names type 30 (neither form reads: the frame's reason),
         // members that end before the frame does, a count past the element's end.
-        {"bad type", Binary1(Bytes().u8(10).u16(30).u16(1).str("h1xyz")), 1, -1, -1, ""},
-        {"frame longer than members", Binary1(Bytes().u8(12).raw(member).u16(6)), 1, -1, -1, ""},
-        {"count past the end", Binary1(Bytes().u8(10).u16(14).u16(3).str("h1xyz")), 1, -1, -1, ""},
-    };
-    const char* messages[] = {
-        "APSATTR at byte 4: structured data record type outside 1 to 22 (2019); the attribute \"Description\" is "
-        "passed over",
-        "APSATTR at byte 4: parameter data exhausted, string continuation, string crossing into a missing partition "
-        "(2015); the attribute \"Description\" is passed over",
-        "APSATTR at byte 4: parameter data exhausted, string continuation, string crossing into a missing partition "
-        "(2015); the attribute \"Description\" is passed over",
+        {"bad type", Binary1(Bytes().u8(10).u16(30).u16(1).str("h1xyz")), -1, -1, "", typeThirty},
+        {"frame longer than members", Binary1(Bytes().u8(12).raw(member).u16(6)), -1, -1, "", exhausted},
+        {"count past the end", Binary1(Bytes().u8(10).u16(14).u16(3).str("h1xyz")), -1, -1, "", exhausted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,9 +101,9 @@ TEST_F(SdrRecord, BinaryFramesAndTheBareForm)
         ErrorEntry* entries = nullptr;
         int count = 0;
         ERR_GetAll(&entries, &count);
-        ASSERT_EQ(count, c.result);
+        ASSERT_EQ(count, c.message.empty() ? 0 : 1);
         if (count == 1) {
-            EXPECT_STREQ(entries[0].message, messages[&c - cases - 7]);
+            EXPECT_EQ(std::string(entries[0].message), c.message);
         }
     }
     ERR_Clear();
