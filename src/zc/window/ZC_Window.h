@@ -173,7 +173,9 @@ WindowStateReleasers* ZC_GetWindowStateReleasers();
 int ZC_IsLiveWindow(ZI_Window* window);  // 1 when the toolkit lists the window
 int ZC_NewWindowState(ZI_Window* window, RuntimeWindowData* windowData);  // 1 made (hook 37), 0 refused
 WindowState* ZC_GetWindowState(ZI_Window* window);  // null without one or for a window the toolkit does not hold
-void ZC_DestroyWindowState(ZI_Window* window);     // hook 42, frees the record, client data null
+// Hook 42, then frees the record and its window data (a hook that frees the window data itself
+// clears state->windowData), and sets the client data to null.
+void ZC_DestroyWindowState(ZI_Window* window);
 void ZC_EndMagnifierDevice(ZI_Window* window);     // hook 39 and the first three magnifier words cleared
 int ZC_GetWindowName(ZI_Window* window, std::string* copy);  // 1, 0 without a state
 int ZC_SetWindowName(ZI_Window* window, const char* text);   // keeps at most 259 characters
