@@ -14,7 +14,7 @@ namespace hostile {
 
 enum Shape {
     kLongPolyline,      // one POLYLINE of size random points over 0..30000
-    kNestedStructures,  // size nested application structures of an unknown type, lines inside
+    kNestedStructures,  // size nested application structures of an unknown type, 10,000 lines inside
     kDirectColours,     // size distinct direct colours, a short line each
     kPatternTable,      // size pattern-table entries, then a line
     kRunLengthCells,    // a run-length cell array of size x size indexed cells, one run a row
@@ -60,8 +60,8 @@ inline int Body(Shape shape, int32_t size)
             const CgmBegApsParams p{"deep", "NobodyKnowsThis", 0};
             if (CGMW_BegAps(&p) || CGMW_NoParamElement(CGM_ELEM_BEGAPSBODY)) return 1;
         }
-        for (int32_t i = 0; i < 100; ++i)
-            if (Line({Point(i * 100, 0), Point(i * 100, 10000)})) return 1;
+        for (int32_t i = 0; i < 10000; ++i)
+            if (Line({Point(i, 0), Point(i, 10000)})) return 1;
         for (int32_t i = 0; i < size; ++i)
             if (CGMW_NoParamElement(CGM_ELEM_ENDAPS)) return 1;
         return 0;
