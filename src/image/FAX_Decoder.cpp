@@ -415,7 +415,6 @@ template <bool WhiteOne>
 [[gnu::always_inline]] inline bool _FAX_Row2D(const FaxDecoder* d, FaxReader& in,
                                               FaxRowSink<WhiteOne>& row) {
     const uint32_t* ref = d->reference.data();
-    const uint32_t referenceCount = d->referenceCount;
     const int64_t width = d->width;
     int64_t a0 = -1;
     int64_t pending = 0;
@@ -434,7 +433,8 @@ template <bool WhiteOne>
         if (mayBackUp) {
             while (bi > 0 && ref[bi - 1] > a0) --bi;
         }
-        while (ref[bi] <= a0 && bi < referenceCount) ++bi;
+        // The sentinels at the width stop the scan: a0 is left of the width here.
+        while (ref[bi] <= a0) ++bi;
         if ((bi & 1) != colour && ref[bi] < width) ++bi;
         const int64_t b1 = ref[bi];
         const int64_t start = a0 < 0 ? 0 : a0;
