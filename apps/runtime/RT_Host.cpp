@@ -56,7 +56,7 @@ void _RT_RunCompanionLines(HWND host)
     std::string line;
     while (CompanionInputPending(&line)) {
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        ZC_SetCommandSource(2);
+        ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
         BSH_Execute(ZC_GetInterpreter(), line.c_str());
         if (!ZC_IsRuntimeStarted()) return;
     }

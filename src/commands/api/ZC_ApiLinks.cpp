@@ -228,7 +228,7 @@ int ZC_ServiceApiLink(ApiLink* link)
         if (command.empty()) continue;
         // Each command runs for the link's own current window; what it does may run further
         // commands of other sources, so the source is set again for every one.
-        ZC_SetCommandSource(1);
+        ZC_SetCommandSource(ZC_SOURCE_LINK);
         BSH_Execute(ZC_GetInterpreter(), command.c_str());
         ++ran;
     }

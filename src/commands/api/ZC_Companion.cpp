@@ -66,7 +66,7 @@ int StartCommandLineProcess(ZI_Window* window)
         AppHook_CompanionWrite("show");
         return 1;
     }
-    ZC_SetCommandSource(2);
+    ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
     if (_ZC_ChannelOpen()) return 1;
     const std::string path = _ZC_CompanionPath();
     char* argv[] = {const_cast<char*>(ZC_COMPANION_PROGRAM), nullptr};

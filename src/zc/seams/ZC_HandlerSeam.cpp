@@ -73,12 +73,6 @@ ZC_HANDLER_STAND_IN(ZLCMD_QueryZoomFactor)
 ZC_HANDLER_STAND_IN(ZLCMD_QueryZoomIncrement)
 ZC_HANDLER_STAND_IN(ZLCMD_SetSeparator)
 
-// ---- text buffers and blocks ----
-ZC_HANDLER_STAND_IN(ZLCMD_AppendBuffer)
-ZC_HANDLER_STAND_IN(ZLCMD_ClearBuffer)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryBuffer)
-ZC_HANDLER_STAND_IN(ZLCMD_BlockBegin)
-
 // ---- named properties ----
 ZC_HANDLER_STAND_IN(ZLCMD_AddNGP)
 ZC_HANDLER_STAND_IN(ZLCMD_ChangeNGP)

@@ -154,7 +154,8 @@ struct WindowState {
     int32_t kind = ZC_KIND_UNSET;
     int32_t redliningActive = 0;
     WindowOptions windowOptions = ZC_DefaultWindowOptions();
-    std::string hotspotText;
+    std::string hotspotText;       // names of links without an action; nothing reads it
+    std::string textBuffer;        // "appendbuffer" and "querybuffer": kept apart from the hotspot text
     float worldRect[4] = {};
 };
 

@@ -337,7 +337,9 @@ TEST_F(Bindings, AnHttpFailureSaysTheStatusAndDeliversNothingLast)
     EXPECT_EQ(recorder->stopResult, INET_E_RESOURCE_NOT_FOUND);
     EXPECT_EQ(recorder->stopText, "HTTP status 404");
     for (const std::string& event : recorder->events) {
-        if (event.rfind("data ", 0) == 0) EXPECT_FALSE(std::stoi(event.substr(5)) & BSCF_LASTDATANOTIFICATION);
+        if (event.rfind("data ", 0) == 0) {
+            EXPECT_FALSE(std::stoi(event.substr(5)) & BSCF_LASTDATANOTIFICATION);
+        }
     }
     recorder->Release();
 }
