@@ -27,6 +27,16 @@ int ZC_TargetWindow(const char* handler, ZI_Window** window, WindowState** state
     return kind;
 }
 
+int ZC_TargetOrMainWindow(const char* handler, ZI_Window** window, WindowState** state) {
+    const int kind = ZC_QuietTargetWindow(window, state);
+    if (kind) return kind;
+    ZI_Window* main = ZC_GetMainWindow();
+    if (window) *window = main;
+    if (main) return ZC_KIND_MAIN;
+    ZC_CommandDiagnostic(handler, ZC_NO_MAIN_WINDOW);
+    return 0;
+}
+
 bool ZC_ListMembers(const char* name, std::vector<std::string>* members) {
     members->clear();
     const NamedListMembers* list = NLIST_Find(name);

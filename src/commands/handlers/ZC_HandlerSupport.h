@@ -9,8 +9,14 @@
 struct ZI_Window;
 struct WindowState;
 
+// The diagnostics the handler families share.
 constexpr const char* ZC_NO_TARGET_WINDOW = "Can't get current target window";
 constexpr const char* ZC_NO_MAIN_WINDOW = "Can't get main window";
+constexpr const char* ZC_NOT_EDIT_WINDOW = "Target window must be an edit window";
+constexpr const char* ZC_NOT_AUTHOR_EDIT_WINDOW = "Target window must be an author edit window";
+constexpr const char* ZC_NOT_REDLINE_EDIT_WINDOW = "Target window must be a redline edit window";
+constexpr const char* ZC_NOT_GRAPHICS_WINDOW = "Target window must be a graphics window";
+constexpr const char* ZC_NOT_DROVANE_GRAPHICS_WINDOW = "Target window must be a Drovane graphics window";
 
 void ZC_CommandDiagnostic(const char* handler, const char* text);
 // The current window of the current command source when it is a drawing window (kinds 2 to 8):
@@ -18,5 +24,8 @@ void ZC_CommandDiagnostic(const char* handler, const char* text);
 int ZC_QuietTargetWindow(ZI_Window** window, WindowState** state);
 // The same, printing "Can't get current target window" for the handler when there is none.
 int ZC_TargetWindow(const char* handler, ZI_Window** window, WindowState** state);
+// The target window, else the main window (kind 1, state null); without either it prints "Can't
+// get main window" for the handler and answers 0.
+int ZC_TargetOrMainWindow(const char* handler, ZI_Window** window, WindowState** state);
 // The words of a named list in list order; false when the list is missing or has no member.
 bool ZC_ListMembers(const char* name, std::vector<std::string>* members);

@@ -1,5 +1,6 @@
 // The runtime's sheet commands: targeting, "opencgm" options, "closesheet" scopes, "delete".
 #include "CommandFixture.h"
+#include "commands/handlers/ZC_HandlerSupport.h"
 
 namespace {
 
@@ -136,6 +137,26 @@ TEST_F(SheetCommandTest, DeleteWithNothingIndicated) {
     const auto [answer, printed] = RunPrinted({"delete"});
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(printed, "");
+}
+
+}  // namespace
+
+namespace {
+
+class TargetTest : public CommandTest {};
+
+// The target-or-main variant falls back to the main window and says so only when there is none.
+TEST_F(TargetTest, TargetOrMainWindow) {
+    ZI_Window* window = reinterpret_cast<ZI_Window*>(1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ZC_TargetOrMainWindow("ZLCMD_Zoom", &window, nullptr), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ZLCMD_Zoom] ***Can't get main window***\n");
+    EXPECT_EQ(window, nullptr);
+    ZI_Window* made = CurrentWindow(ZC_KIND_AUTHOR);
+    WindowState* state = nullptr;
+    EXPECT_EQ(ZC_TargetOrMainWindow("ZLCMD_Zoom", &window, &state), ZC_KIND_AUTHOR);
+    EXPECT_EQ(window, made);
+    EXPECT_EQ(state, ZC_GetWindowState(made));
 }
 
 }  // namespace
