@@ -54,17 +54,28 @@ struct DashWalker {
 };
 
 // The pixels of a one-pixel stroke that must each be mixed once (a pen that reads what it paints
-// over, or an outline whose fill leaves its pixels out). Each pixel of the figures' box inside the
-// target keeps the run that claims it; where runs overlap, the run that starts furthest left holds
-// the pixel (the pen before a dash gap when both start in one column), as cutting each row's runs
-// from the left would give. The memory is that of the box, never that of the drawn length.
+// over, or an outline whose fill leaves its pixels out), over the figures' box inside the target:
+// the memory is that of the box, never that of the drawn length. Where only the pen paints, the
+// first run to reach a pixel holds it and a bit a pixel says which are held, so runs are painted
+// as they come less what is held. Where pen and dash gaps both paint, the run that starts furthest
+// left holds a pixel (the pen before a gap when both start in one column), as cutting each row's
+// runs from the left would give: each pixel keeps its run, and the runs come out at the end.
 class Coverage {
 public:
-    Coverage(int64_t left, int64_t top, int64_t right, int64_t bottom)
-        : left_(left), top_(top), width_(right - left), claims_(size_t(width_ * (bottom - top)), 0),
-          first_(size_t(bottom - top), INT32_MAX), last_(size_t(bottom - top), 0) {}
+    Coverage(int64_t left, int64_t top, int64_t right, int64_t bottom, bool keyed)
+        : left_(left), top_(top), width_(right - left), words_((width_ + 63) / 64) {
+        const size_t rows = size_t(bottom - top);
+        if (keyed) {
+            claims_.assign(size_t(width_) * rows, 0);
+            first_.assign(rows, INT32_MAX);
+            last_.assign(rows, 0);
+        } else {
+            held_.assign(size_t(words_) * rows, 0);
+        }
+    }
+    bool keyed() const { return !claims_.empty(); }
 
-    // Run [x0, x1) of row y, inside the box.
+    // Keyed: run [x0, x1) of row y, inside the box, claims its pixels.
     void claim(int64_t y, int64_t x0, int64_t x1, bool on) {
         const size_t row = size_t(y - top_);
         const int32_t from = int32_t(x0 - left_), to = int32_t(x1 - left_);
@@ -76,8 +87,29 @@ public:
         last_[row] = std::max(last_[row], to);
     }
 
-    // Calls fn(y, x0, x1, on) for the claimed pixels, row by row from the top, left to right,
-    // each piece of one paint once.
+    // Unkeyed: run [x0, x1) of row y takes the pixels no earlier run holds; fn(a, b) for each
+    // piece [a, b) it takes.
+    template <class Fn>
+    void claimFirst(int64_t y, int64_t x0, int64_t x1, Fn&& fn) {
+        uint64_t* row = held_.data() + size_t(y - top_) * size_t(words_);
+        int64_t start = -1;
+        for (int64_t x = x0; x < x1; ++x) {
+            const int64_t i = x - left_;
+            uint64_t& word = row[i >> 6];
+            const uint64_t bit = uint64_t(1) << (i & 63);
+            if (word & bit) {
+                if (start >= 0) fn(start, x);
+                start = -1;
+                continue;
+            }
+            word |= bit;
+            if (start < 0) start = x;
+        }
+        if (start >= 0) fn(start, x1);
+    }
+
+    // Keyed: calls fn(y, x0, x1, on) for the claimed pixels, row by row from the top, left to
+    // right, each piece of one paint once.
     template <class Fn>
     void runs(Fn&& fn) const {
         for (size_t row = 0; row < first_.size(); ++row) {
@@ -97,9 +129,10 @@ public:
     }
 
 private:
-    int64_t left_, top_, width_;
-    std::vector<uint32_t> claims_;       // per pixel: 0, or 1 + (starting column << 1 | gap)
-    std::vector<int32_t> first_, last_;  // claimed columns of each row
+    int64_t left_, top_, width_, words_;
+    std::vector<uint32_t> claims_;       // keyed, per pixel: 0, or 1 + (starting column << 1 | gap)
+    std::vector<int32_t> first_, last_;  // keyed: claimed columns of each row
+    std::vector<uint64_t> held_;         // unkeyed: a bit a pixel, rows of words_ words
 };
 
 struct Stroker {
@@ -108,6 +141,7 @@ struct Stroker {
     const GdiPaint* off;        // gap paint (OPAQUE background), or NULL
     DashWalker dash;
     Coverage* cover = nullptr;  // NULL: each run is painted as it comes
+    std::vector<GdiStrokeRun>* keep = nullptr;  // where the caller keeps the runs instead of painting them
     uint32_t* pixels = nullptr; // set when the pen's runs are stored straight into the surface
     int64_t stride = 0;         // pixels of a surface row
     uint32_t colour = 0;        // what they store
@@ -120,6 +154,12 @@ struct Stroker {
         stride = t->surface->width;
         colour = on->colour;
     }
+    void paint(int64_t y, int64_t x0, int64_t x1, bool penOn) {
+        if (keep)
+            keep->push_back(GdiStrokeRun{y, x0, x1, penOn});
+        else
+            GDIX_PaintSpan(*t, penOn ? *on : *off, y, x0, x1);
+    }
     // Run [x0, x1) of row y, inside the box.
     void run(int64_t y, int64_t x0, int64_t x1, bool penOn) {
         if (penOn && pixels) {
@@ -127,10 +167,12 @@ struct Stroker {
             return;
         }
         if (!penOn && !off) return;
-        if (cover)
+        if (!cover)
+            paint(y, x0, x1, penOn);
+        else if (cover->keyed())
             cover->claim(y, x0, x1, penOn);
         else
-            GDIX_PaintSpan(*t, penOn ? *on : *off, y, x0, x1);
+            cover->claimFirst(y, x0, x1, [&](int64_t a, int64_t b) { paint(y, a, b, penOn); });
     }
 };
 
@@ -392,6 +434,13 @@ static void _GDI_WideDashes(Outline& o, const GdiPen& pen, const std::vector<Vec
     if (phase && dash.total > 0) *phase = (*phase + int64_t(std::llround(travelled))) % dash.total;
 }
 
+// Puts stroke runs in row order, left to right.
+static void _GDI_SortRuns(std::vector<GdiStrokeRun>& runs) {
+    std::sort(runs.begin(), runs.end(), [](const GdiStrokeRun& a, const GdiStrokeRun& b) {
+        return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+    });
+}
+
 // The pixels the figures' points span, inside the box; false when none are.
 static bool _GDI_FiguresBox(const std::vector<GdiFigure>& figures, const pixman_box32_t& box, pixman_box32_t& out) {
     int64_t x1 = INT64_MAX, y1 = INT64_MAX, x2 = INT64_MIN, y2 = INT64_MIN;
@@ -432,9 +481,10 @@ static bool _GDI_Stroke(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
             // No run reaches a pixel outside the box of the points.
             pixman_box32_t extent;
             if (_GDI_FiguresBox(figures, t.box, extent)) {
-                cover.emplace(extent.x1, extent.y1, extent.x2, extent.y2);
+                cover.emplace(extent.x1, extent.y1, extent.x2, extent.y2, twoPaints);
                 s.cover = &*cover;
             }
+            if (!paintNow) s.keep = &runs;
         }
         s.storeDirectly();
         for (const GdiFigure& f : figures) {
@@ -445,13 +495,10 @@ static bool _GDI_Stroke(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
             if (f.closed) _GDI_CosmeticSegment(s, f.pts[n - 1].x, f.pts[n - 1].y, f.pts[0].x, f.pts[0].y);
         }
         *phase = s.dash.position();
-        if (cover)
-            cover->runs([&](int64_t y, int64_t x0, int64_t x1, bool penOn) {
-                if (paintNow)
-                    GDIX_PaintSpan(t, penOn ? on : gap, y, x0, x1);
-                else
-                    runs.push_back(GdiStrokeRun{y, x0, x1, penOn});
-            });
+        if (cover && cover->keyed())
+            cover->runs([&](int64_t y, int64_t x0, int64_t x1, bool penOn) { s.paint(y, x0, x1, penOn); });
+        else if (s.keep)
+            _GDI_SortRuns(runs);
         return true;
     }
     Outline outline;
@@ -490,9 +537,7 @@ static bool _GDI_Stroke(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
     });
     // Bands of several rows come out span by span: put the runs back in row order.
     if (bands)
-        std::sort(runs.begin(), runs.end(), [](const GdiStrokeRun& a, const GdiStrokeRun& b) {
-            return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-        });
+        _GDI_SortRuns(runs);
     return true;
 }
 
