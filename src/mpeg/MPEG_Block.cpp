@@ -1,0 +1,158 @@
+// Block decoding: DC size and differential, run/level codes with escapes and the end of block,
+// dequantisation with the stream's matrices and scale, and the inverse transform.
+#include <algorithm>
+#include <cstring>
+
+#include "mpeg/MPEG_Bits.h"
+#include "mpeg/MPEG_Decode.h"
+#include "mpeg/MPEG_Idct.h"
+#include "mpeg/MPEG_Tables.h"
+
+namespace {
+
+inline int32_t _MPEG_Sign(int32_t v) { return (v > 0) - (v < 0); }
+
+// Every non-zero coefficient is made odd (toward zero), then saturated.
+inline int32_t _MPEG_Oddify(int32_t v)
+{
+    if (v != 0 && (v & 1) == 0) v -= _MPEG_Sign(v);
+    return std::clamp(v, -2048, 2047);
+}
+
+// One run/level code from the 32-bit look-ahead: consumes it, sets run and signed level;
+// false for a pattern that is no code.
+inline bool _MPEG_RunLevel(MpegReader& r, bool first, int32_t* run, int32_t* level, bool* endOfBlock)
+{
+    const uint32_t bits = MPEG_ShowBits(r, 32);
+    const MpegCoefVlc& e = MPEG_CoefLookup(bits >> 16, first);
+    if (e.length == 0) return false;
+    if (e.run == MPEG_RUN_END_OF_BLOCK) {
+        MPEG_SkipBits(r, 2);
+        *endOfBlock = true;
+        return true;
+    }
+    if (e.run == MPEG_RUN_ESCAPE) {
+        *run = int32_t((bits >> 20) & 63);
+        int32_t v = int32_t((bits >> 12) & 255);
+        uint32_t used = 20;
+        if (v == 0) {
+            v = int32_t((bits >> 4) & 255);
+            used = 28;
+        } else if (v == 128) {
+            v = int32_t((bits >> 4) & 255) - 256;
+            used = 28;
+        } else if (v > 128) {
+            v -= 256;
+        }
+        *level = v;
+        MPEG_SkipBits(r, used);
+        return true;
+    }
+    *run = e.run;
+    *level = (bits >> (31 - e.length)) & 1 ? -int32_t(e.level) : int32_t(e.level);
+    MPEG_SkipBits(r, e.length + 1u);
+    return true;
+}
+
+// The DC differential of an intra block; false for a size that is no code.
+inline bool _MPEG_DcDifferential(MpegReader& r, bool chroma, int32_t* differential)
+{
+    const MpegVlc e = chroma ? MPEG_Vlc.dcChrominance[MPEG_ShowBits(r, 8)] : MPEG_Vlc.dcLuminance[MPEG_ShowBits(r, 7)];
+    if (e.length == 0) return false;
+    MPEG_SkipBits(r, e.length);
+    const int32_t size = e.value;
+    if (size == 0) {
+        *differential = 0;
+        return true;
+    }
+    const int32_t v = int32_t(MPEG_GetBits(r, uint32_t(size)));
+    *differential = (v >> (size - 1)) ? v : v + 1 - (1 << size);
+    return true;
+}
+
+// Decodes the block's codes; with Store the coefficients are dequantised into the stream's
+// block and counted, else only read. The scan index is counted either way.
+template <bool Store>
+int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCount, int32_t* lastPosition)
+{
+    MpegReader& r = s->reader;
+    MPEG_Need(s, MPEG_BLOCK_BYTES);
+    int16_t* block = s->block;
+    if (Store) std::memset(block, 0, sizeof s->block);
+    int32_t count = 0, last = 0, index;
+    const int32_t q = int32_t(s->quantiserScale);
+    if (s->intra) {
+        int32_t differential = 0;
+        if (!_MPEG_DcDifferential(r, blockNumber >= 4, &differential)) return MPEG_ERR_CORRUPT;
+        if (Store) {
+            const int32_t component = blockNumber < 4 ? 0 : blockNumber - 3;
+            if ((blockNumber == 0 || blockNumber >= 4) && s->mbAddress - s->lastIntraAddress > 1)
+                s->dcPredictor[component] = 1024;
+            s->dcPredictor[component] = int16_t(s->dcPredictor[component] + 8 * differential);
+            block[0] = int16_t(std::clamp<int32_t>(s->dcPredictor[component], -2048, 2047));
+            count = block[0] != 0;
+        }
+        index = 0;
+        if (s->pictureType == MPEG_PICTURE_D) {
+            *nonZeroCount = count;
+            *lastPosition = 0;
+            return 0;
+        }
+    } else {
+        int32_t run = 0, level = 0;
+        bool end = false;
+        if (!_MPEG_RunLevel(r, true, &run, &level, &end)) return MPEG_ERR_CORRUPT;
+        index = run;
+        if (index > 63) return MPEG_ERR_CORRUPT;
+        if (Store) {
+            const int32_t position = MPEG_ZigZag[index];
+            const int32_t v = _MPEG_Oddify(((2 * level + _MPEG_Sign(level)) * q * s->nonIntraMatrix[position]) / 16);
+            block[position] = int16_t(v);
+            if (v != 0) {
+                ++count;
+                last = position;
+            }
+        }
+    }
+    const uint8_t* matrix = s->intra ? s->intraMatrix : s->nonIntraMatrix;
+    for (;;) {
+        int32_t run = 0, level = 0;
+        bool end = false;
+        if (!_MPEG_RunLevel(r, false, &run, &level, &end)) return MPEG_ERR_CORRUPT;
+        if (end) break;
+        index += run + 1;
+        if (index > 63) return MPEG_ERR_CORRUPT;
+        if (Store) {
+            const int32_t position = MPEG_ZigZag[index];
+            const int32_t scaled = s->intra ? 2 * level : 2 * level + _MPEG_Sign(level);
+            const int32_t v = _MPEG_Oddify((scaled * q * matrix[position]) / 16);
+            block[position] = int16_t(v);
+            if (v != 0) {
+                ++count;
+                last = position;
+            }
+        }
+    }
+    *nonZeroCount = count;
+    *lastPosition = last;
+    return 0;
+}
+
+}  // namespace
+
+int32_t MPEG_ParseBlock(MpegStream* stream, int32_t blockNumber, bool* nonZero)
+{
+    int32_t count = 0, last = 0;
+    const int32_t rc = _MPEG_DecodeBlock<true>(stream, blockNumber, &count, &last);
+    if (rc != 0) return rc;
+    if (count == 1) MPEG_IdctSparse(stream->block, last);
+    else if (count > 1) MPEG_Idct(stream->block);
+    if (nonZero) *nonZero = count > 0;
+    return 0;
+}
+
+int32_t MPEG_SkipBlock(MpegStream* stream, int32_t blockNumber)
+{
+    int32_t count = 0, last = 0;
+    return _MPEG_DecodeBlock<false>(stream, blockNumber, &count, &last);
+}

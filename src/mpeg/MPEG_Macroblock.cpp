@@ -1,0 +1,351 @@
+// The macroblock layer: address increment and skipped macroblocks, macroblock type, quantiser,
+// motion codes and coded block pattern, motion vector reconstruction and the prediction of each
+// block from the reference pictures.
+#include <algorithm>
+#include <cstring>
+
+#include "mpeg/MPEG_Bits.h"
+#include "mpeg/MPEG_Decode.h"
+#include "mpeg/MPEG_Dither.h"
+#include "mpeg/MPEG_Tables.h"
+
+namespace {
+
+inline uint8_t _MPEG_Clamp(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+// Where block b of the current macroblock lies: its plane, position and the plane's size.
+struct BlockPlace {
+    int32_t plane;  // 0 luminance, 1 Cb, 2 Cr
+    int32_t row, column, width, height;
+};
+
+BlockPlace _MPEG_Place(const MpegStream* s, int32_t blockNumber)
+{
+    const int32_t mbRow = s->mbAddress / int32_t(s->mbColumns), mbColumn = s->mbAddress % int32_t(s->mbColumns);
+    const int32_t width = 16 * int32_t(s->mbColumns), height = 16 * int32_t(s->mbRows);
+    if (blockNumber < 4)
+        return {0, 16 * mbRow + ((blockNumber & 2) ? 8 : 0), 16 * mbColumn + ((blockNumber & 1) ? 8 : 0), width, height};
+    return {blockNumber - 3, 8 * mbRow, 8 * mbColumn, width / 2, height / 2};
+}
+
+uint8_t* _MPEG_Plane(MpegFrame* frame, int32_t plane)
+{
+    return plane == 0 ? frame->luminance.get() : plane == 1 ? frame->cb.get() : frame->cr.get();
+}
+
+// Integer part and half bit of a vector component for a block of the plane.
+inline void _MPEG_Split(int32_t v, bool chroma, int32_t* integer, int32_t* half)
+{
+    if (chroma) v /= 2;  // halved toward zero
+    *integer = v >> 1;
+    *half = v & 1;
+}
+
+void _MPEG_PredictFrom(const MpegFrame* reference, const BlockPlace& p, int32_t right, int32_t down, int32_t size,
+                       uint8_t* out)
+{
+    int32_t ir, hr, id, hd;
+    _MPEG_Split(right, p.plane != 0, &ir, &hr);
+    _MPEG_Split(down, p.plane != 0, &id, &hd);
+    const uint8_t* plane = reference->luminance.get();
+    if (p.plane == 1) plane = reference->cb.get();
+    if (p.plane == 2) plane = reference->cr.get();
+    MPEG_PredictBlock(plane, out, p.row, p.column, p.width, p.height, ir, id, hr, hd, size);
+}
+
+// Stores an 8 by 8 prediction into the current frame, with the block's residuals added.
+void _MPEG_Store(MpegStream* s, const BlockPlace& p, const uint8_t* prediction, bool noCoefficients)
+{
+    uint8_t* dst = _MPEG_Plane(s->current, p.plane) + size_t(p.row) * p.width + p.column;
+    if (noCoefficients) {
+        for (int y = 0; y < 8; ++y) std::memcpy(dst + size_t(y) * p.width, prediction + 8 * y, 8);
+        return;
+    }
+    const int16_t* c = s->block;
+    for (int y = 0; y < 8; ++y, dst += p.width, prediction += 8, c += 8)
+        for (int x = 0; x < 8; ++x) dst[x] = _MPEG_Clamp(prediction[x] + c[x]);
+}
+
+inline void _MPEG_Average(uint8_t* a, const uint8_t* b, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) a[i] = uint8_t((a[i] + b[i] + 1) >> 1);
+}
+
+// One motion code and its residual.
+void _MPEG_ReadMotion(MpegReader& r, int32_t f, int32_t rSize, int32_t* code, int32_t* residual)
+{
+    const MpegVlc e = MPEG_Vlc.motion[MPEG_ShowBits(r, 11)];
+    MPEG_SkipBits(r, e.length);
+    *code = e.value;
+    *residual = (f != 1 && e.value != 0) ? int32_t(MPEG_GetBits(r, uint32_t(rSize))) : 0;
+}
+
+// One component of the standard's motion vector reconstruction.
+int32_t _MPEG_Vector(int32_t f, int32_t code, int32_t residual, int32_t* previous, bool fullPel)
+{
+    const int32_t complement = (f == 1 || code == 0) ? 0 : f - 1 - residual;
+    int32_t little = code * f, big = 0;
+    if (little > 0) {
+        little -= complement;
+        big = little - 32 * f;
+    } else if (little < 0) {
+        little += complement;
+        big = little + 32 * f;
+    }
+    int32_t value = *previous + little;
+    if (value > 16 * f - 1 || value < -16 * f) value = *previous + big;
+    *previous = value;
+    return fullPel ? value * 2 : value;
+}
+
+// Copies the macroblock's 16 x 16 display pixels from a reference's display buffer, moved by the
+// integer part of the vector and kept inside the buffer (dither type 13).
+void _MPEG_CopyDisplay(MpegStream* s, int32_t address, const MpegFrame* reference, int32_t right, int32_t down)
+{
+    MPEG_MbOrderedCopy(s, address, reference, right, down);
+}
+
+}  // namespace
+
+void MPEG_PredictBlock(const uint8_t* plane, uint8_t* output, int32_t row, int32_t column, int32_t planeWidth,
+                       int32_t planeHeight, int32_t right, int32_t down, int32_t rightHalf, int32_t downHalf,
+                       int32_t size)
+{
+    // A vector that points outside the reference is only in damaged streams: the area is moved
+    // back inside the plane, so no sample outside it is read.
+    if (planeWidth < size + rightHalf) rightHalf = 0;
+    if (planeHeight < size + downHalf) downHalf = 0;
+    const int32_t y0 = std::clamp(row + down, 0, planeHeight - size - downHalf);
+    const int32_t x0 = std::clamp(column + right, 0, planeWidth - size - rightHalf);
+    const uint8_t* src = plane + size_t(y0) * planeWidth + x0;
+    if (!rightHalf && !downHalf) {
+        for (int32_t y = 0; y < size; ++y) std::memcpy(output + y * size, src + size_t(y) * planeWidth, size_t(size));
+    } else if (rightHalf && !downHalf) {
+        for (int32_t y = 0; y < size; ++y, src += planeWidth, output += size)
+            for (int32_t x = 0; x < size; ++x) output[x] = uint8_t((src[x] + src[x + 1] + 1) >> 1);
+    } else if (!rightHalf) {
+        for (int32_t y = 0; y < size; ++y, src += planeWidth, output += size)
+            for (int32_t x = 0; x < size; ++x) output[x] = uint8_t((src[x] + src[x + planeWidth] + 1) >> 1);
+    } else {
+        for (int32_t y = 0; y < size; ++y, src += planeWidth, output += size)
+            for (int32_t x = 0; x < size; ++x)
+                output[x] = uint8_t((src[x] + src[x + 1] + src[x + planeWidth] + src[x + planeWidth + 1] + 2) >> 2);
+    }
+}
+
+void MPEG_ForwardVector(MpegStream* s, int32_t* right, int32_t* down)
+{
+    const bool full = s->fullPelForward != 0;
+    *right = _MPEG_Vector(s->forwardF, s->motionHForward, s->motionHForwardR, &s->previousRightForward, full);
+    *down = _MPEG_Vector(s->forwardF, s->motionVForward, s->motionVForwardR, &s->previousDownForward, full);
+}
+
+void MPEG_BackwardVector(MpegStream* s, int32_t* right, int32_t* down)
+{
+    const bool full = s->fullPelBackward != 0;
+    *right = _MPEG_Vector(s->backwardF, s->motionHBackward, s->motionHBackwardR, &s->previousRightBackward, full);
+    *down = _MPEG_Vector(s->backwardF, s->motionVBackward, s->motionVBackwardR, &s->previousDownBackward, full);
+}
+
+void MPEG_ReconIntra(MpegStream* s, int32_t blockNumber)
+{
+    const BlockPlace p = _MPEG_Place(s, blockNumber);
+    uint8_t* dst = _MPEG_Plane(s->current, p.plane) + size_t(p.row) * p.width + p.column;
+    const int16_t* c = s->block;
+    for (int y = 0; y < 8; ++y, dst += p.width, c += 8)
+        for (int x = 0; x < 8; ++x) dst[x] = _MPEG_Clamp(c[x]);
+}
+
+void MPEG_ReconForward(MpegStream* s, int32_t blockNumber, int32_t right, int32_t down, bool noCoefficients)
+{
+    const BlockPlace p = _MPEG_Place(s, blockNumber);
+    const MpegFrame* reference = s->pictureType == MPEG_PICTURE_B ? s->past : s->future;
+    uint8_t prediction[64];
+    _MPEG_PredictFrom(reference, p, right, down, 8, prediction);
+    _MPEG_Store(s, p, prediction, noCoefficients);
+}
+
+void MPEG_ReconBackward(MpegStream* s, int32_t blockNumber, int32_t right, int32_t down, bool noCoefficients)
+{
+    const BlockPlace p = _MPEG_Place(s, blockNumber);
+    uint8_t prediction[64];
+    _MPEG_PredictFrom(s->future, p, right, down, 8, prediction);
+    _MPEG_Store(s, p, prediction, noCoefficients);
+}
+
+void MPEG_ReconBidirectional(MpegStream* s, int32_t blockNumber, int32_t forwardRight, int32_t forwardDown,
+                             int32_t backwardRight, int32_t backwardDown, bool noCoefficients)
+{
+    const BlockPlace p = _MPEG_Place(s, blockNumber);
+    uint8_t forward[64], backward[64];
+    _MPEG_PredictFrom(s->past, p, forwardRight, forwardDown, 8, forward);
+    _MPEG_PredictFrom(s->future, p, backwardRight, backwardDown, 8, backward);
+    _MPEG_Average(forward, backward, 64);
+    _MPEG_Store(s, p, forward, noCoefficients);
+}
+
+void MPEG_SkipPMacroblocks(MpegStream* s)
+{
+    const int32_t width = 16 * int32_t(s->mbColumns);
+    const int32_t saved = s->mbAddress;
+    for (int32_t a = s->previousMbAddress + 1; a < saved; ++a) {
+        const int32_t mbRow = a / int32_t(s->mbColumns), mbColumn = a % int32_t(s->mbColumns);
+        for (int32_t y = 0; y < 16; ++y) {
+            const size_t at = size_t(16 * mbRow + y) * width + 16 * mbColumn;
+            std::memcpy(s->current->luminance.get() + at, s->future->luminance.get() + at, 16);
+        }
+        for (int32_t y = 0; y < 8; ++y) {
+            const size_t at = size_t(8 * mbRow + y) * (width / 2) + 8 * mbColumn;
+            std::memcpy(s->current->cb.get() + at, s->future->cb.get() + at, 8);
+            std::memcpy(s->current->cr.get() + at, s->future->cr.get() + at, 8);
+        }
+        if (s->ditherType == 13) _MPEG_CopyDisplay(s, a, s->future, 0, 0);
+    }
+    s->previousRightForward = s->previousDownForward = 0;
+}
+
+void MPEG_SkipBMacroblocks(MpegStream* s)
+{
+    const bool forward = s->previousForward || !s->previousBackward;
+    const bool backward = s->previousBackward;
+    const int32_t fr = s->fullPelForward ? 2 * s->previousRightForward : s->previousRightForward;
+    const int32_t fd = s->fullPelForward ? 2 * s->previousDownForward : s->previousDownForward;
+    const int32_t br = s->fullPelBackward ? 2 * s->previousRightBackward : s->previousRightBackward;
+    const int32_t bd = s->fullPelBackward ? 2 * s->previousDownBackward : s->previousDownBackward;
+    const int32_t saved = s->mbAddress;
+    const int32_t width = 16 * int32_t(s->mbColumns);
+    for (int32_t a = s->previousMbAddress + 1; a < saved; ++a) {
+        s->mbAddress = a;
+        if (s->ditherType == 13 && forward != backward) {
+            _MPEG_CopyDisplay(s, a, forward ? s->past : s->future, forward ? fr : br, forward ? fd : bd);
+            continue;
+        }
+        if (s->ditherType == 13) s->refreshFlags[size_t(a)] = 1;
+        // The luminance as one 16 x 16 area, each chroma plane as one 8 x 8 area.
+        for (int32_t plane = 0; plane < 3; ++plane) {
+            const BlockPlace p = plane == 0 ? _MPEG_Place(s, 0) : _MPEG_Place(s, plane + 3);
+            const int32_t size = plane == 0 ? 16 : 8;
+            uint8_t first[256], second[256];
+            if (forward) _MPEG_PredictFrom(s->past, p, fr, fd, size, first);
+            if (backward) {
+                _MPEG_PredictFrom(s->future, p, br, bd, size, forward ? second : first);
+                if (forward) _MPEG_Average(first, second, size * size);
+            }
+            uint8_t* dst = _MPEG_Plane(s->current, p.plane) + size_t(p.row) * (plane == 0 ? width : width / 2) + p.column;
+            for (int32_t y = 0; y < size; ++y) std::memcpy(dst + size_t(y) * p.width, first + y * size, size_t(size));
+        }
+    }
+    s->mbAddress = saved;
+}
+
+int32_t MPEG_ParseMacroblock(MpegStream* s)
+{
+    MpegReader& r = s->reader;
+    const int32_t total = int32_t(s->mbRows * s->mbColumns);
+    int32_t increment = 0;
+    for (;;) {
+        MPEG_Need(s, 8);
+        const MpegVlc e = MPEG_Vlc.addressIncrement[MPEG_ShowBits(r, 11)];
+        if (e.length == 0) return MPEG_ERR_ADDRESS;
+        MPEG_SkipBits(r, e.length);
+        if (e.value == MPEG_INCREMENT_STUFFING) continue;
+        if (e.value == MPEG_INCREMENT_ESCAPE) {
+            increment += 33;
+            if (increment > total) return MPEG_ERR_ADDRESS;
+            continue;
+        }
+        increment += e.value;
+        break;
+    }
+    s->mbAddress += increment;
+    if (s->mbAddress < 0 || s->mbAddress > total - 1) return MPEG_ERR_ADDRESS;
+    if (s->mbAddress - s->previousMbAddress > 1) {
+        if (s->pictureType == MPEG_PICTURE_P) MPEG_SkipPMacroblocks(s);
+        else if (s->pictureType == MPEG_PICTURE_B) MPEG_SkipBMacroblocks(s);
+    }
+    s->previousMbAddress = s->mbAddress;
+
+    MPEG_Need(s, 64);
+    int32_t type = MPEG_MB_INTRA;  // a pattern that is no code: decoded as intra, nothing read
+    MpegVlc e{-1, 0};
+    switch (s->pictureType) {
+    case MPEG_PICTURE_I: e = MPEG_Vlc.mbTypeI[MPEG_ShowBits(r, 2)]; break;
+    case MPEG_PICTURE_P: e = MPEG_Vlc.mbTypeP[MPEG_ShowBits(r, 6)]; break;
+    case MPEG_PICTURE_B: e = MPEG_Vlc.mbTypeB[MPEG_ShowBits(r, 6)]; break;
+    default: e = MpegVlc{MPEG_MB_INTRA, 1}; break;  // D pictures: the single bit 1
+    }
+    if (e.length != 0) {
+        MPEG_SkipBits(r, e.length);
+        type = e.value;
+    }
+    const bool forward = type & MPEG_MB_FORWARD, backward = type & MPEG_MB_BACKWARD;
+    s->intra = (type & MPEG_MB_INTRA) != 0;
+    if (type & MPEG_MB_QUANT) s->quantiserScale = MPEG_GetBits(r, 5);
+    if (forward) {
+        _MPEG_ReadMotion(r, s->forwardF, s->forwardRSize, &s->motionHForward, &s->motionHForwardR);
+        _MPEG_ReadMotion(r, s->forwardF, s->forwardRSize, &s->motionVForward, &s->motionVForwardR);
+    }
+    if (backward) {
+        _MPEG_ReadMotion(r, s->backwardF, s->backwardRSize, &s->motionHBackward, &s->motionHBackwardR);
+        _MPEG_ReadMotion(r, s->backwardF, s->backwardRSize, &s->motionVBackward, &s->motionVBackwardR);
+    }
+    s->codedBlockPattern = 0;
+    if (type & MPEG_MB_PATTERN) {
+        const MpegVlc c = MPEG_Vlc.codedBlockPattern[MPEG_ShowBits(r, 9)];
+        MPEG_SkipBits(r, c.length);
+        s->codedBlockPattern = c.length ? c.value : 63;
+    }
+
+    int32_t fr = 0, fd = 0, br = 0, bd = 0;
+    if (s->pictureType == MPEG_PICTURE_P) {
+        if (forward) MPEG_ForwardVector(s, &fr, &fd);
+        else s->previousRightForward = s->previousDownForward = 0;
+    } else if (s->pictureType == MPEG_PICTURE_B) {
+        if (s->intra) {
+            s->previousRightForward = s->previousDownForward = 0;
+            s->previousRightBackward = s->previousDownBackward = 0;
+        } else {
+            if (forward) MPEG_ForwardVector(s, &fr, &fd);
+            if (backward) MPEG_BackwardVector(s, &br, &bd);
+            s->previousForward = forward;
+            s->previousBackward = backward;
+        }
+    }
+
+    const int32_t dither = s->ditherType;
+    const bool copyOnly = dither == 13 && s->pictureType == MPEG_PICTURE_B && !s->intra && s->codedBlockPattern == 0 &&
+                          forward != backward;
+    if (copyOnly) {
+        _MPEG_CopyDisplay(s, s->mbAddress, forward ? s->past : s->future, forward ? fr : br, forward ? fd : bd);
+    } else {
+        const bool chroma = dither != 6 && dither != 10 && dither != 11;
+        for (int32_t i = 0; i < 6; ++i) {
+            const bool coded = s->intra || (s->codedBlockPattern & (32 >> i));
+            if (i >= 4 && !chroma) {
+                if (coded) {
+                    const int32_t rc = MPEG_SkipBlock(s, i);
+                    if (rc != 0) return rc;
+                }
+                continue;
+            }
+            bool nonZero = false;
+            if (coded) {
+                const int32_t rc = MPEG_ParseBlock(s, i, &nonZero);
+                if (rc != 0) return rc;
+            }
+            if (s->intra) MPEG_ReconIntra(s, i);
+            else if (forward && backward) MPEG_ReconBidirectional(s, i, fr, fd, br, bd, !nonZero);
+            else if (backward && s->pictureType == MPEG_PICTURE_B) MPEG_ReconBackward(s, i, br, bd, !nonZero);
+            else MPEG_ReconForward(s, i, fr, fd, !nonZero);
+        }
+        if (dither == 13) {
+            if (s->pictureType == MPEG_PICTURE_P && !s->intra && s->codedBlockPattern == 0)
+                _MPEG_CopyDisplay(s, s->mbAddress, s->future, fr, fd);
+            else
+                s->refreshFlags[size_t(s->mbAddress)] = 1;
+        }
+    }
+    if (s->pictureType == MPEG_PICTURE_D) MPEG_SkipBits(r, 1);  // end of macroblock
+    if (s->intra) s->lastIntraAddress = s->mbAddress;
+    return 0;
+}
