@@ -136,35 +136,29 @@ TEST(MpegPlayer, ErrorCodesAndTexts)
     gopFirst.bits(0, 27);
     MpegBitWriter zeroSize;
     zeroSize.sequenceHeader(0, 16);
-    // A run that carries the coefficient index past 63: escape with run 63 after the DC.
-    MpegBitWriter pastIndex;
-    pastIndex.sequenceHeader(16, 16);
-    pastIndex.pictureHeader(0, 1);
-    pastIndex.sliceHeader(1, 1);
-    pastIndex.code("1 1 100 000001 111111 00000001");
-    pastIndex.startCode(0xB7);
-    // An address increment beyond the one macroblock of the picture (escape + 1 = 34).
-    MpegBitWriter pastAddress;
-    pastAddress.sequenceHeader(16, 16);
-    pastAddress.pictureHeader(0, 1);
-    pastAddress.sliceHeader(1, 1);
-    pastAddress.code("00000001000 1 1");
-    pastAddress.startCode(0xB7);
-    // A DC size that is no code.
-    MpegBitWriter badDc;
-    badDc.sequenceHeader(16, 16);
-    badDc.pictureHeader(0, 1);
-    badDc.sliceHeader(1, 1);
-    badDc.code("1 1 1111111 1");
-    badDc.startCode(0xB7);
+    // A 16 x 16 I picture whose one slice holds the given macroblock bits.
+    auto oneSlice = [](const char* macroblock) {
+        MpegBitWriter w;
+        w.sequenceHeader(16, 16);
+        w.pictureHeader(0, 1);
+        w.sliceHeader(1, 1);
+        w.code(macroblock);
+        w.startCode(0xB7);
+        return w.bytes();
+    };
+    // A run that carries the coefficient index past 63 (escape with run 63 after the DC), an
+    // address increment beyond the one macroblock (escape + 1 = 34), a DC size that is no code.
+    const std::vector<uint8_t> pastIndex = oneSlice("1 1 100 000001 111111 00000001");
+    const std::vector<uint8_t> pastAddress = oneSlice("00000001000 1 1");
+    const std::vector<uint8_t> badDc = oneSlice("1 1 1111111 1");
 
     struct Case {
         std::vector<uint8_t> bytes;
         int32_t expected;
     } cases[] = {
         {gopFirst.bytes(), MPEG_ERR_NOT_MPEG},  {{}, MPEG_ERR_NOT_MPEG},
-        {zeroSize.bytes(), MPEG_ERR_CORRUPT},   {pastIndex.bytes(), MPEG_ERR_CORRUPT},
-        {pastAddress.bytes(), MPEG_ERR_ADDRESS}, {badDc.bytes(), MPEG_ERR_CORRUPT},
+        {zeroSize.bytes(), MPEG_ERR_CORRUPT},   {pastIndex, MPEG_ERR_CORRUPT},
+        {pastAddress, MPEG_ERR_ADDRESS}, {badDc, MPEG_ERR_CORRUPT},
     };
     for (const Case& c : cases) {
         Shown shown;
