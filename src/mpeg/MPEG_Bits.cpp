@@ -23,6 +23,7 @@ void MPEG_ResetReader(MpegStream* stream)
     r.buffer.assign(kDataBytes + MPEG_GUARD_BYTES, 0);
     r.bitPosition = 0;
     r.validBytes = 0;
+    r.fileBytes = 0;
     r.endAppended = false;
 }
 
@@ -48,8 +49,10 @@ int32_t MPEG_ReadFile(MpegStream* stream)
         r.endAppended = true;
         return 0;
     }
-    // A last read that is not a whole number of words is padded with zero bytes.
-    r.validBytes = kept + (got + 3) / 4 * 4;
+    r.fileBytes += got;
+    r.validBytes = kept + got;
+    // The last data of a file that is not a whole number of words is padded with zero bytes.
+    if (got < room) r.validBytes += (4 - r.fileBytes % 4) % 4;
     return 1;
 }
 

@@ -62,6 +62,7 @@ struct MpegReader {
     std::vector<uint8_t> buffer;  // MPEG_BUFFER_WORDS x 4 bytes plus the zero guard
     size_t bitPosition = 0;       // next unread bit, counted from the buffer's start
     size_t validBytes = 0;        // bytes of file data (and the appended end code) in the buffer
+    uint64_t fileBytes = 0;       // bytes read from the file so far
     bool endAppended = false;     // the sequence end code after the last data is in the buffer
 };
 

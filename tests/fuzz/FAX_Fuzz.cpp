@@ -6,6 +6,7 @@
 //   bytes 3-4   height - 1 (big-endian, taken modulo 4096)
 //   byte 5      rows: bits 0-3 rows per call - 1, bit 7 decode without an output buffer;
 //               tile: bits 0-1 the angle / 90, bit 2 the angle given as a negative one
+// Built with FAX_FUZZ_TILES_ONLY (g4_fuzz) every input is a Group 4 tile, whatever byte 0 says.
 // Besides the sanitizers' checks, every answer is held to what the interface promises: the
 // decoder never reports more bytes than it was given, rows decoded in several calls are the rows
 // decoded in one, a tile has the rotated size and holds the pixels of its T.6 rows, turned.
@@ -99,7 +100,11 @@ void FuzzTile(uint32_t width, uint32_t height, int32_t angle, const uint8_t* dat
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kHeaderBytes) return 0;
+#ifdef FAX_FUZZ_TILES_ONLY
+    const uint32_t coding = 4;  // the Group 4 tile decoder alone
+#else
     const uint32_t coding = data[0] % 5;
+#endif
     const uint32_t width = 1 + ((uint32_t(data[1]) << 8) | data[2]) % 3000;
     const uint32_t height = 1 + ((uint32_t(data[3]) << 8) | data[4]) % 4096;
     const uint8_t options = data[5];

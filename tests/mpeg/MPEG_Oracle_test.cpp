@@ -47,3 +47,27 @@ INSTANTIATE_TEST_SUITE_P(Streams, MpegOracle,
                          [](const auto& info) { return std::string(info.param.stream); });
 
 }  // namespace
+
+namespace {
+
+TEST(MpegOracleLong, AStreamLongerThanTheBitBufferDecodesAcrossRefills)
+{
+    // Five copies of ipbb in a row (each without an end code) are one stream of 65 pictures,
+    // longer than the 80,000-byte buffer: every refill lands inside a picture somewhere.
+    const std::vector<uint8_t> one = MpegReadFile(MpegFixture("ipbb.m1v"));
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 5; ++i) bytes.insert(bytes.end(), one.begin(), one.end());
+    ASSERT_GT(bytes.size(), 80000u);
+    MpegTempFile file(bytes);
+    std::vector<uint8_t> planes;
+    uint32_t frames = 0;
+    ASSERT_EQ(MPEG_DecodeToYuv(file.path(), &planes, nullptr, nullptr, &frames), 0);
+    ASSERT_EQ(frames, 65u);
+    const std::vector<uint8_t> reference = MpegReadFile(MpegFixture("ipbb.yuv"));
+    const size_t frameBytes = 128 * 96 * 3 / 2;
+    ASSERT_EQ(planes.size(), 5 * reference.size());
+    for (uint32_t f = 0; f < frames; ++f)
+        EXPECT_GE(MpegPsnr(&planes[f * frameBytes], &reference[(f % 13) * frameBytes], frameBytes), 45.0) << f;
+}
+
+}  // namespace
