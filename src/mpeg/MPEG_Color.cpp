@@ -28,12 +28,14 @@ uint8_t _MPEG_DeviceIndex(const ColorMap* map, uint8_t r, uint8_t g, uint8_t b)
 bool _MPEG_DisplayFormat(MpegStream* s, const ImageFormat** format, AttrPair* attrs, int32_t* count)
 {
     const int depth = DID_GetDepth(s->device);
+    // Rows aligned to bytes: the dithers write their rows without padding.
     attrs[0] = {IMG_ATTR_ALLOCATE, 0};
-    *count = 1;
+    attrs[1] = {IMG_ATTR_ALIGNMENT, 8};
+    *count = 2;
     if (depth == 1) {
         *format = &IMG_FormatBitonal;
-        attrs[1] = {IMG_ATTR_BIT_ORDER, uintptr_t(DID_GetBitonalFlag(s->device) == 0 ? 1 : 0)};
-        *count = 2;
+        attrs[2] = {IMG_ATTR_BIT_ORDER, uintptr_t(DID_GetBitonalFlag(s->device) == 0 ? 1 : 0)};
+        *count = 3;
         return true;
     }
     if (depth == 8) *format = &IMG_FormatMapped;
@@ -56,7 +58,7 @@ void _MPEG_Draw(MpegStream* s)
     const uint32_t width = 16 * s->mbColumns * (doubled ? 2 : 1), height = 16 * s->mbRows * (doubled ? 2 : 1);
     if (!s->displayImage) {
         const ImageFormat* format = nullptr;
-        AttrPair attrs[2];
+        AttrPair attrs[3];
         int32_t count = 0;
         if (!_MPEG_DisplayFormat(s, &format, attrs, &count)) return;
         if (IMG_Create(&s->displayImage, format, width, height, attrs, count) != 0) return;
