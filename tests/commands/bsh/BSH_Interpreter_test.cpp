@@ -140,11 +140,11 @@ TEST_F(BshInterpreterTest, CancelHookStopsEvenAnEndlessLoop)
     gAsked = 0;
     interpreter->cancelHook = CancelAfterThree;
     EXPECT_EQ(BSH_Execute(interpreter, "while test 1; do; rec x; done"), 1);
-    EXPECT_EQ(gCalls.size(), 3u);
+    EXPECT_EQ(gCalls.size(), 2u);  // asked before the while, then before each body command
     // The next text runs again.
     interpreter->cancelHook = nullptr;
     EXPECT_EQ(BSH_Execute(interpreter, "rec again"), 1);
-    EXPECT_EQ(gCalls.size(), 4u);
+    EXPECT_EQ(gCalls.size(), 3u);
 }
 
 TEST_F(BshInterpreterTest, Variables)
