@@ -1,7 +1,6 @@
 // The interpreter record: its builtins in registration order and its variables, newest first.
 #include "commands/bsh/BSH_Interpreter.h"
 
-#include <cstring>
 #include <new>
 
 static void _BSH_FreeBuiltins(BshInterpreter* interpreter)
@@ -54,7 +53,7 @@ int BSH_AddBuiltin(BshInterpreter* interpreter, const CommandRecord* row)
     return 1;
 }
 
-int BSH_SetOptions(BshInterpreter* interpreter, const void* options)
+int BSH_SetOptions(BshInterpreter* interpreter, const int* options)
 {
     (void)interpreter;
     (void)options;
@@ -68,7 +67,7 @@ int BSH_SetOutputFunc(BshInterpreter* interpreter, BshOutputFunc function)
     return 1;
 }
 
-int BSH_SetClientData(BshInterpreter* interpreter, void* clientData)
+int BSH_SetClientData(BshInterpreter* interpreter, intptr_t clientData)
 {
     (void)interpreter;
     (void)clientData;

@@ -28,8 +28,9 @@ using BshHandler = int (*)(BshInterpreter* interpreter, int count, char** vector
 // The cancel hook: asked before each command of a list; non-zero stops the run.
 using BshCancelHook = int (*)(BshInterpreter* interpreter);
 
-// An output function as handed by BSH_SetOutputFunc (the interpreter keeps none).
-using BshOutputFunc = int (*)(const char* text);
+// An output function as handed by BSH_SetOutputFunc (the interpreter keeps none): a descriptor,
+// a text and its length.
+using BshOutputFunc = int (*)(int* descriptor, const char* text, int length);
 
 // One row of a command table: command word, handler, data word (kept, never read).
 struct CommandRecord {
@@ -83,9 +84,9 @@ int BSH_AddBuiltin(BshInterpreter* interpreter, const CommandRecord* row);
 
 // Accepted and kept nowhere: the interpreter prints to standard output, its cancel hook stays
 // empty and its trace flag off. Each answers 1.
-int BSH_SetOptions(BshInterpreter* interpreter, const void* options);
+int BSH_SetOptions(BshInterpreter* interpreter, const int* options);
 int BSH_SetOutputFunc(BshInterpreter* interpreter, BshOutputFunc function);
-int BSH_SetClientData(BshInterpreter* interpreter, void* clientData);
+int BSH_SetClientData(BshInterpreter* interpreter, intptr_t clientData);
 
 // Parses a text whole and runs it. 1 when the text was empty or blank or was parsed and run
 // (whatever its commands did), 0 when the interpreter or the text is missing, the interpreter is

@@ -167,7 +167,7 @@ TEST_F(BshInterpreterTest, SettersKeepNothing)
     int options[] = {1};
     EXPECT_EQ(BSH_SetOptions(interpreter, options), 1);
     EXPECT_EQ(BSH_SetOutputFunc(interpreter, nullptr), 1);
-    EXPECT_EQ(BSH_SetClientData(interpreter, nullptr), 1);
+    EXPECT_EQ(BSH_SetClientData(interpreter, 0), 1);
     EXPECT_EQ(interpreter->cancelHook, nullptr);
     EXPECT_EQ(interpreter->trace, 0);
 }
