@@ -1,16 +1,18 @@
-// "exitdrovane": the exit question answered through the reply script, and the forced exit.
+// Commands run in a started runtime: a script that opens, lists and closes sheets of a runtime
+// window, and "exitdrovane" with the exit question answered through the reply script.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "../../zc/ZC_TestSupport.h"
+#include "commands/nlist/NLIST_Registry.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "platform/kernel/KRN_System.h"
 #include "platform/registry/REG_Registry.h"
 
 namespace {
 
-class ExitTest : public RuntimeTest {
+class StartedRuntimeTest : public RuntimeTest {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/karvelin-exit-XXXXXX";
@@ -27,6 +29,7 @@ protected:
         ASSERT_TRUE(ZC_IsRuntimeStarted());
     }
     void TearDown() override {
+        NLIST_DestroyRegistry();
         RuntimeTest::TearDown();
         unsetenv("KARVELIN_REGISTRY");
         REG_Reload();
@@ -35,7 +38,7 @@ protected:
     std::string folder;
 };
 
-TEST_F(ExitTest, NoKeepsTheRuntimeAndYesEndsIt) {
+TEST_F(StartedRuntimeTest, NoKeepsTheRuntimeAndYesEndsIt) {
     ASSERT_EQ(USR_LoadReplyScript("messagebox \"Runtime Exit\" \"Do you really want to exit Runtime?\" no\n"
                                   "messagebox \"Runtime Exit\" \"Do you really want to exit Runtime?\" yes\n",
                                   nullptr),
@@ -50,12 +53,40 @@ TEST_F(ExitTest, NoKeepsTheRuntimeAndYesEndsIt) {
     EXPECT_EQ(USR_LogCount("unanswered"), 0);
 }
 
-TEST_F(ExitTest, ForceEndsWithoutAsking) {
+TEST_F(StartedRuntimeTest, ForceEndsWithoutAsking) {
     USR_ClearRequestLog();
     EXPECT_EQ(ZC_RunCommandWords(ZC_GetInterpreter(), {"exitdrovane", "-f"}), 1);
     EXPECT_FALSE(ZC_IsRuntimeStarted());
     EXPECT_EQ(USR_LogCount("unanswered"), 0);
     EXPECT_EQ(USR_LogCount("MessageBoxA"), 0);
+}
+
+// The road of a drawing from a script: two sheets opened, named in a list, the list replied and
+// its sheets closed, all through the script interpreter of the runtime.
+TEST_F(StartedRuntimeTest, ScriptOpensListsAndClosesSheets) {
+    ZI_Window* window = NewRuntimeWindow(GetDesktopWindow());
+    ASSERT_NE(window, nullptr);
+    ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
+    ZC_SetCurrentWindow(window);
+    ZC_SetStdinCompanionOn(1);
+    const std::string data = std::string(KARVELIN_TEST_DATA) + "/cgm/";
+    const std::string script = "opencgm -file " + data + "pu_lines_binary.cgm -sheet lines\n"
+                               "opencgm -file " + data + "pu_fill_clear_text.cgm -type base\n"
+                               "definelist -list shown -element lines -element pu_fill_clear_text.cgm\n"
+                               "querylist -list shown\n"
+                               "closesheet -list shown\n"
+                               "querylist -all\n";
+    testing::internal::CaptureStdout();
+    ZC_RunScript(ZC_GetInterpreter(), script.c_str());
+    const std::string replies = testing::internal::GetCapturedStdout();
+    ZC_SetStdinCompanionOn(0);
+    EXPECT_EQ(replies, "lines\npu_fill_clear_text.cgm\nshown\n");
+    int32_t sheets = -1;
+    ASSERT_EQ(ZI_GetSheetCount(window, &sheets), ZI_OK);
+    EXPECT_EQ(sheets, 0);
+    std::string name;
+    ZC_GetWindowName(window, &name);
+    EXPECT_EQ(name, data + "pu_fill_clear_text.cgm");
 }
 
 }  // namespace
