@@ -1,5 +1,5 @@
-// What the runtime needs of the command language before the command table, the
-// menu definitions, the socket links and the window commands are built: their records and calls,
+// What the runtime needs of the command language before the menu definitions, the socket links
+// and the window commands are built: their records and calls,
 // each answering the empty answer (nothing made, nothing done). Each group below lives in its own
 // source file, which the real module replaces.
 #pragma once
@@ -21,7 +21,7 @@ struct ApiLink;
 struct MenuDefinition;
 struct WindowState;
 
-// ---- the command table and the start-up window (ZC_CommandTableSeam.cpp) ----
+// ---- the command table and the start-up window: commands/table/ZC_CommandTable.h ----
 extern const CommandRecord CommandTable[];                                 // ends with a row without a word
 int ZC_OpenStartupWindow(int count, char** words);                         // 1 when a window is current
 
