@@ -160,3 +160,24 @@ TEST_F(TargetTest, TargetOrMainWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+class SourceTest : public CommandTest {};
+
+// Each command source has its own current window: a window current for scripts is no target
+// for a command from a socket link or a menu.
+TEST_F(SourceTest, TheTargetIsTheCurrentWindowOfTheSource) {
+    ZI_Window* window = CurrentWindow(ZC_KIND_RUNTIME);  // current for the script source
+    const std::string file = Fixture("pu_lines_binary.cgm");
+    for (int source : {ZC_SOURCE_LINK, ZC_SOURCE_HOTSPOT, ZC_SOURCE_MENU}) {
+        ZC_SetCommandSource(source);
+        EXPECT_EQ(RunPrinted({"opencgm", "-file", file}).first, 0) << source;
+    }
+    EXPECT_TRUE(SheetNames(window).empty());
+    ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
+    EXPECT_EQ(Run({"opencgm", "-file", file}), 1);
+    EXPECT_EQ(SheetNames(window), std::vector<std::string>{"pu_lines_binary.cgm"});
+}
+
+}  // namespace
