@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -144,4 +145,29 @@ int KRN_MapPathInto(const char* name, char* buffer, size_t size)
         return 1;
     std::memcpy(buffer, mapped.c_str(), mapped.size() + 1);
     return 0;
+}
+
+std::string KRN_FollowLinks(const char* name)
+{
+    if (!name)
+        return std::string();
+    std::string path = KRN_MapPath(name);
+    // A chain longer than the system's own limit is a loop.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::vector<char> target(4096);
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+        if (length <= 0)
+            return path;
+        std::string next(target.data(), static_cast<size_t>(length));
+        if (next[0] != '/') {
+            const size_t slash = path.find_last_of('/');
+            if (slash != std::string::npos)
+                next = path.substr(0, slash + 1) + next;
+        }
+        path = next;
+    }
+    return KRN_MapPath(name);
 }

@@ -1,4 +1,4 @@
-// Stand-ins: no redline attributes are kept yet, and a menu command makes the handle's window
+// Stand-in: a menu command makes the handle's window
 // current for the menu source and runs the text through the interpreter.
 #include "zc/seams/ZC_RuntimeSeam.h"
 
@@ -6,9 +6,6 @@
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
-
-void ZC_InitRedlineAttributes() {}
-void ZC_ClearRedlineAttributes() {}
 
 int ExecuteMenuCommand(HWND handle, const char* text) {
     if (!text) return 0;

@@ -1,9 +1,8 @@
-// Stand-ins for runtime services that their own modules will provide: the default redline
-// attributes and the menu command that runs a text on behalf of the menu source.
+// Stand-in for a runtime service that its own module will provide: the menu command that runs
+// a text on behalf of the menu source. The default redline attributes live with the redline files.
 #pragma once
 
 #include "platform/user/USR_Types.h"
+#include "zc/redline/ZC_Redline.h"
 
-void ZC_InitRedlineAttributes();    // the default colour of new redline objects
-void ZC_ClearRedlineAttributes();
 int ExecuteMenuCommand(HWND handle, const char* text);  // runs text for the menu source

@@ -1,0 +1,95 @@
+// Drawings placed in a runtime window as sheets: a CGM file opened picture by picture as one or
+// more sheets, composite files that list several drawings with their options and named views,
+// saving sheets back to CGM files, closing sheets, and a sheet's colour, visibility, boundary
+// mode and placement. Everything goes through the toolkit and repaints through the hook table.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "did/draw/DID_Types.h"
+#include "toolkit/ZI_Types.h"
+
+constexpr int32_t ZC_SHEET_BASE = 0;
+constexpr int32_t ZC_SHEET_OVERLAY = 1;
+constexpr int32_t ZC_SHEET_REDLINE = 2;
+constexpr int32_t ZC_SHEET_HOTSPOT = 3;
+constexpr int32_t ZC_SHEET_NO_TYPE = 4;     // a picture name that names no type
+
+constexpr int32_t ZC_REDLINE_ASK = 0;       // redline loading modes
+constexpr int32_t ZC_REDLINE_LOAD = 1;
+constexpr int32_t ZC_REDLINE_SKIP = 2;
+
+constexpr int32_t ZC_ERROR_NO_SHEET = 1005;    // LastErrorCode: a sheet could not be created
+constexpr int32_t ZC_ERROR_NO_PICTURE = 1004;  // LastErrorCode: a picture could not be loaded
+
+constexpr size_t ZC_COMPOSITE_LINE_MAX = 254;
+
+// The client record of every sheet the runtime makes: its group list array and the ungroup
+// information of the selection code.
+struct ZC_SheetRecord {
+    ZI_Group** groups = nullptr;   // malloc'd, null-terminated
+    void* ungroup[2] = {};
+};
+
+// One "-file" entry of a composite file, with its defaults.
+struct CompositeEntry {
+    std::string path;
+    std::string colour = "native";
+    std::string name = "default";
+    std::string typeWord = "callout";
+    int32_t visible = 1;
+    std::string x = "0.0", y = "0.0", scale = "1.0";
+    int view = -1;                 // index into CompositeFile::views, -1 none
+};
+struct CompositeView {
+    std::string name;
+    std::string x = "0.0", y = "0.0", scale = "1.0";
+};
+struct CompositeFile {
+    std::vector<CompositeView> views;
+    std::vector<CompositeEntry> entries;
+};
+int ZC_ParseComposite(FILE* stream, CompositeFile* composite);  // 1
+int32_t ZC_CompositeSheetType(const char* word);  // base 0, callout/overlay 1, redline 2, hotspot 3, else 1
+
+int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, int32_t* sheetType, int interactive,
+               int newSheet, int show, int redlineMode, int noSavable, float xOffset, float yOffset, float scale,
+               ZI_Sheet** sheet);
+int ZC_MayOpenSheet(ZI_Window* window, int* allowed);
+int ZC_LoadSheets(ZI_Window* window, ZI_Transform* transform, ZI_SheetProperties* properties, int show,
+                  ZI_Sheet** lastSheet);
+int ZC_OpenComposite(ZI_Window* window, const char* path, int redlineMode);
+int ZC_SaveSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objects, int32_t count);
+int _ZC_SheetClosable(ZI_Sheet* sheet, int* asked);
+int ZC_CloseSheet(ZI_Window* window, ZI_Sheet* sheet, int repaintArea, int askSave);
+int ZC_CloseSheetByName(ZI_Window* window, const char* name, int force);
+int ZC_CloseSheets(ZI_Window* window, int all, int force);
+int ZC_RemoveSheet(ZI_Window* window, const char* name, int repaint);
+int ZC_ColorSheet(ZI_Window* window, const char* sheetName, const char* colour);
+int ZC_ColorAllSheets(ZI_Window* window, const char* colour, char** names);
+int ZC_ShowSheet(ZI_Window* window, const char* name, int hide);
+int ZC_ShowSheets(ZI_Window* window, int hide, int mode, char** names);
+int ZC_SetSheetBoundaryMode(ZI_Window* window, const char* name, int mode);
+int ZC_TransformSheet(ZI_Window* window, const char* name, int menu, const float* scale, const float* x,
+                      const float* y, const float* dx, const float* dy, int repaint);
+int ZC_SaveRedlining(ZI_Window* window, const char* path, int all);
+int ZC_IsSheetModified(ZI_Sheet* sheet, int* modified);
+int ZC_MarkSheetModified(void* object);
+int ZC_ClearSheetModified(ZI_Sheet* sheet);
+int ZC_SheetIsSavable(ZI_Sheet* sheet);
+int ZC_FindSheet(ZI_Window* window, const char* name, ZI_Sheet** sheet);
+ZI_Group** ZC_GetSheetGroups(ZI_Sheet* sheet);
+int ZC_ClearObjectArea(void* object, DidPair* minimum, DidPair* maximum);
+int ZC_AskSaveRedlines(ZI_Window* window, int* asked);
+int ZC_FileDialog(ZI_Window* window, const char* text, int kind, std::string* path, int flag);
+int ZC_OpenTextFile(const char* path, FILE** stream);
+int FileBaseName(ZI_Window* window, const char* path, std::string* name, std::string* type);  // hook 65
+int ZC_AttachSheetRecord(ZI_Sheet* sheet);   // 1
+void ZC_FreeSheetRecord(ZI_Sheet* sheet);
+// The properties record of a new sheet in its fixed order of fields (texts are the caller's).
+ZI_SheetProperties ZC_SheetParameters(int32_t type, const char* name, const char* fileName, const char* colour,
+                                      int32_t visible, float x, float y, float scale, const char* creator,
+                                      const char* date);
