@@ -4,9 +4,10 @@
 #include "platform/user/USR_Window.h"
 #include "zc/common/ZC_Dialogs.h"
 #include "zc/seams/ZC_CommandSeam.h"
-#include "zc/seams/ZC_WindowDeviceSeam.h"
+#include "zc/sheets/ZC_Sheets.h"
 #include "zc/startup/ZC_Startup.h"
 #include "zc/window/ZC_Window.h"
+#include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {
 AppHooks g_appHooks;
@@ -14,6 +15,7 @@ WindowSystemHooks g_windowSystemHooks;
 
 int _ZC_NoHotspotClick(ZI_Window*, void*) { return 0; }
 int _ZC_AnswerOne(void*) { return 1; }
+int _ZC_NewToolkitWindow(void* handle) { return WSHook_NewToolkitWindow(static_cast<HWND>(handle)) ? 1 : 0; }
 }  // namespace
 
 #define ZC_HOOK_DEFINE(slot, name, result, params, args) \
@@ -75,10 +77,10 @@ void FillAppHooks() {
     h.SuspendCompanion = CompanionBeginPrompt;
     h.CompanionWrite = CompanionWriteLine;
     h.CompanionRead = CompanionInputPending;
-    // Window devices and top-level marks.
-    h.CreateWindowDevice = ZC_CreateWindowDevice;
-    h.DestroyWindowDevice = ZC_DestroyWindowDevice;
-    h.IsTopLevelWindow = ZC_IsTopLevelWindowHook;
+    // Sheets' base names.
+    h.FileBaseName = FileBaseName;
+    // Window management: windows, devices, menus, scroll bars, the redline author.
+    ZC_FillWindowHooks();
 }
 
 WindowSystemHooks* ZC_GetWindowSystemHooks() { return &g_windowSystemHooks; }
@@ -100,6 +102,9 @@ void FillWindowSystemHooks() {
     g_windowSystemHooks.GetClientRect = _ZC_ClientRect;
     g_windowSystemHooks.Answer10 = _ZC_AnswerOne;
     g_windowSystemHooks.Answer11 = _ZC_AnswerOne;
+    g_windowSystemHooks.NewToolkitWindow = _ZC_NewToolkitWindow;
+    g_windowSystemHooks.ShowMenuBar = WSHook_ShowMenuBar;
+    g_windowSystemHooks.SetRaiseTarget = WSHook_SetRaiseTarget;
 }
 
 int ZC_NgpMenuDialog(ZI_Window*, void**, int) { return 0; }

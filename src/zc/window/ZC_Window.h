@@ -114,6 +114,8 @@ struct RuntimeWindowData {
     HWND toolBar = nullptr;        // child window: the tool bar
     HWND statusBar = nullptr;      // child window: the status line
     int32_t ownedByRuntime = 0;    // 1: the runtime made the host window and may destroy it
+    int32_t scrollPosition[2] = {};  // horizontal, vertical: the positions last set
+    int32_t scrollThumb[2] = {};     // horizontal, vertical: the thumb sizes last computed
 };
 
 // Cached rows of a window's sheets and views (kept by the selection code).
