@@ -1,0 +1,203 @@
+// Redline files beside a drawing, lock files and opening a drawing for redlining.
+#include <filesystem>
+#include <fstream>
+
+#include "ZC_SheetFixture.h"
+#include "platform/kernel/KRN_System.h"
+#include "zc/redline/ZC_Redline.h"
+#include "zc/sheets/ZC_Sheets.h"
+
+namespace {
+
+std::vector<std::string> Names(char** names, int count) {
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i) list.emplace_back(names[i]);
+    return list;
+}
+
+TEST(RedlineFiles, ListedByBaseNameAndThreeDigits) {
+    const struct {
+        std::vector<std::string> folder;
+        int count;
+        int32_t next;
+    } cases[] = {
+        {{"plan.cgm", "plan.001", "PLAN.007", "plan.1000", "plan.abc", "plans.002", "plan"}, 2, 8},
+        {{"plan.000"}, 1, 2},
+        {{"plan.cgm"}, 0, 1},
+        {{"plan.999", "plan.004"}, 2, 0},
+    };
+    for (const auto& c : cases) {
+        int count = -1;
+        char** names = nullptr;
+        int32_t next = -1;
+        ASSERT_EQ(ZC_ListRedlineFiles("plan", &c.folder, &count, &names, &next), 1);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(next, c.next);
+        EXPECT_EQ(names[count], nullptr);
+        ZC_FreeNameList(names);
+    }
+    int count = 0;
+    char** names = nullptr;
+    int32_t next = 0;
+    EXPECT_EQ(ZC_ListRedlineFiles(nullptr, &cases[0].folder, &count, &names, &next), 0);
+}
+
+TEST(RedlineFiles, ThreeDigits) {
+    EXPECT_EQ(ZC_IsThreeDigits("007"), 1);
+    EXPECT_EQ(ZC_IsThreeDigits("07"), 0);
+    EXPECT_EQ(ZC_IsThreeDigits("0007"), 0);
+    EXPECT_EQ(ZC_IsThreeDigits("0a7"), 0);
+    EXPECT_EQ(ZC_IsThreeDigits(nullptr), 0);
+}
+
+TEST(RedlineFiles, NamesFollowTheDrawing) {
+    RedlineState state;
+    std::string file, sheet;
+    ASSERT_EQ(ZC_RedlineFileName(&state, "/d/plan.cgm", &file, &sheet), 1);
+    EXPECT_EQ(file, "/d/plan.001");
+    EXPECT_EQ(sheet, "plan.001");
+    ZC_SetRedlineNumber(&state, 12);
+    ASSERT_EQ(ZC_RedlineFileName(&state, "plan", &file, &sheet), 1);
+    EXPECT_EQ(file, "plan.012");
+    std::string lock;
+    ASSERT_EQ(ZC_LockFileName("/d/plan.cgm", &lock), 1);
+    EXPECT_EQ(lock, "/d/plan.LCK");
+    EXPECT_EQ(ZC_LockFileName("/d/", &lock), 0);
+}
+
+TEST(RedlineTexts, LogAndJoin) {
+    std::string text;
+    ZC_JoinLogText("ann", "1/5/126", "Created redline object.", &text);
+    EXPECT_EQ(text, std::string("ann\x01" "1/5/126\x02" "Created redline object.\x03"));
+    std::string first, second;
+    ZC_NextRedlineObjectName(&first);
+    ZC_NextRedlineObjectName(&second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind("(NONE)_", 0), 0u);  // no author hook: no name
+}
+
+class RedlineTest : public SheetWindowTest {
+protected:
+    void Touch(const char* name, const std::string& content = "x") { std::ofstream(InFolder(name)) << content; }
+};
+
+TEST_F(RedlineTest, FolderListingHoldsNamesWithAndWithoutADot) {
+    Touch("plan.cgm");
+    Touch("plan");
+    std::vector<std::string> names;
+    ASSERT_EQ(ListDirectory((folder.string() + "/").c_str(), &names), 1);
+    EXPECT_NE(std::find(names.begin(), names.end(), "plan"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "plan.cgm"), names.end());
+}
+
+TEST_F(RedlineTest, FoundBesideTheDrawingSortedWithTheNextNumber) {
+    Touch("plan.cgm");
+    Touch("plan.007");
+    Touch("plan.001");
+    Touch("other.002");
+    ZC_NewRedlineState(0, &state->redlineState);
+    int count = 0;
+    char** names = nullptr;
+    ASSERT_EQ(ZC_FindRedlineFiles(window, InFolder("plan.cgm").c_str(), &count, &names), 1);
+    EXPECT_EQ(Names(names, count), (std::vector<std::string>{InFolder("plan.001"), InFolder("plan.007")}));
+    ZC_FreeNameList(names);
+    EXPECT_EQ(state->redlineState->redlineNumber, 8);
+}
+
+TEST_F(RedlineTest, LockFileRoundTrip) {
+    const std::string drawing = InFolder("plan.cgm");
+    ASSERT_EQ(ZC_WriteLockFile(drawing.c_str()), 1);
+    EXPECT_EQ(ZC_WriteLockFile(drawing.c_str()), 0);  // created exclusively: the second one loses
+    EXPECT_EQ(std::filesystem::status(InFolder("plan.LCK")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    LockInfo* info = nullptr;
+    ASSERT_EQ(ZC_ReadLockFile(drawing.c_str(), &info), 1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->processId, KRN_GetPid());
+    EXPECT_FALSE(info->user.empty());
+    EXPECT_EQ(info->time.size(), 8u);
+    ZC_FreeLockInfo(&info);
+    EXPECT_EQ(info, nullptr);
+    EXPECT_EQ(ZC_RemoveLockFile(drawing.c_str()), 1);
+    EXPECT_FALSE(std::filesystem::exists(InFolder("plan.LCK")));
+    ASSERT_EQ(ZC_ReadLockFile(drawing.c_str(), &info), 1);  // missing: valid, no lock
+    EXPECT_EQ(info, nullptr);
+}
+
+TEST_F(RedlineTest, LockOfAnotherUserWithABlankInTheName) {
+    const std::string drawing = InFolder("plan.cgm");
+    Touch("plan.LCK", std::string(ZC_LOCK_HEADER) + "\nAnn Marie Smith 1/5/126 09:03:07 1\n");
+    LockInfo* info = nullptr;
+    ASSERT_EQ(ZC_ReadLockFile(drawing.c_str(), &info), 1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->user, "Ann Marie Smith");
+    EXPECT_EQ(info->date, "1/5/126");
+    EXPECT_EQ(info->time, "09:03:07");
+    EXPECT_EQ(info->processId, 1);
+    ZC_FreeLockInfo(&info);
+    EXPECT_EQ(ZC_RemoveLockFile(drawing.c_str()), 0);  // not ours: it stays
+    EXPECT_TRUE(std::filesystem::exists(InFolder("plan.LCK")));
+
+    // A redline window opens the drawing for viewing only and still makes its redline sheet.
+    state->kind = ZC_KIND_REDLINE;
+    ZC_NewRedlineState(0, &state->redlineState);
+    ZC_OpenRedlineForWriting(window, drawing.c_str(), ZC_REDLINE_SKIP, 0, nullptr, 0);
+    EXPECT_EQ(state->redliningActive, 0);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0],
+              "This file is currently locked for redlining by\nAnn Marie Smith since 1/5/126 at 09:03:07\n and is "
+              "therefore open for viewing only.");
+    ZI_Sheet* sheet = nullptr;
+    EXPECT_EQ(ZC_FindSheet(window, "plan.001", &sheet), 1);
+}
+
+TEST_F(RedlineTest, InvalidLockFiles) {
+    const std::string drawing = InFolder("plan.cgm");
+    for (const std::string& content : {std::string("Some other file\nann 1/5/126 09:03:07 1\n"),
+                                      std::string(ZC_LOCK_HEADER) + "\n1/5/126 09:03:07 1\n", std::string()}) {
+        Touch("plan.LCK", content);
+        LockInfo* info = reinterpret_cast<LockInfo*>(1);
+        EXPECT_EQ(ZC_ReadLockFile(drawing.c_str(), &info), 0) << content;
+        EXPECT_EQ(info, nullptr);
+    }
+}
+
+TEST_F(RedlineTest, OwnLockMakesTheWindowRedlineAndEndingRemovesIt) {
+    const std::string drawing = InFolder("plan.cgm");
+    state->kind = ZC_KIND_REDLINE;
+    ZC_NewRedlineState(0, &state->redlineState);
+    ZC_SetWindowName(window, drawing.c_str());
+    ZC_OpenRedlineForWriting(window, drawing.c_str(), ZC_REDLINE_SKIP, 0, nullptr, 0);
+    EXPECT_EQ(state->redliningActive, 1);
+    EXPECT_TRUE(std::filesystem::exists(InFolder("plan.LCK")));
+    EXPECT_EQ(ZC_EndRedlining(window), 1);
+    EXPECT_EQ(state->redliningActive, 0);
+    EXPECT_FALSE(std::filesystem::exists(InFolder("plan.LCK")));
+}
+
+TEST_F(RedlineTest, HighestNumberUsedMeansViewOnly) {
+    Touch("plan.999");
+    state->kind = ZC_KIND_REDLINE_RUNTIME;
+    ZC_NewRedlineState(1, &state->redlineState);
+    const std::string drawing = InFolder("plan.cgm");
+    int count = 0;
+    char** names = nullptr;
+    ZC_FindRedlineFiles(window, drawing.c_str(), &count, &names);
+    ZC_OpenRedlineForWriting(window, drawing.c_str(), ZC_REDLINE_SKIP, count, names, 0);
+    ZC_FreeNameList(names);
+    EXPECT_EQ(state->redliningActive, 0);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].rfind("A file with the maximum allowed redline extension", 0), 0u);
+}
+
+TEST_F(RedlineTest, SavingAnUntouchedRedlineSheetWritesNothing) {
+    state->kind = ZC_KIND_REDLINE_RUNTIME;
+    ZC_NewRedlineState(1, &state->redlineState);
+    const std::string drawing = InFolder("plan.cgm");
+    ZC_OpenRedlineForWriting(window, drawing.c_str(), ZC_REDLINE_SKIP, 0, nullptr, 0);
+    ASSERT_EQ(state->redliningActive, 1);
+    EXPECT_EQ(ZC_SaveRedlining(window, nullptr, 0), 1);
+    EXPECT_FALSE(std::filesystem::exists(InFolder("plan.001")));
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Drawings opened into a runtime window as sheets, composite files, saving and closing.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "ZC_SheetFixture.h"
+#include "foundation/ERR_Error.h"
+#include "toolkit/ZI_File.h"
+#include "zc/redline/ZC_Redline.h"
+#include "zc/sheets/ZC_Sheets.h"
+#include "zc/views/ZC_Views.h"
+
+namespace {
+
+CompositeFile Parse(const char* text) {
+    FILE* stream = std::tmpfile();
+    std::fputs(text, stream);
+    std::rewind(stream);
+    CompositeFile composite;
+    EXPECT_EQ(ZC_ParseComposite(stream, &composite), 1);
+    std::fclose(stream);
+    return composite;
+}
+
+TEST(CompositeParser, ReadsEntriesViewsAndTheirOptions) {
+    const CompositeFile c = Parse(
+        "# a comment -file ignored.cgm\n"
+        "-view north -x 10 -y 20\n"
+        "   -scale 2.5\n"
+        "-file $HOME/a.cgm -color blue -name first -type base\n"
+        "  -invisible -xoffset 1.5 -yoffset -2 -scale -3 -unknown\n"
+        "-file b.cgm -sheet second -type hotspot -x\n"
+        "-y 7 -color\n");
+    ASSERT_EQ(c.views.size(), 1u);
+    EXPECT_EQ(c.views[0].name, "north");
+    EXPECT_EQ(c.views[0].x, "10");
+    EXPECT_EQ(c.views[0].y, "20");
+    EXPECT_EQ(c.views[0].scale, "2.5");
+    ASSERT_EQ(c.entries.size(), 2u);
+    const CompositeEntry& a = c.entries[0];
+    EXPECT_EQ(a.path, "$HOME/a.cgm");
+    EXPECT_EQ(a.colour, "blue");
+    EXPECT_EQ(a.name, "first");
+    EXPECT_EQ(a.typeWord, "base");
+    EXPECT_EQ(a.visible, 0);
+    EXPECT_EQ(a.x, "1.5");
+    EXPECT_EQ(a.y, "-2");
+    EXPECT_EQ(a.scale, "-3");
+    EXPECT_EQ(a.view, 0);
+    const CompositeEntry& b = c.entries[1];
+    EXPECT_EQ(b.name, "second");
+    EXPECT_EQ(b.typeWord, "hotspot");
+    EXPECT_EQ(b.x, "0.0");     // its value was missing at the end of the line
+    EXPECT_EQ(b.y, "7");
+    EXPECT_EQ(b.colour, "native");
+    EXPECT_EQ(b.visible, 1);
+    EXPECT_EQ(b.scale, "1.0");
+    EXPECT_EQ(b.view, 0);
+}
+
+TEST(CompositeParser, TypeWords) {
+    const struct {
+        const char* word;
+        int32_t type;
+    } cases[] = {{"base", 0}, {"callout", 1}, {"overlay", 1}, {"redline", 2}, {"hotspot", 3}, {"Base", 1}, {"x", 1}};
+    for (const auto& c : cases) EXPECT_EQ(ZC_CompositeSheetType(c.word), c.type) << c.word;
+}
+
+class SheetsTest : public SheetWindowTest {};
+
+TEST_F(SheetsTest, PicturesBecomeSheetsNamedAndTypedByThemselves) {
+    int32_t type = ZC_SHEET_HOTSPOT;
+    ZI_Sheet* last = nullptr;
+    const std::string file = Data("zc/two_pictures.cgm");
+    ZC_GetWindowData(window)->painted = 1;
+    ASSERT_EQ(ZC_OpenCgm(window, file.c_str(), "  asked  ", &type, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, &last), 1);
+    ZI_Sheet* plan = nullptr;
+    ZI_Sheet* notes = nullptr;
+    ASSERT_EQ(ZC_FindSheet(window, "plan", &plan), 1);
+    ASSERT_EQ(ZC_FindSheet(window, "notes", &notes), 1);
+    EXPECT_EQ(ZC_FindSheet(window, "asked", &plan), 0);
+    ZC_FindSheet(window, "plan", &plan);
+    EXPECT_EQ(plan->properties.sheetType, ZC_SHEET_BASE);
+    EXPECT_EQ(notes->properties.sheetType, ZC_SHEET_OVERLAY);
+    EXPECT_EQ(last, notes);
+    int modified = 1;
+    EXPECT_EQ(ZC_IsSheetModified(plan, &modified), 1);
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(state->drawingCount, 1);
+    EXPECT_EQ(state->windowName, file);
+    // Zoomed to fit: the canvas was invalidated, so the next click waits for a paint.
+    EXPECT_EQ(ZC_GetWindowData(window)->painted, 0);
+    DidPair low, high;
+    ASSERT_EQ(ZI_GetWindowExtent(window, &low, &high), ZI_OK);
+    ZI_WindowProperties* view = nullptr;
+    ASSERT_EQ(ZI_GetWindowProperties(window, &view, ZI_WIN_PROP_VIEW_WIDTH), ZI_OK);
+    EXPECT_FLOAT_EQ(view->viewWidth, (high.x - low.x) * 1.02f);
+    ZI_FreeWindowProperties(view, ZI_WIN_PROP_VIEW_WIDTH);
+}
+
+TEST_F(SheetsTest, RealDrawingOpensZoomsAndSaves) {
+    const std::string file = Data("cgm/pu_lines_clear_text.cgm");
+    ZI_Sheet* sheet = nullptr;
+    ASSERT_EQ(ZC_OpenCgm(window, file.c_str(), "lines", nullptr, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, &sheet), 1);
+    ASSERT_NE(sheet, nullptr);
+    float width = 0;
+    ZI_WindowProperties* view = nullptr;
+    ASSERT_EQ(ZI_GetWindowProperties(window, &view, ZI_WIN_PROP_VIEW_WIDTH), ZI_OK);
+    width = view->viewWidth;
+    ZI_FreeWindowProperties(view, ZI_WIN_PROP_VIEW_WIDTH);
+    ASSERT_EQ(ZC_ZoomStep(window, 0), 1);  // in: the default increment halves the width
+    ASSERT_EQ(ZI_GetWindowProperties(window, &view, ZI_WIN_PROP_VIEW_WIDTH), ZI_OK);
+    EXPECT_FLOAT_EQ(view->viewWidth, width / 2);
+    ZI_FreeWindowProperties(view, ZI_WIN_PROP_VIEW_WIDTH);
+
+    const std::string target = InFolder("saved.cgm");
+    ZC_MarkSheetModified(sheet);  // a runtime window (kind 2) keeps no modified marks
+    ASSERT_EQ(ZC_SaveSheet(sheet, target.c_str(), nullptr, 0), 1);
+    int32_t layer = -1;
+    std::string name;
+    EXPECT_EQ(ZI_InquireFirstPicture(target.c_str(), &layer, &name), ZI_OK);
+    EXPECT_GT(std::filesystem::file_size(target), 0u);
+}
+
+TEST_F(SheetsTest, SaveThroughALinkWritesItsTargetAndKeepsTheLink) {
+    const std::string file = Data("cgm/pu_lines_clear_text.cgm");
+    ZI_Sheet* sheet = nullptr;
+    ASSERT_EQ(ZC_OpenCgm(window, file.c_str(), "lines", nullptr, 0, 0, 0, ZC_REDLINE_SKIP, 0, 0, 0, 1, &sheet), 1);
+    const std::string target = InFolder("real.cgm");
+    const std::string link = InFolder("link.cgm");
+    { std::ofstream(target) << "old"; }
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink("real.cgm", link);
+    ASSERT_EQ(ZC_SaveSheet(sheet, link.c_str(), nullptr, 0), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_GT(std::filesystem::file_size(target), 3u);
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(SheetsTest, FailedSaveKeepsTheFileAndSays) {
+    const std::string file = Data("cgm/pu_lines_clear_text.cgm");
+    ZI_Sheet* sheet = nullptr;
+    ASSERT_EQ(ZC_OpenCgm(window, file.c_str(), "lines", nullptr, 0, 0, 0, ZC_REDLINE_SKIP, 0, 0, 0, 1, &sheet), 1);
+    const std::string target = InFolder("kept.cgm");
+    { std::ofstream(target) << "drawing"; }
+    CGMOUT_InjectFailure(3);
+    EXPECT_EQ(ZC_SaveSheet(sheet, target.c_str(), nullptr, 0), 0);
+    CGMOUT_InjectFailure(0);
+    EXPECT_EQ(std::filesystem::file_size(target), 7u);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], "Unable to save sheet to  " + target);
+}
+
+TEST_F(SheetsTest, MissingFileLeavesNoSheetAndSaysNothing) {
+    ZI_Sheet* sheet = nullptr;
+    const std::string file = InFolder("absent.cgm");
+    EXPECT_EQ(ZC_OpenCgm(window, file.c_str(), "x", nullptr, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, &sheet), 0);
+    EXPECT_EQ(sheet, nullptr);
+    EXPECT_EQ(LastErrorCode, ZC_ERROR_NO_PICTURE);
+    int32_t count = -1;
+    ZI_GetSheetCount(window, &count);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(state->drawingCount, 0);
+}
+
+TEST_F(SheetsTest, WindowWithModifiedRedlinesDeclinesAndAnswersOne) {
+    state->kind = ZC_KIND_REDLINE_RUNTIME;
+    ZC_NewRedlineState(1, &state->redlineState);
+    ASSERT_EQ(ZC_CreateRedlineSheet(window, InFolder("plan.cgm").c_str()), 1);
+    ZI_Sheet* redline = nullptr;
+    ZI_GetActiveSheet(window, &redline);
+    ZI_SetSheetModified(redline, 1);
+    const std::string file = Data("zc/two_pictures.cgm");
+    EXPECT_EQ(ZC_OpenCgm(window, file.c_str(), "x", nullptr, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, nullptr), 1);
+    int32_t count = 0;
+    ZI_GetSheetCount(window, &count);
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(SheetsTest, CompositePlacesItsSheetsUnderItsView) {
+    const std::string composite = InFolder("set.cmp");
+    {
+        std::ofstream out(composite);
+        out << "# two drawings\n-view north -x 5 -scale 2\n-file " << Data("zc/two_pictures.cgm")
+            << " -name a\n-file " << Data("cgm/pu_lines_clear_text.cgm") << " -name lines -scale -4 -color nocolour\n";
+    }
+    ASSERT_EQ(ZC_OpenComposite(window, composite.c_str(), ZC_REDLINE_SKIP), 1);
+    ZI_Sheet* lines = nullptr;
+    ASSERT_EQ(ZC_FindSheet(window, "lines", &lines), 1);
+    ZI_Transform* view = nullptr;
+    ASSERT_EQ(ZI_GetSheetTransform(lines, &view), ZI_OK);
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->name, "north");
+    EXPECT_FLOAT_EQ(view->scale, 2.0f);
+    EXPECT_STREQ(lines->properties.displayColorName, "native");
+    ZI_Sheet* plan = nullptr;
+    ASSERT_EQ(ZC_FindSheet(window, "plan", &plan), 1);
+    EXPECT_EQ(plan->transform, view);
+    EXPECT_EQ(state->drawingCount, 1);
+    EXPECT_EQ(state->windowName, composite);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(SheetsTest, CompositeEntryThatFailsIsReportedAndSkipped) {
+    const std::string composite = InFolder("set.cmp");
+    {
+        std::ofstream out(composite);
+        out << "-file " << InFolder("gone.cgm") << "\n-file " << Data("cgm/pu_lines_clear_text.cgm") << "\n";
+    }
+    ASSERT_EQ(ZC_OpenComposite(window, composite.c_str(), ZC_REDLINE_SKIP), 1);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], "Unable to open  " + InFolder("gone.cgm"));
+    int32_t count = 0;
+    ZI_GetSheetCount(window, &count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(state->drawingCount, 0);  // only a composite read whole counts as a drawing
+}
+
+TEST_F(SheetsTest, ClosingAndShowingSheets) {
+    const std::string file = Data("zc/two_pictures.cgm");
+    ASSERT_EQ(ZC_OpenCgm(window, file.c_str(), "x", nullptr, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, nullptr), 1);
+    EXPECT_EQ(ZC_ShowSheet(window, "notes", 1), 1);
+    ZI_Sheet* notes = nullptr;
+    ZC_FindSheet(window, "notes", &notes);
+    EXPECT_EQ(notes->properties.visible, 0);
+    const float dx = 10.0f;
+    EXPECT_EQ(ZC_TransformSheet(window, "notes", 0, nullptr, nullptr, nullptr, &dx, nullptr, 1), 1);
+    EXPECT_FLOAT_EQ(notes->properties.xOffset, 10.0f);
+    EXPECT_EQ(ZC_ColorSheet(window, "notes", "blue"), 1);
+    EXPECT_EQ(ZC_ColorSheet(window, "notes", "no such colour"), 0);
+    EXPECT_EQ(ZC_CloseSheetByName(window, "notes", 1), 1);
+    EXPECT_EQ(ZC_CloseSheetByName(window, "notes", 1), 0);
+    EXPECT_EQ(ZC_CloseSheetByName(window, "plan", 1), 1);
+    EXPECT_EQ(state->drawingCount, 0);
+}
+
+}  // namespace
