@@ -1,6 +1,7 @@
 // The view of a runtime window: zoom boxes, limits and increments, and the window hooks'
 // invalidation, scroll bars, tool buttons and text preferences.
 #include "ZC_SheetFixture.h"
+#include "did/draw/DID_Records.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/ZI_Transform.h"
 #include "zc/sheets/ZC_Sheets.h"
@@ -156,10 +157,12 @@ TEST_F(ViewsTest, TextPreferences) {
     TextAttributes* text = nullptr;
     ASSERT_EQ(ZI_GetTextAttributes(nullptr, &text, 2), ZI_OK);
     EXPECT_FLOAT_EQ(text->characterHeight, 50.0f);
+    DID_FreeTextAttributes(text, 2, 1);
     char* bad[] = {thickness, zero};
     EXPECT_EQ(CheckTextPreferences(bad), 0);
     ASSERT_EQ(ZI_GetTextAttributes(nullptr, &text, 2), ZI_OK);
     EXPECT_FLOAT_EQ(text->characterHeight, 50.0f);
+    DID_FreeTextAttributes(text, 2, 1);
     EXPECT_EQ(messages().back(), "Height out of range, ignored");
 }
 
