@@ -202,16 +202,23 @@ int ZC_AskSaveRedlines(ZI_Window* window, int* asked) {
     return ZC_QuestionBox(window, "Do you want to save redlines?", "Close - Save?", 1);
 }
 
+// While redlining (unless forced) the user decides whether the redlines are saved on close; false
+// when the close is cancelled.
+static bool _ZC_AskBeforeClosing(ZI_Window* window, const WindowState* state, int force, int* askSave) {
+    *askSave = 0;
+    if (force || !state->redliningActive) return true;
+    int asked = 0;
+    const int answer = ZC_AskSaveRedlines(window, &asked);
+    if (answer == ZC_ANSWER_CANCEL) return false;
+    *askSave = answer == ZC_ANSWER_YES ? 1 : 0;
+    return true;
+}
+
 int ZC_CloseSheetByName(ZI_Window* window, const char* name, int force) {
     WindowState* state = ZC_GetWindowState(window);
     if (!state) return 0;
     int askSave = 0;
-    if (!force && state->redliningActive) {
-        int asked = 0;
-        const int answer = ZC_AskSaveRedlines(window, &asked);
-        if (answer == ZC_ANSWER_CANCEL) return 0;
-        askSave = answer == ZC_ANSWER_YES ? 1 : 0;
-    }
+    if (!_ZC_AskBeforeClosing(window, state, force, &askSave)) return 0;
     ZI_Sheet* sheet = nullptr;
     if (!ZC_FindSheet(window, name, &sheet)) return 0;
     int32_t count = 0;
@@ -230,12 +237,7 @@ int ZC_CloseSheets(ZI_Window* window, int all, int force) {
     WindowState* state = ZC_GetWindowState(window);
     if (!state) return 0;
     int askSave = 0;
-    if (!force && state->redliningActive) {
-        int asked = 0;
-        const int answer = ZC_AskSaveRedlines(window, &asked);
-        if (answer == ZC_ANSWER_CANCEL) return 0;
-        askSave = answer == ZC_ANSWER_YES ? 1 : 0;
-    }
+    if (!_ZC_AskBeforeClosing(window, state, force, &askSave)) return 0;
     if (!all) {
         ZI_Sheet* active = nullptr;
         if (ZI_GetActiveSheet(window, &active) != ZI_OK || !active) return 0;
