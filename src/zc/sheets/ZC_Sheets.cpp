@@ -192,8 +192,9 @@ int ZC_MayOpenSheet(ZI_Window* window, int* allowed) {
 
 int ZC_LoadSheets(ZI_Window* window, ZI_Transform* transform, ZI_SheetProperties* properties, int show,
                   ZI_Sheet** lastSheet) {
+    // A window without a drawing device still takes sheets; only the drawing below needs one.
     WindowState* state = ZC_GetWindowState(window);
-    if (!state || !state->device || !properties) return 0;
+    if (!state || !properties) return 0;
     ZI_SheetProperties block = *properties;
     std::string name = block.name ? block.name : "";
     const bool fromFile = block.fileName && *block.fileName;
@@ -220,7 +221,7 @@ int ZC_LoadSheets(ZI_Window* window, ZI_Transform* transform, ZI_SheetProperties
         _ZC_FinishSheet(sheet, &last);
     }
     if (lastSheet) *lastSheet = last;
-    if (!show) return 1;
+    if (!show || !state->device) return 1;
     AppHook_Refresh(window, 0);
     const bool several = outcome.pictures > 1;
     if (fromFile && wasEmpty) {
