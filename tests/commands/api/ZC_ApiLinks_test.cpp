@@ -14,6 +14,7 @@
 
 #include "API_TestSupport.h"
 #include "commands/api/SREAD_Reader.h"
+#include "commands/bsh/BSH_Interpreter.h"
 #include "commands/api/ZC_ApiLinks.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
@@ -133,6 +134,39 @@ TEST_F(Links, ArrivingCommandsArePendingAndRunOneByOneWithBlanksSkipped)
     peer = INVALID_SOCKET;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ZC_ServiceApiLink(ZC_GetServerLink()), -1);  // the peer has gone
+}
+
+// The words each run of the counting builtin was given.
+std::vector<std::vector<std::string>> counted;
+int CountCommand(BshInterpreter*, int count, char** words)
+{
+    counted.emplace_back(words + 1, words + count);
+    return 1;
+}
+
+TEST_F(Links, GarbageAndAHugeCommandLoseNothingOfTheWellFormedOnes)
+{
+    static const CommandRecord table[] = {{"count", CountCommand, -1}, {nullptr, nullptr, -1}};
+    ASSERT_EQ(ZC_CreateInterpreter(table, 0), 1);
+    counted.clear();
+    OpenServer();
+    const std::string huge(1 << 20, 'h');
+    std::string stream("\x01\xff\x7f garbage\x00 more;count a;", 26);
+    stream += "count " + huge + ";count b;";
+    std::thread sender([&] { wsk::send(peer, stream.data(), int(stream.size()), 0); });
+    int ran = 0;
+    for (int i = 0; i < 2000 && counted.size() < 3; ++i) {
+        const int n = ZC_ServiceApiLink(ZC_GetServerLink());
+        ASSERT_GE(n, 0);
+        ran += n;
+        if (counted.size() < 3) API_WaitRead(ZC_GetServerLink()->serverHandle, 1);
+    }
+    sender.join();
+    ASSERT_EQ(counted.size(), 3u);
+    EXPECT_EQ(counted[0], std::vector<std::string>{"a"});
+    EXPECT_EQ(counted[1], std::vector<std::string>{huge});
+    EXPECT_EQ(counted[2], std::vector<std::string>{"b"});
+    EXPECT_EQ(ran, 4);  // the garbage ran too, as an unknown word
 }
 
 TEST_F(Links, TheShutDownClosesTheLinkSoThePeerSeesItsEnd)
