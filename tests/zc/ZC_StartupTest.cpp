@@ -199,3 +199,23 @@ TEST_F(StartupTest, DemoRunsOnlyTheInstalledFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Command files are read by whole lines: a long line stays one command.
+TEST_F(StartupTest, CommandFileRunsWholeLines) {
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Start(""), 1);
+    testing::internal::GetCapturedStderr();
+    const std::string longWord(400, 'x');
+    const std::string path = folder + "/lines.cmd";
+    std::ofstream(path) << "echo " << longWord << "\r\necho second\n";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunCommandFile(path.c_str()), 1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find(longWord + " \n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("second \n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("OS executes"), std::string::npos) << printed;
+}
+
+}  // namespace
