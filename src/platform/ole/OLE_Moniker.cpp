@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "platform/kernel/KRN_File.h"
 #include "platform/ole/OLE_Source.h"
@@ -113,6 +114,7 @@ public:
         return S_OK;
     }
     HRESULT Suspend() override { return E_NOTIMPL; }
+    bool Reports(const IBindStatusCallback* callback) const { return callback_ == callback; }
     HRESULT Resume() override { return E_NOTIMPL; }
 
     void Post() { PostMessageA(stepWindow, kStepMessage, WPARAM(id_), 0); }
@@ -414,4 +416,12 @@ HRESULT OLE_CreateMemoryStream(const void* bytes, size_t size, IStream** stream)
 int OLE_BindingsUnderWay()
 {
     return int(bindings.size());
+}
+
+void OLE_AbortBindingsFor(IBindStatusCallback* callback)
+{
+    std::vector<Binding*> doomed;
+    for (const auto& entry : bindings)
+        if (entry.second->Reports(callback)) doomed.push_back(entry.second);
+    for (Binding* binding : doomed) binding->Abort();
 }

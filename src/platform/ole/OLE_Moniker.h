@@ -135,3 +135,6 @@ HRESULT RevokeBindStatusCallback(IBindCtx* context, IBindStatusCallback* callbac
 HRESULT OLE_CreateMemoryStream(const void* bytes, size_t size, IStream** stream);
 // Bindings still under way (tests wait for none).
 int OLE_BindingsUnderWay();
+// Aborts every binding under way that reports to callback (each stops with E_ABORT at once), so
+// that an object about to go hears nothing more.
+void OLE_AbortBindingsFor(IBindStatusCallback* callback);

@@ -1,0 +1,343 @@
+// Data paths: binding, the bind-status callback, and the download member's temporary file.
+#include "control/CTL_DataPath.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/kernel/KRN_File.h"
+#include "commands/table/ZC_CommandTable.h"
+#include "zc/seams/ZC_ControlSeam.h"
+#include "zc/state/ZC_Globals.h"
+#include "zc/window/ZC_Window.h"
+
+// ---- BindCallback ---------------------------------------------------------------------------
+
+BindCallback::~BindCallback()
+{
+    OLE_Release(stream_);
+    OLE_Release(binding_);
+}
+
+HRESULT BindCallback::QueryInterface(REFIID iid, void** object)
+{
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IBindStatusCallback)) return E_NOINTERFACE;
+    *object = static_cast<IBindStatusCallback*>(this);
+    AddRef();
+    return S_OK;
+}
+
+ULONG BindCallback::Release()
+{
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT BindCallback::OnStartBinding(DWORD, IBinding* binding)
+{
+    if (binding) binding->AddRef();
+    OLE_Release(binding_);
+    binding_ = binding;
+    return S_OK;
+}
+
+HRESULT BindCallback::GetPriority(LONG* priority)
+{
+    if (priority) *priority = 0;
+    return S_OK;
+}
+
+HRESULT BindCallback::OnLowResource(DWORD)
+{
+    if (binding_) binding_->Abort();
+    return S_OK;
+}
+
+HRESULT BindCallback::OnStopBinding(HRESULT result, LPCWSTR error)
+{
+    OLE_Release(binding_);
+    // A stream kept from a binding that never sent its last block goes with the binding.
+    OLE_Release(stream_);
+    if (FAILED(result)) OnBindingFailed(result, OLE_Narrow(error));
+    return S_OK;
+}
+
+HRESULT BindCallback::GetBindInfo(DWORD* flags, BINDINFO* info)
+{
+    if (!flags || !info || info->cbSize < 32) return E_FAIL;
+    *flags = BINDF_ASYNCHRONOUS | BINDF_ASYNCSTORAGE | BINDF_PULLDATA;
+    info->szExtraInfo = nullptr;
+    return S_OK;
+}
+
+HRESULT BindCallback::OnDataAvailable(DWORD flags, DWORD size, FORMATETC* format, STGMEDIUM* medium)
+{
+    if ((flags & CTL_FIRST_BLOCK) && medium && medium->tymed == TYMED_ISTREAM && medium->pstm) {
+        medium->pstm->AddRef();
+        OLE_Release(stream_);
+        stream_ = medium->pstm;
+        if (format) format_ = *format;
+    }
+    if (stream_) OnDataNotify(stream_, size, flags);
+    if (flags & CTL_LAST_BLOCK) OLE_Release(stream_);
+    return S_OK;
+}
+
+void BindCallback::OnBeforeBind(IBindCtx* context, IMoniker*, int flag, int asynchronous)
+{
+    if (flag == 1 && asynchronous == 1) RegisterBindStatusCallback(context, this, nullptr, 0);
+}
+
+void BindCallback::OnAfterBind(IBindCtx* context, IMoniker*, int flag, int asynchronous)
+{
+    if (flag == 1 && asynchronous == 1) RevokeBindStatusCallback(context, this);
+}
+
+void BindCallback::CancelBinding() { OLE_AbortBindingsFor(this); }
+
+void BindCallback::BindMoniker(IMoniker* moniker, IBindCtx* context)
+{
+    if (!moniker) return;
+    const int asynchronous = IsAsyncMoniker(moniker) == S_FALSE ? 0 : 1;
+    if (context) context->AddRef();
+    else if (FAILED(CreateBindCtx(0, &context))) return;
+    OnBeforeBind(context, moniker, 1, asynchronous);
+    IStream* stream = nullptr;
+    const HRESULT hr = moniker->BindToStorage(context, nullptr, IID_IStream, reinterpret_cast<void**>(&stream));
+    if (SUCCEEDED(hr) && stream && !asynchronous) {
+        unsigned long long end = 0;
+        stream->Seek(0, STREAM_SEEK_END, &end);
+        stream->Seek(0, STREAM_SEEK_SET, nullptr);
+        STGMEDIUM medium{TYMED_ISTREAM, stream, nullptr};
+        OnDataAvailable(CTL_WHOLE, DWORD(end), nullptr, &medium);
+    }
+    OLE_Release(stream);
+    OnAfterBind(context, moniker, 1, asynchronous);
+    context->Release();
+}
+
+// The whole of a local file as one stream; false when it cannot be read or is too large.
+static bool _CTL_ReadLocalFile(const std::string& path, IStream** stream)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<unsigned long long>(size) > OLE_MAX_DOWNLOAD) return false;
+    in.seekg(0);
+    std::vector<char> bytes(static_cast<size_t>(size));
+    if (size > 0 && !in.read(bytes.data(), size)) return false;
+    return SUCCEEDED(OLE_CreateMemoryStream(bytes.data(), bytes.size(), stream));
+}
+
+int BindCallback::OpenPath(IBindHost* host, const std::string& path)
+{
+    if (path.empty()) return 0;
+    const std::wstring wide = OLE_Widen(path.c_str());
+    IMoniker* moniker = nullptr;
+    if (host) {
+        // The bind host makes the moniker; its bind context is one of ours.
+        IBindCtx* context = nullptr;
+        if (FAILED(CreateBindCtx(0, &context))) return 0;
+        if (FAILED(host->CreateMoniker(wide.c_str(), context, &moniker, 0)) || !moniker) {
+            context->Release();
+            return 0;
+        }
+        BindMoniker(moniker, context);
+        context->Release();
+        moniker->Release();
+        return 1;
+    }
+    if (SUCCEEDED(CreateURLMoniker(nullptr, wide.c_str(), &moniker)) && moniker) {
+        BindMoniker(moniker, nullptr);
+        moniker->Release();
+        return 1;
+    }
+    IStream* stream = nullptr;
+    if (!_CTL_ReadLocalFile(path, &stream)) return 0;
+    unsigned long long size = 0;
+    stream->Seek(0, STREAM_SEEK_END, &size);
+    stream->Seek(0, STREAM_SEEK_SET, nullptr);
+    OnDataNotify(stream, DWORD(size), CTL_WHOLE);
+    stream->Release();
+    return 1;
+}
+
+// ---- UrlDownloader --------------------------------------------------------------------------
+
+void UrlDownloader::SetUrl(const std::string& text, bool reset)
+{
+    if (text == path_) return;
+    path_ = text;
+    if (reset) ResetData();
+}
+
+IBindHost* UrlDownloader::SetOwner(DataPathControl* owner)
+{
+    owner_ = owner;
+    return owner ? owner->GetBindHost() : nullptr;
+}
+
+int UrlDownloader::StartFor(DataPathControl* owner) { return Start(SetOwner(owner)); }
+
+// ---- CgmDownloadCallback --------------------------------------------------------------------
+
+size_t CopyFileToStream(IStream* stream, std::FILE* file, DWORD size)
+{
+    if (!stream || !file || size == 0) return 0;
+    char block[CTL_COPY_BLOCK];
+    size_t copied = 0;
+    while (copied < size) {
+        ULONG read = 0;
+        const HRESULT hr = stream->Read(block, ULONG(std::min<size_t>(sizeof block, size - copied)), &read);
+        if (read > 0) {
+            std::fwrite(block, 1, read, file);
+            copied += read;
+        }
+        if (hr != S_OK || read == 0) break;
+    }
+    return copied;
+}
+
+CgmDownloadCallback::~CgmDownloadCallback()
+{
+    // A binding still under way would report to a member that is gone.
+    CancelBinding();
+    _DropTempFile();
+}
+
+void CgmDownloadCallback::_DropTempFile()
+{
+    if (temp_) std::fclose(temp_);
+    temp_ = nullptr;
+    if (!tempName_.empty()) DeleteFileA(tempName_.c_str());
+    tempName_.clear();
+}
+
+void CgmDownloadCallback::_NewTempFile()
+{
+    // Only the latest file is of use: an earlier one would stay on disk for good.
+    _DropTempFile();
+    std::string path;
+    if (KRN_TempFileName(CTL_TEMP_FOLDER, CTL_TEMP_PREFIX, path) != 0) return;
+    tempName_ = path;
+    temp_ = std::fopen(path.c_str(), "a+b");
+}
+
+void CgmDownloadCallback::_OpenInWindow()
+{
+    if (ZC_GetCommandSource() == ZC_SOURCE_UNSET) ZC_SetCommandSource(ZC_SOURCE_STARTUP);
+    ZC_SetCurrentWindow(window_);
+    ++opened_;
+    // The words go to the command as they are: a name is never parsed as command text.
+    ZC_RunCommandWords(ZC_GetInterpreter(),
+                       {"opencgm", "-file", tempName_, "-type", "hotspot", "-sheet", tempName_});
+}
+
+void CgmDownloadCallback::OnDataNotify(IStream* file, DWORD size, DWORD flags)
+{
+    if (size == 0) {
+        if (flags & CTL_FIRST_BLOCK) {
+            failure_.clear();
+            failureResult_ = S_OK;
+            _NewTempFile();
+        }
+        return;
+    }
+    if (flags & (CTL_FIRST_BLOCK | CTL_MIDDLE_BLOCK)) {
+        if (!temp_ || tempName_.empty()) return;
+        CopyFileToStream(file, temp_, size);
+    }
+    if (!(flags & CTL_LAST_BLOCK) || !temp_) return;
+    // Only the download that filled the file opens it: a later one without a file of its own
+    // (the same path loaded again) would open the same drawing a second time.
+    std::fclose(temp_);
+    temp_ = nullptr;
+    if (!tempName_.empty()) _OpenInWindow();
+}
+
+void CgmDownloadCallback::OnBeforeBind(IBindCtx* context, IMoniker* moniker, int flag, int asynchronous)
+{
+    BindCallback::OnBeforeBind(context, moniker, flag, asynchronous);
+}
+
+void CgmDownloadCallback::OnBindingFailed(HRESULT result, const std::string& reason)
+{
+    // A failed download shows nothing and leaves nothing behind; what it failed on is kept.
+    failureResult_ = result;
+    failure_ = reason;
+    _DropTempFile();
+}
+
+void CgmDownloadCallback::RedrawIntoDC(HDC dc)
+{
+    WindowState* state = ZC_GetWindowState(window_);
+    if (!state || !state->windowData) return;
+    RuntimeWindowData* data = state->windowData;
+    data->painted = 0;
+    SetWindowDrawDC(window_, dc, 0);
+    RedrawWindow(window_, 1);
+    // The DC is the container's: it is detached, not released.
+    data->currentDC = nullptr;
+    SetWindowDrawDC(window_, nullptr, 0);
+    data->painted = 1;
+}
+
+// ---- DataPathControl ------------------------------------------------------------------------
+
+DataPathControl::~DataPathControl() { OLE_Release(bindHost_); }
+
+BOOL DataPathControl::ExchangeDataPath(CPropExchange* exchange, const char* name, UrlDownloader* downloader)
+{
+    if (!exchange || !downloader) return FALSE;
+    std::string value;
+    if (!exchange->IsLoading()) value = downloader->GetUrl();
+    if (!PX_String(exchange, name, value, "")) return FALSE;
+    if (exchange->IsLoading()) downloader->SetUrl(value, true);
+    return TRUE;
+}
+
+void DataPathControl::LoadDataPaths(bool loading)
+{
+    if (!loading) {
+        OnDataPathsReady(0);
+        return;
+    }
+    dataPathsLoaded_ = 0;
+    if (GetClientSite()) {
+        OnDataPathsReady(1);
+        dataPathsLoaded_ = 1;
+    }
+}
+
+void DataPathControl::OnSetClientSite()
+{
+    if (dataPathsLoaded_ || !GetClientSite()) return;
+    OnDataPathsReady(1);
+    dataPathsLoaded_ = 1;
+}
+
+void DataPathControl::StartDataPath(UrlDownloader* downloader, int flag)
+{
+    if (flag && downloader) downloader->StartFor(this);
+}
+
+IBindHost* DataPathControl::GetBindHost()
+{
+    if (bindHost_) return bindHost_;
+    IOleClientSite* site = GetClientSite();
+    if (!site) return nullptr;
+    IServiceProvider* provider = nullptr;
+    if (FAILED(site->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&provider))) || !provider)
+        return nullptr;
+    IBindHost* host = nullptr;
+    if (FAILED(provider->QueryService(SID_IBindHost, IID_IBindHost, reinterpret_cast<void**>(&host)))) host = nullptr;
+    provider->Release();
+    if (!host && FAILED(site->QueryInterface(IID_IBindHost, reinterpret_cast<void**>(&host)))) host = nullptr;
+    bindHost_ = host;
+    return bindHost_;
+}

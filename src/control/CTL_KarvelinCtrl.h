@@ -1,0 +1,65 @@
+// The control a container embeds: one runtime window of the shared runtime bound to the control's
+// window, made a redlining window in viewer mode; the data path "FileName", downloaded and opened
+// as a hotspot sheet; painting through the runtime; mouse and menu commands to the runtime.
+#pragma once
+
+#include "control/CTL_DataPath.h"
+#include "control/CTL_Identifiers.h"
+
+// Menu command identifiers and where they go.
+constexpr UINT CTL_MENU_LAST = 29999;          // 0 to 29999: menu items
+constexpr UINT CTL_LINK_FIRST = 31000;         // 31000 to 31899: links of the tracked hotspot
+constexpr UINT CTL_LINK_LAST = 31899;
+constexpr UINT CTL_ITEM_FIRST = 31900;         // 31900 to 31999: menu items
+constexpr UINT CTL_ITEM_LAST = 31999;
+enum CtlCommandRoute { CTL_ROUTE_NONE, CTL_ROUTE_MENU, CTL_ROUTE_LINK };
+CtlCommandRoute CTL_RouteOf(UINT id);
+
+constexpr const char* CTL_SIZE_FILE = "\\Karvelin\\Runtime\\wh.dat";
+constexpr int CTL_DEFAULT_SIDE = 600;
+constexpr const char* CTL_LINE_THICKNESS = "0.00667";
+constexpr const char* CTL_TEXT_HEIGHT = "50.0";
+
+// The size every control made from now on starts with (shared by the process).
+void CTL_GetSharedSize(int* width, int* height);
+void CTL_ResetSharedSize();   // back to 600 by 600
+// Reads the two "%i" integers of a size file into the shared size; a value that cannot be read
+// leaves that side as it was. False when the file cannot be opened.
+bool CTL_ReadSizeFile(const char* path);
+
+class CKarvelinCtrl : public DataPathControl {
+public:
+    CKarvelinCtrl();
+    ~CKarvelinCtrl() override;
+
+    CLSID GetClassId() const override { return CTL_CLSID_KarvelinCtrl; }
+    std::string GetUserTypeName() const override { return CTL_TYPE_NAME_CONTROL; }
+    DWORD GetMiscStatus() const override { return CTL_MISC_STATUS; }
+    CLSID GetPropertyPageId() const { return CTL_CLSID_KarvelinPropPage; }
+
+    void AboutBox();
+    ZI_Window* RuntimeWindow() const { return window_; }
+    const CgmDownloadCallback& Download() const { return download_; }
+
+protected:
+    void DoPropExchange(CPropExchange* exchange) override;
+    void OnDataPathsReady(int loading) override;
+    int OnCreate(const CREATESTRUCTA* create) override;
+    void OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) override;
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnRButtonDown(UINT flags, POINT point) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    BOOL OnCommand(UINT id) override;
+
+private:
+    void OnMenuCommand(UINT id);
+    void InitControlWindow(HWND handle, ZI_Window* window, int width, int height);
+
+    CgmDownloadCallback download_;
+    ZI_Window* window_ = nullptr;
+};
+
+class CKarvelinPropPage : public COlePropertyPage {
+public:
+    CKarvelinPropPage() : COlePropertyPage(100, 100) {}
+};

@@ -1,0 +1,353 @@
+// The control: its size file, menu routing, and the download of "FileName" through each path
+// (URL moniker from a file, a file: URL, the container's bind host, a local file without a
+// moniker, http from a loopback server) into a temporary file that opens in its runtime window.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/CTL_KarvelinCtrl.h"
+#include "platform/user/USR_Message.h"
+#include "platform/user/USR_Script.h"
+#include "platform/user/USR_Window.h"
+#include "toolkit/ZI_Toolkit.h"
+#include "zc/hooks/ZC_Hooks.h"
+#include "zc/seams/ZC_ControlSeam.h"
+#include "zc/startup/ZC_Startup.h"
+#include "zc/state/ZC_Globals.h"
+#include "zc/window/ZC_Window.h"
+#include "../support/HTTP_OneShotServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+const fs::path kDrawing = fs::path(KARVELIN_TEST_DATA) / "cgm" / "gp_plot_binary.cgm";
+
+// A client site that offers a bind host (through its service provider) when asked to.
+class Site : public OLE_Object<IOleClientSite>, public IServiceProvider, public IBindHost {
+public:
+    explicit Site(bool offersBindHost) : offersBindHost_(offersBindHost) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (offersBindHost_ && IsEqualGUID(iid, IID_IServiceProvider)) *object = static_cast<IServiceProvider*>(this);
+        else return OLE_Object<IOleClientSite>::QueryInterface(iid, object);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return OLE_Object<IOleClientSite>::AddRef(); }
+    ULONG Release() override { return OLE_Object<IOleClientSite>::Release(); }
+    HRESULT QueryService(REFGUID service, REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        if (!IsEqualGUID(service, SID_IBindHost) || !IsEqualGUID(iid, IID_IBindHost)) return E_NOINTERFACE;
+        *object = static_cast<IBindHost*>(this);
+        AddRef();
+        return S_OK;
+    }
+    HRESULT CreateMoniker(LPCWSTR name, IBindCtx*, IMoniker** moniker, DWORD) override
+    {
+        ++monikersMade;
+        return CreateURLMoniker(nullptr, name, moniker);
+    }
+    HRESULT MonikerBindToStorage(IMoniker*, IBindCtx*, IBindStatusCallback*, REFIID, void**) override
+    {
+        return E_NOTIMPL;
+    }
+    int monikersMade = 0;
+
+private:
+    bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IOleClientSite); }
+    bool offersBindHost_;
+};
+
+class ControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("ctl_" + std::to_string(::getpid()));
+        temp = root / "tmp";
+        fs::create_directories(temp);
+        fs::create_directories(root / "Karvelin" / "Runtime");
+        ::setenv("KARVELIN_DRIVE", root.c_str(), 1);
+        ::setenv("TMP", temp.c_str(), 1);
+        USR_ResetForTests();
+        ZC_ResetRuntimeGlobals();
+        ClearAppHooks();
+        CTL_ResetSharedSize();
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(RuntimeStartup(nullptr, 0, 1, GetDesktopWindow(), ""), 1);
+        testing::internal::GetCapturedStderr();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "CtlTestContainer";
+        RegisterClassA(&wc);
+        container = CreateWindowExA(0, "CtlTestContainer", "container", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700,
+                                    700, nullptr, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        control.reset();
+        if (ZC_IsRuntimeStarted()) ZC_ConfirmExit(1, ZC_APP_RUNTIME);
+        ZC_RuntimeShutdown();
+        ClearAppHooks();
+        ZI_ToolkitClose();
+        USR_ClearReplyScript();
+        USR_ResetForTests();
+        ::unsetenv("TMP");
+        ::unsetenv("KARVELIN_DRIVE");
+        fs::remove_all(root);
+    }
+    // A control with its window, loaded with FileName, on a site; messages pumped to the end.
+    CKarvelinCtrl* Embed(const std::string& fileName, Site* site = nullptr)
+    {
+        control = std::make_unique<CKarvelinCtrl>();
+        EXPECT_NE(control->CreateControlWindow(container, 0, 0), nullptr);
+        Load(fileName);
+        Site* given = site ? site : new Site(false);
+        control->SetClientSite(given);
+        if (!site) given->Release();
+        Pump();
+        return control.get();
+    }
+    void Load(const std::string& fileName)
+    {
+        OlePropertyBag bag;
+        bag.Write("FileName", fileName);
+        control->Load(&bag);
+    }
+    static void Pump()
+    {
+        MSG msg;
+        for (int i = 0; i < 100000 && OLE_BindingsUnderWay() > 0; ++i)
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    std::vector<fs::path> TempFiles() const
+    {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(temp)) files.push_back(entry.path());
+        return files;
+    }
+    int Sheets() const
+    {
+        int32_t count = 0;
+        ZI_GetSheetCount(control->RuntimeWindow(), &count);
+        return count;
+    }
+    // The drawing opened once from a temporary file holding exactly its bytes.
+    void ExpectOpenedOnce() const
+    {
+        EXPECT_EQ(control->Download().OpenedCount(), 1);
+        EXPECT_EQ(Sheets(), 1);
+        const std::vector<fs::path> files = TempFiles();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].filename().string().rfind("cgm", 0), 0u) << files[0];
+        EXPECT_EQ(Bytes(files[0]), Bytes(kDrawing));
+    }
+    fs::path root, temp;
+    HWND container = nullptr;
+    std::unique_ptr<CKarvelinCtrl> control;
+};
+
+TEST_F(ControlTest, SizeFileForms)
+{
+    struct Case {
+        const char* text;  // null: no file
+        int width, height;
+    } cases[] = {{nullptr, 600, 600}, {"800 0x258", 800, 600}, {"640", 640, 600}, {"010 x", 8, 600}, {"", 600, 600}};
+    for (const Case& c : cases) {
+        CTL_ResetSharedSize();
+        const fs::path file = root / "Karvelin" / "Runtime" / "wh.dat";
+        fs::remove(file);
+        if (c.text) std::ofstream(file) << c.text;
+        CKarvelinCtrl made;
+        int width = 0, height = 0;
+        made.GetInitialSize(&width, &height);
+        EXPECT_EQ(width, c.width) << (c.text ? c.text : "no file");
+        EXPECT_EQ(height, c.height) << (c.text ? c.text : "no file");
+    }
+}
+
+TEST_F(ControlTest, MenuIdentifiersRoute)
+{
+    const std::pair<UINT, CtlCommandRoute> cases[] = {
+        {0, CTL_ROUTE_MENU},      {29999, CTL_ROUTE_MENU}, {30000, CTL_ROUTE_NONE}, {30999, CTL_ROUTE_NONE},
+        {31000, CTL_ROUTE_LINK},  {31899, CTL_ROUTE_LINK}, {31900, CTL_ROUTE_MENU}, {31999, CTL_ROUTE_MENU},
+        {32000, CTL_ROUTE_NONE}};
+    for (const auto& [id, route] : cases) EXPECT_EQ(CTL_RouteOf(id), route) << id;
+}
+
+TEST_F(ControlTest, TheWindowIsARedliningViewerWindow)
+{
+    Embed("");
+    ZI_Window* window = control->RuntimeWindow();
+    ASSERT_NE(window, nullptr);
+    WindowState* state = ZC_GetWindowState(window);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->kind, ZC_KIND_REDLINE_RUNTIME);
+    EXPECT_EQ(state->viewerMode, 1);
+    EXPECT_EQ(state->fileMenuOn, 0);
+    EXPECT_NE(state->menuDefinition, nullptr);
+    EXPECT_EQ(GetWindowIdProperty(control->GetSafeHwnd()), window);
+    EXPECT_EQ(ZC_GetControlWindow(), window);
+    int32_t width = 0, height = 0;
+    ZC_GetWindowPixelSize(window, &width, &height);
+    EXPECT_EQ(width, 600);
+    EXPECT_EQ(height, 600);
+    double line = 0, text = 0;
+    ZC_GetTextPreferences(&line, &text);
+    EXPECT_DOUBLE_EQ(line, 0.00667);
+    EXPECT_DOUBLE_EQ(text, 50.0);
+    EXPECT_TRUE(TempFiles().empty());  // no path, no temporary file
+}
+
+TEST_F(ControlTest, APathDownloadsThroughTheQueueAndOpensOnce)
+{
+    Embed(kDrawing.string());
+    ExpectOpenedOnce();
+}
+
+TEST_F(ControlTest, AFileUrlDownloads)
+{
+    Embed("file://" + kDrawing.string());
+    ExpectOpenedOnce();
+}
+
+TEST_F(ControlTest, TheContainersBindHostMakesTheMoniker)
+{
+    auto* site = new Site(true);
+    Embed(kDrawing.string(), site);
+    EXPECT_EQ(site->monikersMade, 1);
+    ExpectOpenedOnce();
+    site->Release();
+}
+
+TEST_F(ControlTest, APathWithoutAMonikerIsReadAsALocalFile)
+{
+    // "gopher:" makes no moniker; as a relative local path it names a folder of that name.
+    const fs::path folder = fs::current_path() / "gopher:";
+    fs::create_directories(folder);
+    fs::copy_file(kDrawing, folder / "plot.cgm", fs::copy_options::overwrite_existing);
+    Embed("gopher://plot.cgm");
+    fs::remove_all(folder);
+    ExpectOpenedOnce();
+}
+
+TEST_F(ControlTest, AnEmptyFileIsAResetAndOpensNothing)
+{
+    const fs::path empty = root / "empty.cgm";
+    std::ofstream(empty).close();
+    Embed(empty.string());
+    EXPECT_EQ(control->Download().OpenedCount(), 0);
+    EXPECT_EQ(Sheets(), 0);
+    EXPECT_EQ(TempFiles().size(), 1u);  // the fresh file of the reset, empty
+}
+
+TEST_F(ControlTest, TheSameFileNameTwiceKeepsOneTemporaryFile)
+{
+    Embed(kDrawing.string());
+    Load(kDrawing.string());
+    Pump();
+    EXPECT_EQ(TempFiles().size(), 1u);
+    EXPECT_EQ(control->Download().OpenedCount(), 1);  // the second download's blocks are dropped
+    // A new name replaces the file: the earlier one does not stay behind.
+    Load("file://" + kDrawing.string());
+    Pump();
+    EXPECT_EQ(control->Download().OpenedCount(), 2);
+    const std::vector<fs::path> files = TempFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Bytes(files[0]), Bytes(kDrawing));
+}
+
+TEST_F(ControlTest, ANameWithBlanksAndSemicolonsReachesTheCommandWhole)
+{
+    control.reset();
+    const fs::path odd = root / "a b;closesheet -all";
+    fs::create_directories(odd);
+    ::setenv("TMP", odd.c_str(), 1);
+    Embed(kDrawing.string());
+    temp = odd;
+    ExpectOpenedOnce();
+}
+
+TEST_F(ControlTest, HttpFromALoopbackServer)
+{
+    const std::string body = Bytes(kDrawing);
+    OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    Embed(server.Url("/drawing.cgm"));
+    if (control->Download().FailureResult() == INET_E_CANNOT_CONNECT && control->Download().FailureText() == "")
+        GTEST_SKIP() << "http is not built in";
+    EXPECT_EQ(control->Download().FailureText(), "");
+    ExpectOpenedOnce();
+}
+
+TEST_F(ControlTest, AFailedDownloadLeavesNoTemporaryFile)
+{
+    OneShotServer server("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
+    Embed(server.Url("/missing.cgm"));
+    EXPECT_EQ(control->Download().OpenedCount(), 0);
+    EXPECT_EQ(Sheets(), 0);
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_TRUE(FAILED(control->Download().FailureResult()));
+    Embed((root / "no-such.cgm").string());
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_NE(control->Download().FailureText().find("no-such.cgm"), std::string::npos);
+}
+
+TEST_F(ControlTest, DestroyingTheControlCancelsItsDownload)
+{
+    const fs::path big = root / "big.cgm";
+    std::ofstream(big, std::ios::binary) << std::string(300000, 'x');
+    control = std::make_unique<CKarvelinCtrl>();
+    control->CreateControlWindow(container, 0, 0);
+    ZI_Window* window = nullptr;
+    Load(big.string());
+    auto* site = new Site(false);
+    control->SetClientSite(site);
+    site->Release();
+    window = control->RuntimeWindow();
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));  // the first block only
+    DispatchMessageA(&msg);
+    EXPECT_EQ(OLE_BindingsUnderWay(), 1);
+    control.reset();
+    EXPECT_EQ(OLE_BindingsUnderWay(), 0);
+    Pump();
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_FALSE(ZC_IsLiveWindow(window));
+}
+
+TEST_F(ControlTest, PaintingDrawsTheDrawingAndSetsThePaintedMark)
+{
+    Embed(kDrawing.string());
+    RuntimeWindowData* data = ZC_GetWindowData(control->RuntimeWindow());
+    ASSERT_NE(data, nullptr);
+    InvalidateRect(control->GetSafeHwnd(), nullptr, TRUE);
+    UpdateWindow(control->GetSafeHwnd());
+    EXPECT_EQ(data->painted, 1);
+    EXPECT_EQ(data->currentDC, nullptr);
+    const GDI_Surface* surface = USR_WindowSurface(control->GetSafeHwnd());
+    ASSERT_NE(surface, nullptr);
+    std::set<uint32_t> colours(surface->pixels.begin(), surface->pixels.end());
+    EXPECT_GT(colours.size(), 2u);  // the plot's lines and text, not one blank fill
+}
+
+}  // namespace
