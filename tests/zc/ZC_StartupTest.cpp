@@ -216,6 +216,14 @@ TEST_F(StartupTest, CommandFileRunsWholeLines) {
     EXPECT_NE(printed.find(longWord + " \n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("second \n"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("OS executes"), std::string::npos) << printed;
+
+    std::ofstream(path) << "echo before\nexitdrovane -force\necho after\n";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunCommandFile(path.c_str()), 1);
+    const std::string exited = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ZC_IsRuntimeStarted());
+    EXPECT_NE(exited.find("before"), std::string::npos);
+    EXPECT_EQ(exited.find("after"), std::string::npos) << exited;
 }
 
 }  // namespace

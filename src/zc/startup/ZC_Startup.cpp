@@ -187,7 +187,8 @@ int RunCommandFile(const char* path) {
     if (!window) return 0;
     // Whole lines of any length: a long line stays one command.
     std::string line;
-    while (std::getline(file, line)) {
+    // A line that exits the runtime ends the file: the later lines would find no runtime.
+    while (ZC_IsRuntimeStarted() && std::getline(file, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ExecuteMenuCommand(_ZC_CommandFileHandle(), line.c_str());
     }
