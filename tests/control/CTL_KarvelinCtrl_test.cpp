@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "control/CTL_KarvelinCtrl.h"
+#include "control/CTL_Module.h"
+#include "commands/bsh/BSH_Interpreter.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
@@ -94,7 +96,7 @@ protected:
         ClearAppHooks();
         CTL_ResetSharedSize();
         testing::internal::CaptureStderr();
-        ASSERT_EQ(RuntimeStartup(nullptr, 0, 1, GetDesktopWindow(), ""), 1);
+        ASSERT_EQ(CTL_ModuleInit(), TRUE);
         testing::internal::GetCapturedStderr();
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
@@ -109,7 +111,7 @@ protected:
         if (ZC_IsRuntimeStarted()) ZC_ConfirmExit(1, ZC_APP_RUNTIME);
         ZC_RuntimeShutdown();
         ClearAppHooks();
-        ZI_ToolkitClose();
+        CTL_ModuleExit();
         USR_ClearReplyScript();
         USR_ResetForTests();
         ::unsetenv("TMP");
@@ -193,6 +195,17 @@ TEST_F(ControlTest, MenuIdentifiersRoute)
         {31000, CTL_ROUTE_LINK},  {31899, CTL_ROUTE_LINK}, {31900, CTL_ROUTE_MENU}, {31999, CTL_ROUTE_MENU},
         {32000, CTL_ROUTE_NONE}};
     for (const auto& [id, route] : cases) EXPECT_EQ(CTL_RouteOf(id), route) << id;
+}
+
+TEST_F(ControlTest, TheModuleStartsTheRuntimeOnceWithOpenurl)
+{
+    EXPECT_TRUE(ZC_IsRuntimeStarted());
+    BshInterpreter* interpreter = ZC_GetInterpreter();
+    EXPECT_EQ(CTL_ModuleInit(), TRUE);
+    EXPECT_EQ(ZC_GetInterpreter(), interpreter);  // not started twice
+    testing::internal::CaptureStdout();
+    BSH_Execute(interpreter, "openurl");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[RTCMD_OpenUrl] ***No URL given***\n");
 }
 
 TEST_F(ControlTest, TheWindowIsARedliningViewerWindow)

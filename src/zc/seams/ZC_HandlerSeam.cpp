@@ -92,6 +92,5 @@ ZC_HANDLER_STAND_IN(ZLCMD_Animate)
 ZC_HANDLER_STAND_IN(ZLCMD_DisplayVideo)
 
 // ---- the control ----
-ZC_HANDLER_STAND_IN(RTCMD_OpenUrl)
 
 #undef ZC_HANDLER_STAND_IN

@@ -1,0 +1,122 @@
+// The control module: registration, the module's start and stop.
+#include "control/CTL_Module.h"
+
+#include "commands/api/ZC_ApiLinks.h"
+#include "commands/bsh/BSH_Interpreter.h"
+#include "commands/table/ZC_CommandTable.h"
+#include "control/CTL_Identifiers.h"
+#include "platform/user/USR_Window.h"
+#include "toolkit/ZI_Toolkit.h"
+#include "zc/startup/ZC_Startup.h"
+#include "zc/state/ZC_Globals.h"
+
+namespace {
+
+constexpr UINT kToolboxBitmap = 1;
+constexpr const char* kModuleFile = "libkarvelin.so";
+
+// The instance is a tag: nothing ever looks behind it.
+char g_instanceTag;
+bool g_started = false;
+BOOL g_startAnswer = FALSE;
+
+CKarvelinApp& _CTL_App()
+{
+    static CKarvelinApp app;
+    return app;
+}
+
+CKarvelinCtrlFactory g_controlFactory;
+CKarvelinPropPageFactory g_pageFactory;
+
+}  // namespace
+
+HINSTANCE CTL_ModuleInstance() { return reinterpret_cast<HINSTANCE>(&g_instanceTag); }
+
+const OleTypeLibrary& CTL_TypeLibrary()
+{
+    static const OleTypeLibrary library = [] {
+        OleTypeLibrary made;
+        made.id = CTL_LIBID;
+        made.name = "KARVELINLib";
+        made.major = 1;
+        made.minor = 0;
+        made.interfaces = {{CTL_IID_DKarvelin, "_DKarvelin", false, {{"AboutBox", CTL_DISPID_ABOUTBOX}}},
+                           {CTL_IID_DKarvelinEvents, "_DKarvelinEvents", true, {}}};
+        return made;
+    }();
+    return library;
+}
+
+// What registration needs to know of the module, given before anything is registered.
+static void _CTL_DescribeModule()
+{
+    if (OLE_ModuleFile(CTL_ModuleInstance()).empty()) OLE_SetModuleFile(CTL_ModuleInstance(), kModuleFile);
+    if (!OLE_FindTypeLibrary(CTL_LIBID)) OLE_DescribeTypeLibrary(CTL_ModuleInstance(), &CTL_TypeLibrary());
+}
+
+CKarvelinCtrlFactory::CKarvelinCtrlFactory() : COleObjectFactory(CTL_CLSID_KarvelinCtrl, CTL_PROGID_CONTROL) {}
+
+BOOL CKarvelinCtrlFactory::UpdateRegistry(BOOL registering)
+{
+    if (!registering) return AfxOleUnregisterClass(ClassId(), ProgId());
+    return AfxOleRegisterControlClass(CTL_ModuleInstance(), ClassId(), ProgId(), CTL_TYPE_NAME_CONTROL, kToolboxBitmap,
+                                      OLE_APARTMENT_THREADED, CTL_MISC_STATUS, CTL_LIBID, 1, 0);
+}
+
+CKarvelinPropPageFactory::CKarvelinPropPageFactory() : COleObjectFactory(CTL_CLSID_KarvelinPropPage, nullptr) {}
+
+BOOL CKarvelinPropPageFactory::UpdateRegistry(BOOL registering)
+{
+    if (!registering) return AfxOleUnregisterClass(ClassId(), nullptr);
+    return AfxOleRegisterPropertyPageClass(CTL_ModuleInstance(), ClassId(), CTL_TYPE_NAME_PAGE);
+}
+
+BOOL CKarvelinApp::InitInstance()
+{
+    const BOOL framework = COleControlModule::InitInstance();
+    if (framework != TRUE) return framework;
+    InitializeApi();
+    RuntimeStartup(CTL_ModuleInstance(), 0, 1, GetDesktopWindow(), "");
+    static const CommandRecord openUrl = {"openurl", RTCMD_OpenUrl, -1};
+    BSH_AddBuiltin(ZC_GetInterpreter(), &openUrl);
+    return TRUE;
+}
+
+int CKarvelinApp::ExitInstance()
+{
+    ZI_ToolkitClose();
+    return COleControlModule::ExitInstance();
+}
+
+BOOL CTL_ModuleInit()
+{
+    if (g_started) return g_startAnswer;
+    g_started = true;
+    _CTL_DescribeModule();
+    g_startAnswer = _CTL_App().InitInstance();
+    return g_startAnswer;
+}
+
+void CTL_ModuleExit()
+{
+    if (!g_started) return;
+    g_started = false;
+    _CTL_App().ExitInstance();
+}
+
+HRESULT DllRegisterServer()
+{
+    _CTL_DescribeModule();
+    if (!AfxOleRegisterTypeLib(CTL_ModuleInstance(), CTL_LIBID, nullptr)) return SELFREG_E_TYPELIB;
+    if (!COleObjectFactory::UpdateRegistryAll(TRUE)) return SELFREG_E_CLASS;
+    return S_OK;
+}
+
+HRESULT DllUnregisterServer()
+{
+    _CTL_DescribeModule();
+    if (!AfxOleUnregisterTypeLib(CTL_LIBID)) return SELFREG_E_TYPELIB;
+    if (!COleObjectFactory::UpdateRegistryAll(FALSE)) return SELFREG_E_CLASS;
+    return S_OK;
+}

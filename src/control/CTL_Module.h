@@ -1,0 +1,36 @@
+// The control module: its module object, type library, class factories and exported entries.
+// Loading the module runs CTL_ModuleInit once (socket layer, runtime start-up with an empty
+// command line, "openurl"); unloading runs CTL_ModuleExit, which closes the toolkit.
+#pragma once
+
+#include "platform/ole/OLE_Factory.h"
+#include "platform/ole/OLE_Register.h"
+
+class CKarvelinApp : public COleControlModule {
+public:
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+};
+
+class CKarvelinCtrlFactory : public COleObjectFactory {
+public:
+    CKarvelinCtrlFactory();
+    BOOL UpdateRegistry(BOOL registering) override;
+};
+
+class CKarvelinPropPageFactory : public COleObjectFactory {
+public:
+    CKarvelinPropPageFactory();
+    BOOL UpdateRegistry(BOOL registering) override;
+};
+
+HINSTANCE CTL_ModuleInstance();
+const OleTypeLibrary& CTL_TypeLibrary();
+// The module's start, run once however often it is called; the module object's answer.
+BOOL CTL_ModuleInit();
+void CTL_ModuleExit();   // closes the toolkit once after a start
+
+extern "C" {
+HRESULT DllRegisterServer();     // S_OK, SELFREG_E_TYPELIB or SELFREG_E_CLASS
+HRESULT DllUnregisterServer();   // the same
+}
