@@ -10,6 +10,26 @@
 
 namespace {
 
+// The reader's position held in a local while a block is decoded: the byte reads of the
+// quantiser matrices may alias any memory, so a position kept in the stream would be stored and
+// reloaded around each of them.
+struct BlockBits {
+    const uint8_t* data;
+    size_t position;
+    size_t limit;
+    uint32_t show32() const
+    {
+        uint64_t word;
+        std::memcpy(&word, data + (position >> 3), 8);
+        return uint32_t((__builtin_bswap64(word) << (position & 7)) >> 32);
+    }
+    void skip(uint32_t n)
+    {
+        position += n;
+        if (position > limit) [[unlikely]] position = limit;
+    }
+};
+
 inline int32_t _MPEG_Sign(int32_t v) { return (v > 0) - (v < 0); }
 
 // Every non-zero coefficient is made odd (toward zero), then saturated.
@@ -21,13 +41,13 @@ inline int32_t _MPEG_Oddify(int32_t v)
 
 // One run/level code from the 32-bit look-ahead: consumes it, sets run and signed level;
 // false for a pattern that is no code.
-inline bool _MPEG_RunLevel(MpegReader& r, bool first, int32_t* run, int32_t* level, bool* endOfBlock)
+[[gnu::always_inline]] inline bool _MPEG_RunLevel(BlockBits& r, bool first, int32_t* run, int32_t* level, bool* endOfBlock)
 {
-    const uint32_t bits = MPEG_ShowBits(r, 32);
+    const uint32_t bits = r.show32();
     const MpegCoefVlc& e = MPEG_CoefLookup(bits >> 16, first);
     if (e.length == 0) return false;
     if (e.run == MPEG_RUN_END_OF_BLOCK) {
-        MPEG_SkipBits(r, 2);
+        r.skip(2);
         *endOfBlock = true;
         return true;
     }
@@ -45,27 +65,29 @@ inline bool _MPEG_RunLevel(MpegReader& r, bool first, int32_t* run, int32_t* lev
             v -= 256;
         }
         *level = v;
-        MPEG_SkipBits(r, used);
+        r.skip(used);
         return true;
     }
     *run = e.run;
     *level = (bits >> (31 - e.length)) & 1 ? -int32_t(e.level) : int32_t(e.level);
-    MPEG_SkipBits(r, e.length + 1u);
+    r.skip(e.length + 1u);
     return true;
 }
 
 // The DC differential of an intra block; false for a size that is no code.
-inline bool _MPEG_DcDifferential(MpegReader& r, bool chroma, int32_t* differential)
+[[gnu::always_inline]] inline bool _MPEG_DcDifferential(BlockBits& r, bool chroma, int32_t* differential)
 {
-    const MpegVlc e = chroma ? MPEG_Vlc.dcChrominance[MPEG_ShowBits(r, 8)] : MPEG_Vlc.dcLuminance[MPEG_ShowBits(r, 7)];
+    const uint32_t bits = r.show32();
+    const MpegVlc e = chroma ? MPEG_Vlc.dcChrominance[bits >> 24] : MPEG_Vlc.dcLuminance[bits >> 25];
     if (e.length == 0) return false;
-    MPEG_SkipBits(r, e.length);
     const int32_t size = e.value;
     if (size == 0) {
+        r.skip(e.length);
         *differential = 0;
         return true;
     }
-    const int32_t v = int32_t(MPEG_GetBits(r, uint32_t(size)));
+    const int32_t v = int32_t((bits << e.length) >> (32 - size));
+    r.skip(uint32_t(e.length + size));
     *differential = (v >> (size - 1)) ? v : v + 1 - (1 << size);
     return true;
 }
@@ -75,8 +97,8 @@ inline bool _MPEG_DcDifferential(MpegReader& r, bool chroma, int32_t* differenti
 template <bool Store>
 int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCount, int32_t* lastPosition)
 {
-    MpegReader& r = s->reader;
     MPEG_Need(s, MPEG_BLOCK_BYTES);
+    BlockBits r{s->reader.buffer.data(), s->reader.bitPosition, (s->reader.buffer.size() - 8) * 8};
     int16_t* block = s->block;
     if (Store) std::memset(block, 0, sizeof s->block);
     int32_t count = 0, last = 0, index;
@@ -84,6 +106,7 @@ int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCo
     if (s->intra) {
         int32_t differential = 0;
         if (!_MPEG_DcDifferential(r, blockNumber >= 4, &differential)) return MPEG_ERR_CORRUPT;
+        s->reader.bitPosition = r.position;
         if (Store) {
             const int32_t component = blockNumber < 4 ? 0 : blockNumber - 3;
             if ((blockNumber == 0 || blockNumber >= 4) && s->mbAddress - s->lastIntraAddress > 1)
@@ -94,6 +117,7 @@ int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCo
         }
         index = 0;
         if (s->pictureType == MPEG_PICTURE_D) {
+            s->reader.bitPosition = r.position;
             *nonZeroCount = count;
             *lastPosition = 0;
             return 0;
@@ -102,6 +126,7 @@ int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCo
         int32_t run = 0, level = 0;
         bool end = false;
         if (!_MPEG_RunLevel(r, true, &run, &level, &end)) return MPEG_ERR_CORRUPT;
+        s->reader.bitPosition = r.position;
         index = run;
         if (index > 63) return MPEG_ERR_CORRUPT;
         if (Store) {
@@ -114,17 +139,25 @@ int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCo
             }
         }
     }
-    const uint8_t* matrix = s->intra ? s->intraMatrix : s->nonIntraMatrix;
+    const bool intra = s->intra;
+    const uint8_t* matrix = intra ? s->intraMatrix : s->nonIntraMatrix;
+    bool failed = false;  // a pattern that is no code, or an index past 63
     for (;;) {
         int32_t run = 0, level = 0;
         bool end = false;
-        if (!_MPEG_RunLevel(r, false, &run, &level, &end)) return MPEG_ERR_CORRUPT;
+        if (!_MPEG_RunLevel(r, false, &run, &level, &end)) {
+            failed = true;
+            break;
+        }
         if (end) break;
         index += run + 1;
-        if (index > 63) return MPEG_ERR_CORRUPT;
+        if (index > 63) {
+            failed = true;
+            break;
+        }
         if (Store) {
             const int32_t position = MPEG_ZigZag[index];
-            const int32_t scaled = s->intra ? 2 * level : 2 * level + _MPEG_Sign(level);
+            const int32_t scaled = intra ? 2 * level : 2 * level + _MPEG_Sign(level);
             const int32_t v = _MPEG_Oddify((scaled * q * matrix[position]) / 16);
             block[position] = int16_t(v);
             if (v != 0) {
@@ -133,6 +166,8 @@ int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCo
             }
         }
     }
+    s->reader.bitPosition = r.position;
+    if (failed) return MPEG_ERR_CORRUPT;
     *nonZeroCount = count;
     *lastPosition = last;
     return 0;

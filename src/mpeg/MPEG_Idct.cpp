@@ -25,23 +25,24 @@ constexpr int32_t FIX_3_072711026 = 25172;
 int16_t gSparse[64][64];
 
 // One 8-point transform of in[0], in[stride], ... into out with the descale shift.
-// The column pass works in 64 bits: the rows of a hostile block can grow past what 32-bit
-// products of the constants hold.
+// The passes compute in unsigned 32-bit arithmetic, which wraps where signed arithmetic would
+// overflow: the rows of a hostile block can grow past what 32-bit products of the constants
+// hold, and then the result is garbage but defined; for every other block it is the signed one.
 template <typename Acc, typename In, typename Out>
 inline void _MPEG_Idct8(const In* in, int stride, Out* out, int outStride, int shift)
 {
-    using int32_t = Acc;
-    const int32_t round = int32_t(1) << (shift - 1);
-    int32_t z2 = in[2 * stride], z3 = in[6 * stride];
-    int32_t z1 = (z2 + z3) * FIX_0_541196100;
-    int32_t tmp2 = z1 - z3 * FIX_1_847759065;
-    int32_t tmp3 = z1 + z2 * FIX_0_765366865;
+    using acc = Acc;
+    const acc round = acc(1) << (shift - 1);
+    acc z2 = in[2 * stride], z3 = in[6 * stride];
+    acc z1 = (z2 + z3) * FIX_0_541196100;
+    acc tmp2 = z1 - z3 * FIX_1_847759065;
+    acc tmp3 = z1 + z2 * FIX_0_765366865;
     z2 = in[0];
     z3 = in[4 * stride];
-    int32_t tmp0 = (z2 + z3) * (int32_t(1) << kConstBits);
-    int32_t tmp1 = (z2 - z3) * (int32_t(1) << kConstBits);
-    const int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
-    const int32_t tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+    acc tmp0 = (z2 + z3) * (acc(1) << kConstBits);
+    acc tmp1 = (z2 - z3) * (acc(1) << kConstBits);
+    const acc tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
+    const acc tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
 
     tmp0 = in[7 * stride];
     tmp1 = in[5 * stride];
@@ -50,8 +51,8 @@ inline void _MPEG_Idct8(const In* in, int stride, Out* out, int outStride, int s
     z1 = tmp0 + tmp3;
     z2 = tmp1 + tmp2;
     z3 = tmp0 + tmp2;
-    int32_t z4 = tmp1 + tmp3;
-    const int32_t z5 = (z3 + z4) * FIX_1_175875602;
+    acc z4 = tmp1 + tmp3;
+    const acc z5 = (z3 + z4) * FIX_1_175875602;
     tmp0 *= FIX_0_298631336;
     tmp1 *= FIX_2_053119869;
     tmp2 *= FIX_3_072711026;
@@ -65,14 +66,14 @@ inline void _MPEG_Idct8(const In* in, int stride, Out* out, int outStride, int s
     tmp2 += z2 + z3;
     tmp3 += z1 + z4;
 
-    out[0] = Out((tmp10 + tmp3 + round) >> shift);
-    out[7 * outStride] = Out((tmp10 - tmp3 + round) >> shift);
-    out[1 * outStride] = Out((tmp11 + tmp2 + round) >> shift);
-    out[6 * outStride] = Out((tmp11 - tmp2 + round) >> shift);
-    out[2 * outStride] = Out((tmp12 + tmp1 + round) >> shift);
-    out[5 * outStride] = Out((tmp12 - tmp1 + round) >> shift);
-    out[3 * outStride] = Out((tmp13 + tmp0 + round) >> shift);
-    out[4 * outStride] = Out((tmp13 - tmp0 + round) >> shift);
+    out[0] = Out(int32_t(tmp10 + tmp3 + round) >> shift);
+    out[7 * outStride] = Out(int32_t(tmp10 - tmp3 + round) >> shift);
+    out[1 * outStride] = Out(int32_t(tmp11 + tmp2 + round) >> shift);
+    out[6 * outStride] = Out(int32_t(tmp11 - tmp2 + round) >> shift);
+    out[2 * outStride] = Out(int32_t(tmp12 + tmp1 + round) >> shift);
+    out[5 * outStride] = Out(int32_t(tmp12 - tmp1 + round) >> shift);
+    out[3 * outStride] = Out(int32_t(tmp13 + tmp0 + round) >> shift);
+    out[4 * outStride] = Out(int32_t(tmp13 - tmp0 + round) >> shift);
 }
 
 }  // namespace
@@ -89,10 +90,10 @@ void MPEG_Idct(int16_t* block)
             for (int i = 0; i < 8; ++i) out[i] = dc;
             continue;
         }
-        _MPEG_Idct8<int32_t>(in, 1, out, 1, kConstBits - kPass1Bits);
+        _MPEG_Idct8<uint32_t>(in, 1, out, 1, kConstBits - kPass1Bits);
     }
     for (int column = 0; column < 8; ++column)
-        _MPEG_Idct8<int64_t>(work + column, 8, block + column, 8, kConstBits + kPass1Bits + 3);
+        _MPEG_Idct8<uint32_t>(work + column, 8, block + column, 8, kConstBits + kPass1Bits + 3);
 }
 
 void MPEG_InitSparseIdct()

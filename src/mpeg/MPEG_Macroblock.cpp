@@ -107,6 +107,29 @@ void _MPEG_CopyDisplay(MpegStream* s, int32_t address, const MpegFrame* referenc
 
 }  // namespace
 
+namespace {
+
+// The prediction of a Size x Size area from src (already inside the plane), by its half bits.
+template <int32_t Size>
+void _MPEG_PredictArea(const uint8_t* src, int32_t planeWidth, uint8_t* output, int32_t rightHalf, int32_t downHalf)
+{
+    if (!rightHalf && !downHalf) {
+        for (int32_t y = 0; y < Size; ++y) std::memcpy(output + y * Size, src + size_t(y) * planeWidth, Size);
+    } else if (rightHalf && !downHalf) {
+        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += Size)
+            for (int32_t x = 0; x < Size; ++x) output[x] = uint8_t((src[x] + src[x + 1] + 1) >> 1);
+    } else if (!rightHalf) {
+        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += Size)
+            for (int32_t x = 0; x < Size; ++x) output[x] = uint8_t((src[x] + src[x + planeWidth] + 1) >> 1);
+    } else {
+        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += Size)
+            for (int32_t x = 0; x < Size; ++x)
+                output[x] = uint8_t((src[x] + src[x + 1] + src[x + planeWidth] + src[x + planeWidth + 1] + 2) >> 2);
+    }
+}
+
+}  // namespace
+
 void MPEG_PredictBlock(const uint8_t* plane, uint8_t* output, int32_t row, int32_t column, int32_t planeWidth,
                        int32_t planeHeight, int32_t right, int32_t down, int32_t rightHalf, int32_t downHalf,
                        int32_t size)
@@ -118,19 +141,8 @@ void MPEG_PredictBlock(const uint8_t* plane, uint8_t* output, int32_t row, int32
     const int32_t y0 = std::clamp(row + down, 0, planeHeight - size - downHalf);
     const int32_t x0 = std::clamp(column + right, 0, planeWidth - size - rightHalf);
     const uint8_t* src = plane + size_t(y0) * planeWidth + x0;
-    if (!rightHalf && !downHalf) {
-        for (int32_t y = 0; y < size; ++y) std::memcpy(output + y * size, src + size_t(y) * planeWidth, size_t(size));
-    } else if (rightHalf && !downHalf) {
-        for (int32_t y = 0; y < size; ++y, src += planeWidth, output += size)
-            for (int32_t x = 0; x < size; ++x) output[x] = uint8_t((src[x] + src[x + 1] + 1) >> 1);
-    } else if (!rightHalf) {
-        for (int32_t y = 0; y < size; ++y, src += planeWidth, output += size)
-            for (int32_t x = 0; x < size; ++x) output[x] = uint8_t((src[x] + src[x + planeWidth] + 1) >> 1);
-    } else {
-        for (int32_t y = 0; y < size; ++y, src += planeWidth, output += size)
-            for (int32_t x = 0; x < size; ++x)
-                output[x] = uint8_t((src[x] + src[x + 1] + src[x + planeWidth] + src[x + planeWidth + 1] + 2) >> 2);
-    }
+    if (size == 16) _MPEG_PredictArea<16>(src, planeWidth, output, rightHalf, downHalf);
+    else _MPEG_PredictArea<8>(src, planeWidth, output, rightHalf, downHalf);
 }
 
 void MPEG_ForwardVector(MpegStream* s, int32_t* right, int32_t* down)
@@ -232,7 +244,10 @@ void MPEG_SkipBMacroblocks(MpegStream* s)
                 if (forward) _MPEG_Average(first, second, size * size);
             }
             uint8_t* dst = _MPEG_Plane(s->current, p.plane) + size_t(p.row) * (plane == 0 ? width : width / 2) + p.column;
-            for (int32_t y = 0; y < size; ++y) std::memcpy(dst + size_t(y) * p.width, first + y * size, size_t(size));
+            for (int32_t y = 0; y < size; ++y) {
+                if (size == 16) std::memcpy(dst + size_t(y) * p.width, first + y * 16, 16);
+                else std::memcpy(dst + size_t(y) * p.width, first + y * 8, 8);
+            }
         }
     }
     s->mbAddress = saved;
