@@ -3,6 +3,7 @@
 
 #include "platform/user/USR_Window.h"
 #include "zc/common/ZC_Dialogs.h"
+#include "zc/rubber/ZC_Rubber.h"
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/sheets/ZC_Sheets.h"
 #include "zc/startup/ZC_Startup.h"
@@ -81,6 +82,8 @@ void FillAppHooks() {
     h.FileBaseName = FileBaseName;
     // Window management: windows, devices, menus, scroll bars, the redline author.
     ZC_FillWindowHooks();
+    // Rubber bands and the locator of interactive prompts.
+    ZC_FillRubberHooks();
 }
 
 WindowSystemHooks* ZC_GetWindowSystemHooks() { return &g_windowSystemHooks; }

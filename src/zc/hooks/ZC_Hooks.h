@@ -73,12 +73,12 @@ constexpr int ZC_ANSWER_CANCEL = 6;
     X(49, DrawNow, int, (DidDevice * device, void* object, int a, int b, ZI_RedrawCallback check),            \
       (device, object, a, b, check))                                                                         \
     X(50, RefreshRulers, int, (ZI_Window * window), (window))                                                \
-    X(51, RubberRectangle, int, (void* prompt), (prompt))                                                    \
-    X(52, RubberArc, int, (void* prompt), (prompt))                                                          \
-    X(53, RubberCrosshair, int, (void* prompt), (prompt))                                                    \
-    X(54, RubberEllipse, int, (void* prompt), (prompt))                                                      \
-    X(55, RubberLine, int, (void* prompt), (prompt))                                                         \
-    X(56, RubberPolyline, int, (void* prompt), (prompt))                                                     \
+    X(51, RubberRectangle, int, (void* prompt, int x1, int y1, int x2, int y2), (prompt, x1, y1, x2, y2))                                                    \
+    X(52, RubberArc, int, (void* prompt, int cx, int cy, int radius), (prompt, cx, cy, radius))                                                          \
+    X(53, RubberCrosshair, int, (void* prompt, int x, int y), (prompt, x, y))                                                    \
+    X(54, RubberEllipse, int, (void* prompt, int x, int y, int width, int height), (prompt, x, y, width, height))                                                      \
+    X(55, RubberLine, int, (void* prompt, int x1, int y1, int x2, int y2), (prompt, x1, y1, x2, y2))                                                         \
+    X(56, RubberPolyline, int, (void* prompt, const int16_t* points, int count), (prompt, points, count))                                                     \
     X(57, ListDirectory, int, (const char* directory, std::vector<std::string>* names), (directory, names))  \
     X(58, ClearWindow, int, (ZI_Window * window), (window))                                                  \
     X(59, ClearWorldRect, int, (ZI_Window * window, const DidPair* minimum, const DidPair* maximum), (window, minimum, maximum)) \
@@ -93,7 +93,7 @@ constexpr int ZC_ANSWER_CANCEL = 6;
       (window, path, name, type))                                                                            \
     X(66, GetRedlineAuthor, int, (std::string * author), (author))                                           \
     X(68, GetLocatorRect, int, (void* prompt, DidPair* minimum, DidPair* maximum), (prompt, minimum, maximum)) \
-    X(69, ModalKeyInput, int, (ZI_Window * window, std::string* keyText), (window, keyText))                  \
+    X(69, ModalKeyInput, uint8_t*, (ZI_Window * window), (window))                  \
     X(70, GetHostWindowId, intptr_t, (WindowState * state), (state))                                         \
     X(71, GetDefaultZoomIncrement, int, (ZI_Window * window, float* increment), (window, increment))         \
     X(72, DrawObjectWithDC, int, (DidDevice * device, void* object, int a, int b, ZI_RedrawCallback check),   \

@@ -91,6 +91,10 @@ struct PromptState {
     void (*followCallback)(void*) = nullptr;   // pointer-follow callback
     void* followArgument = nullptr;
     int32_t followInterval = 0;
+    int32_t exitCode = 0;               // 2 finished, 3 aborted, 4 ended by a key
+    int32_t readout = 0;                // 1: the coordinate read-out is shown
+    DidPair firstDevice;                // the pointer when the locator began, (-1, -1) outside
+    DidPair locatorMaximum;             // the drawing area's last column and row
 };
 
 // The window-system side of a runtime window.
