@@ -3,6 +3,7 @@
 
 #include "platform/user/USR_Window.h"
 #include "zc/common/ZC_Dialogs.h"
+#include "zc/cursor/ZC_Cursor.h"
 #include "zc/rubber/ZC_Rubber.h"
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/sheets/ZC_Sheets.h"
@@ -84,6 +85,8 @@ void FillAppHooks() {
     ZC_FillWindowHooks();
     // Rubber bands and the locator of interactive prompts.
     ZC_FillRubberHooks();
+    // Cursors, the pointer and the modal key reader.
+    ZC_FillCursorHooks();
 }
 
 WindowSystemHooks* ZC_GetWindowSystemHooks() { return &g_windowSystemHooks; }

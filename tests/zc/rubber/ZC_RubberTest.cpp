@@ -7,47 +7,11 @@
 #include "platform/gdi/GDI_Gdi.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Window.h"
-#include "../ZC_TestSupport.h"
-#include "zc/rubber/ZC_Rubber.h"
+#include "../ZC_CanvasFixture.h"
 
 namespace {
 
-class RubberTest : public RuntimeTest {
-protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "ZcRubberHost";
-        RegisterClassA(&wc);
-        host = CreateWindowExA(0, "ZcRubberHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                               nullptr, nullptr, nullptr);
-        canvas = CreateWindowExA(0, "ZcRubberHost", "canvas", WS_CHILD | WS_VISIBLE, 10, 10, 120, 80, host, nullptr,
-                                 nullptr, nullptr);
-        FillAppHooks();
-        window = NewToolkitWindow();
-        data = new RuntimeWindowData();
-        data->hostWindow = host;
-        data->canvas = canvas;
-        ASSERT_EQ(ZC_NewWindowState(window, data), 1);
-        SetWindowIdProperty(host, window);
-        state = ZC_GetWindowState(window);
-        state->prompt.locator = NewLocatorHolder(window);
-        ASSERT_NE(state->prompt.locator, nullptr);
-        FillWindowSystemHooks();
-    }
-    void TearDown() override {
-        ZC_LocatorReleaseDC(&state->prompt);
-        RuntimeTest::TearDown();
-    }
-    std::vector<uint32_t> Pixels() const { return USR_WindowSurface(canvas)->pixels; }
-
-    HWND host = nullptr;
-    HWND canvas = nullptr;
-    ZI_Window* window = nullptr;
-    RuntimeWindowData* data = nullptr;
-    WindowState* state = nullptr;
-};
+using RubberTest = CanvasTest;
 
 TEST_F(RubberTest, EveryFigureDrawnTwiceLeavesThePixelsAsTheyWere) {
     ASSERT_EQ(ZC_LocatorBegin(&state->prompt), 1);

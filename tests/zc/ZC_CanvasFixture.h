@@ -1,0 +1,47 @@
+// A runtime window with a host frame and a canvas child on the platform's desktop, its prompt
+// given a locator holder: what the prompt's feedback, cursors and readers work on.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/user/USR_Window.h"
+#include "ZC_TestSupport.h"
+#include "zc/rubber/ZC_Rubber.h"
+
+class CanvasTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "ZcCanvasHost";
+        RegisterClassA(&wc);
+        host = CreateWindowExA(0, "ZcCanvasHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                               nullptr, nullptr, nullptr);
+        canvas = CreateWindowExA(0, "ZcCanvasHost", "canvas", WS_CHILD | WS_VISIBLE, 10, 10, 120, 80, host, nullptr,
+                                 nullptr, nullptr);
+        FillAppHooks();
+        FillWindowSystemHooks();
+        window = NewToolkitWindow();
+        data = new RuntimeWindowData();
+        data->hostWindow = host;
+        data->canvas = canvas;
+        ASSERT_EQ(ZC_NewWindowState(window, data), 1);
+        SetWindowIdProperty(host, window);
+        state = ZC_GetWindowState(window);
+        state->prompt.locator = NewLocatorHolder(window);
+        ASSERT_NE(state->prompt.locator, nullptr);
+    }
+    void TearDown() override {
+        ZC_LocatorReleaseDC(&state->prompt);
+        RuntimeTest::TearDown();
+    }
+    std::vector<uint32_t> Pixels() const { return USR_WindowSurface(canvas)->pixels; }
+
+    HWND host = nullptr;
+    HWND canvas = nullptr;
+    ZI_Window* window = nullptr;
+    RuntimeWindowData* data = nullptr;
+    WindowState* state = nullptr;
+};
