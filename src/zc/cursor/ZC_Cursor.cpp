@@ -39,11 +39,6 @@ HCURSOR _ZC_SpecialCursor(int resource, const char* file) {
     return cursor ? cursor : _ZC_CursorFile(file);
 }
 
-WindowState* _ZC_StateOfCanvas(HWND canvas) {
-    auto* window = static_cast<ZI_Window*>(FindToolkitObjectForHwnd(canvas, ZI_TYPE_WINDOW));
-    return window ? ZC_GetWindowState(window) : nullptr;
-}
-
 bool _ZC_IsMenuMessage(UINT message) {
     return message == WM_SYSCOMMAND || message == WM_INITMENU || message == WM_INITMENUPOPUP ||
            message == _ZC_MENU_CHAR_SELECT;
@@ -149,7 +144,7 @@ HCURSOR ZC_LoadCursorKind(int kind) {
 int ZC_SetCursorKind(void* prompt, int kind) {
     const LocatorHolder* holder = prompt ? static_cast<PromptState*>(prompt)->locator : nullptr;
     if (!holder || !holder->canvas) return 0;
-    WindowState* state = _ZC_StateOfCanvas(holder->canvas);
+    WindowState* state = ZC_StateOfCanvas(holder->canvas);
     if (!state || !state->windowData) return 0;
     HCURSOR cursor = ZC_LoadCursorKind(kind);
     if (!cursor) return 0;

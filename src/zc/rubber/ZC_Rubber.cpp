@@ -49,12 +49,12 @@ void _ZC_Line(HDC dc, int x1, int y1, int x2, int y2) {
     LineTo(dc, x2, y2);
 }
 
-WindowState* _ZC_StateOfCanvas(HWND canvas) {
+}  // namespace
+
+WindowState* ZC_StateOfCanvas(HWND canvas) {
     auto* window = static_cast<ZI_Window*>(FindToolkitObjectForHwnd(canvas, ZI_TYPE_WINDOW));
     return window ? ZC_GetWindowState(window) : nullptr;
 }
-
-}  // namespace
 
 LocatorHolder* NewLocatorHolder(ZI_Window* window) {
     WindowState* state = ZC_GetWindowState(window);
@@ -205,7 +205,7 @@ int ZC_LocatorReleaseDC(void* prompt) {
 }
 
 int ZC_SetInteractionActive(HWND canvas, int flag) {
-    WindowState* state = _ZC_StateOfCanvas(canvas);
+    WindowState* state = ZC_StateOfCanvas(canvas);
     if (!state || !state->windowData) return 0;
     state->windowData->rubberBandActive = flag;
     return 1;

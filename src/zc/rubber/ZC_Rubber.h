@@ -12,6 +12,7 @@
 #include "toolkit/ZI_Types.h"
 
 struct PromptState;
+struct WindowState;
 
 // One per runtime window; its device context is taken by the first prompt and kept between
 // prompts until the window closes.
@@ -51,6 +52,9 @@ int ZC_LocatorInit(void* prompt);
 int ZC_LocatorBegin(void* prompt);
 int ZC_LocatorEnd(void* prompt);
 int ZC_LocatorReleaseDC(void* prompt);
+
+// The WindowState of the runtime window a canvas belongs to; null when none.
+WindowState* ZC_StateOfCanvas(HWND canvas);
 
 // Finds the runtime window of a canvas and sets its rubberBandActive mark; 1 when found.
 int ZC_SetInteractionActive(HWND canvas, int flag);
