@@ -5,6 +5,7 @@
 #include "commands/bsh/BSH_Interpreter.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "control/CTL_Identifiers.h"
+#include "control/CTL_KarvelinCtrl.h"
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/startup/ZC_Startup.h"
@@ -64,6 +65,12 @@ BOOL CKarvelinCtrlFactory::UpdateRegistry(BOOL registering)
                                       OLE_APARTMENT_THREADED, CTL_MISC_STATUS, CTL_LIBID, 1, 0);
 }
 
+HRESULT CKarvelinCtrlFactory::CreateObject(IUnknown** object)
+{
+    *object = OLE_NewControlObject(new CKarvelinCtrl());
+    return S_OK;
+}
+
 CKarvelinPropPageFactory::CKarvelinPropPageFactory() : COleObjectFactory(CTL_CLSID_KarvelinPropPage, nullptr) {}
 
 BOOL CKarvelinPropPageFactory::UpdateRegistry(BOOL registering)
@@ -120,3 +127,7 @@ HRESULT DllUnregisterServer()
     if (!COleObjectFactory::UpdateRegistryAll(FALSE)) return SELFREG_E_CLASS;
     return S_OK;
 }
+
+HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) { return AfxDllGetClassObject(clsid, iid, object); }
+
+HRESULT DllCanUnloadNow() { return AfxDllCanUnloadNow(); }

@@ -16,6 +16,7 @@ class CKarvelinCtrlFactory : public COleObjectFactory {
 public:
     CKarvelinCtrlFactory();
     BOOL UpdateRegistry(BOOL registering) override;
+    HRESULT CreateObject(IUnknown** object) override;   // a CKarvelinCtrl as IOleControlObject
 };
 
 class CKarvelinPropPageFactory : public COleObjectFactory {
@@ -33,4 +34,6 @@ void CTL_ModuleExit();   // closes the toolkit once after a start
 extern "C" {
 HRESULT DllRegisterServer();     // S_OK, SELFREG_E_TYPELIB or SELFREG_E_CLASS
 HRESULT DllUnregisterServer();   // the same
+HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object);
+HRESULT DllCanUnloadNow();
 }

@@ -208,6 +208,41 @@ TEST_F(ControlTest, TheModuleStartsTheRuntimeOnceWithOpenurl)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[RTCMD_OpenUrl] ***No URL given***\n");
 }
 
+TEST_F(ControlTest, TheClassObjectMakesControlsThatAContainerDrives)
+{
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(DllGetClassObject(CTL_CLSID_KarvelinCtrl, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
+    IOleControlObject* object = nullptr;
+    EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory), IID_IOleControlObject,
+                                      reinterpret_cast<void**>(&object)),
+              CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IOleControlObject, reinterpret_cast<void**>(&object)), S_OK);
+    factory->Release();
+    OlePropertyBag bag;
+    bag.Write("FileName", kDrawing.string());
+    EXPECT_EQ(object->Load(&bag), S_OK);
+    auto* site = new Site(false);
+    object->SetClientSite(site);
+    site->Release();
+    HWND window = nullptr;
+    ASSERT_EQ(object->CreateControlWindow(container, 0, 0, &window), S_OK);
+    Pump();
+    ZI_Window* runtimeWindow = GetWindowIdProperty(window);
+    int32_t sheets = 0;
+    ZI_GetSheetCount(runtimeWindow, &sheets);
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(object->Command(30500), S_FALSE);  // between the menu and the link identifiers
+    EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
+    object->Release();
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(TempFiles().empty());
+    void* none = nullptr;
+    EXPECT_EQ(DllGetClassObject(CTL_LIBID, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);
+}
+
 TEST_F(ControlTest, TheWindowIsARedliningViewerWindow)
 {
     Embed("");

@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 
+#include "platform/ole/OLE_Factory.h"
 #include "platform/user/USR_Window.h"
 
 const IID IID_IOleClientSite = {0x00000118, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+const IID IID_IOleControlObject = {0x5D0C1E2A, 0x7B43, 0x4C19, {0x9E, 0x61, 0x2F, 0x83, 0xA4, 0x0B, 0x5C, 0x17}};
 
 static constexpr const char* _OLE_ControlClass = "OleControlWindow";
 static constexpr const char* _OLE_VersionProperty = "_Version";
@@ -204,3 +207,37 @@ LRESULT COleControl::_WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LP
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
+
+namespace {
+
+class ControlObject : public OLE_Object<IOleControlObject> {
+public:
+    explicit ControlObject(COleControl* control) : control_(control) { OLE_LockModule(true); }
+    ~ControlObject() override
+    {
+        delete control_;
+        OLE_LockModule(false);
+    }
+    HRESULT SetClientSite(IOleClientSite* site) override
+    {
+        control_->SetClientSite(site);
+        return S_OK;
+    }
+    HRESULT Load(OlePropertyBag* bag) override { return control_->Load(bag) ? S_OK : E_POINTER; }
+    HRESULT Save(OlePropertyBag* bag) override { return control_->Save(bag) ? S_OK : E_POINTER; }
+    HRESULT CreateControlWindow(HWND parent, int x, int y, HWND* window) override
+    {
+        HWND made = control_->CreateControlWindow(parent, x, y);
+        if (window) *window = made;
+        return made ? S_OK : E_FAIL;
+    }
+    HRESULT Command(UINT id) override { return control_->OnCmdMsg(id) ? S_OK : S_FALSE; }
+
+private:
+    bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IOleControlObject); }
+    COleControl* control_;
+};
+
+}  // namespace
+
+IOleControlObject* OLE_NewControlObject(COleControl* control) { return control ? new ControlObject(control) : nullptr; }

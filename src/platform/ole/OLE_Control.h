@@ -104,6 +104,21 @@ private:
     int height_ = 50;
 };
 
+extern const IID IID_IOleControlObject;
+// What a container drives of a control that a class object made.
+class IOleControlObject : public IUnknown {
+public:
+    virtual HRESULT SetClientSite(IOleClientSite* site) = 0;
+    virtual HRESULT Load(OlePropertyBag* bag) = 0;
+    virtual HRESULT Save(OlePropertyBag* bag) = 0;
+    // Makes the control's window under parent at (x, y); E_FAIL when it cannot be made.
+    virtual HRESULT CreateControlWindow(HWND parent, int x, int y, HWND* window) = 0;
+    // Sends a menu command to the control; S_FALSE when nothing handled it.
+    virtual HRESULT Command(UINT id) = 0;
+};
+// Wraps a control as a component object: the control lives as long as the object.
+IOleControlObject* OLE_NewControlObject(COleControl* control);
+
 // A property page: a caption and a dialog template of its own.
 class COlePropertyPage {
 public:
