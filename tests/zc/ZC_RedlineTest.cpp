@@ -6,6 +6,7 @@
 #include "platform/kernel/KRN_System.h"
 #include "zc/redline/ZC_Redline.h"
 #include "zc/sheets/ZC_Sheets.h"
+#include "zc/windowclose/ZC_WindowClose.h"
 
 namespace {
 
@@ -198,6 +199,32 @@ TEST_F(RedlineTest, SavingAnUntouchedRedlineSheetWritesNothing) {
     ASSERT_EQ(state->redliningActive, 1);
     EXPECT_EQ(ZC_SaveRedlining(window, nullptr, 0), 1);
     EXPECT_FALSE(std::filesystem::exists(InFolder("plan.001")));
+}
+
+TEST_F(RedlineTest, ClosingTheWindowOffersItsRedlinesAndEndsTheLock) {
+    const std::string drawing = InFolder("plan.cgm");
+    state->kind = ZC_KIND_REDLINE;
+    ZC_NewRedlineState(0, &state->redlineState);
+    ZC_SetWindowName(window, drawing.c_str());
+    ZC_OpenRedlineForWriting(window, drawing.c_str(), ZC_REDLINE_SKIP, 0, nullptr, 0);
+    ZI_Sheet* redline = nullptr;
+    ASSERT_EQ(ZI_GetActiveSheet(window, &redline), ZI_OK);
+    ArcData arc{};
+    arc.geometry.firstRadius = arc.geometry.secondRadius = 1;
+    ZI_Object* object = nullptr;
+    ASSERT_EQ(ZI_CreateArc(redline, &arc, &object), ZI_OK);
+    ZI_SetSheetModified(redline, 1);
+    int asked = 0;
+    questionAnswer() = ZC_ANSWER_CANCEL;
+    EXPECT_EQ(ZC_SaveRedlinesOnClose(window, &asked), 0);
+    EXPECT_EQ(asked, 1);
+    questionAnswer() = ZC_ANSWER_YES;
+    EXPECT_EQ(ZC_SaveRedlinesOnClose(window, &asked), 1);
+    EXPECT_TRUE(std::filesystem::exists(InFolder("plan.001")));
+    ZC_GetWindowData(window)->topLevel = 1;
+    EXPECT_EQ(ZC_CloseOneWindow(window), 1);
+    EXPECT_FALSE(std::filesystem::exists(InFolder("plan.LCK")));
+    EXPECT_EQ(ZC_IsLiveWindow(window), 0);
 }
 
 }  // namespace

@@ -325,6 +325,14 @@ bool KRN_WildcardMatch(const char* pattern, const char* name)
     // "*.*" matches everything, names without a dot included, as on the platform.
     if (std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0)
         return true;
+    // A pattern ending in "." ("name*." style) matches only names without an extension, by the
+    // rest of the pattern.
+    const size_t length = std::strlen(pattern);
+    if (length > 1 && pattern[length - 1] == '.') {
+        if (std::strchr(name, '.'))
+            return false;
+        return KRN_WildcardMatch(std::string(pattern, length - 1).c_str(), name);
+    }
     const char* star = nullptr;
     const char* resume = nullptr;
     while (*name) {
@@ -344,9 +352,6 @@ bool KRN_WildcardMatch(const char* pattern, const char* name)
     }
     while (*pattern == '*')
         ++pattern;
-    // A trailing "." in the pattern matches a name without an extension ("name*." style).
-    if (*pattern == '.' && pattern[1] == '\0')
-        return true;
     return *pattern == '\0';
 }
 

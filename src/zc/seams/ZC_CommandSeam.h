@@ -28,6 +28,5 @@ int ZC_OpenStartupWindow(int count, char** words);                         // 1 
 // ---- socket links and the companion: commands/api/ZC_ApiLinks.h ----
 #include "commands/api/ZC_ApiLinks.h"
 
-// ---- window commands (ZC_WindowCommandSeam.cpp) ----
-int ZC_SaveRedlinesOnClose(ZI_Window* window, int* asked);                 // 1: go on closing, asked 0
-int ZC_CloseOneWindow(ZI_Window* window);                                  // destroys the records and window; 1
+// ---- closing windows: zc/windowclose ----
+#include "zc/windowclose/ZC_WindowClose.h"

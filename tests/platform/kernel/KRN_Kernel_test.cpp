@@ -180,6 +180,7 @@ TEST(KrnWildcard, Table)
     } cases[] = {
         {"*.*", "readme", true}, {"*.cgm", "A.CGM", true}, {"*.cgm", "a.cgmx", false}, {"a?c", "abc", true},
         {"a?c", "ac", false},    {"*x*", "abxcd", true},   {"cgm*", "cgm", true},      {"*.", "noext", true},
+        {"*.", "a.cgm", false},  {"x*.", "xa", true},      {"x*.", "xa.b", false},   {"*.*", "a.b", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KRN_WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;

@@ -1,0 +1,53 @@
+// Closing a runtime window.
+#include "zc/windowclose/ZC_WindowClose.h"
+
+#include <cstdlib>
+
+#include "toolkit/ZI_Toolkit.h"
+#include "zc/hooks/ZC_Hooks.h"
+#include "zc/redline/ZC_Redline.h"
+#include "zc/sheets/ZC_Sheets.h"
+#include "zc/state/ZC_Globals.h"
+#include "zc/window/ZC_Window.h"
+
+namespace {
+
+template <typename Action>
+void _ZC_ForEachSheet(ZI_Window* window, Action action) {
+    ZI_Sheet** sheets = nullptr;
+    int32_t count = 0;
+    if (ZI_ListSheets(window, &sheets, &count) != ZI_OK) return;
+    for (int32_t i = 0; i < count; ++i) action(sheets[i]);
+    std::free(sheets);
+}
+
+}  // namespace
+
+int ZC_SaveRedlinesOnClose(ZI_Window* window, int* asked) {
+    if (asked) *asked = 0;
+    WindowState* state = ZC_GetWindowState(window);
+    if (!state || !state->redliningActive) return 1;
+    const int answer = ZC_AskSaveRedlines(window, asked);
+    if (answer == ZC_ANSWER_CANCEL) return 0;
+    if (answer == ZC_ANSWER_YES)
+        _ZC_ForEachSheet(window, [](ZI_Sheet* sheet) {
+            int32_t type = -1;
+            if (ZI_GetSheetType(sheet, &type) == ZI_OK && type == ZC_SHEET_REDLINE && ZC_SheetIsSavable(sheet))
+                ZC_SaveSheet(sheet, nullptr, nullptr, 0);
+        });
+    return 1;
+}
+
+int ZC_CloseOneWindow(ZI_Window* window) {
+    if (!ZC_IsLiveWindow(window)) return 1;
+    WindowState* state = ZC_GetWindowState(window);
+    if (state && (state->kind == ZC_KIND_REDLINE_RUNTIME || state->kind == ZC_KIND_REDLINE)) ZC_EndRedlining(window);
+    if (!AppHook_IsTopLevelWindow(window)) return 1;
+    AppHook_CloseMagnifierWindow(window);
+    AppHook_DestroyWindow(window);
+    // Without a window hook the records are still the runtime's to free.
+    ZC_DestroyWindowState(window);
+    _ZC_ForEachSheet(window, ZC_FreeSheetRecord);
+    ZI_DestroyWindow(window);
+    return 1;
+}
