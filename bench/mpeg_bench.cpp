@@ -2,10 +2,12 @@
 // display) and with the ordered dither (type 9) shown on a memory device, beside ffmpeg's
 // single-thread decoding of the same stream when ffmpeg is installed (it is only an oracle,
 // run as a program). The stream is played 31 times in a row (loop flag) by both decoders, so that
-// the start-up of the ffmpeg process does not count.
+// the start-up of the ffmpeg process hardly counts. The ratio compares processor time (ffmpeg's
+// own user and system time against this process's), which a loaded machine disturbs far less
+// than the wall clock.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,13 +54,13 @@ bool _PlayAll(DidDevice* device)
 
 void BM_MpegDecodeCifToPlanes(benchmark::State& state)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     for (auto _ : state)
         if (!_PlayAll(nullptr)) {
             state.SkipWithError("cif_ipbb.m1v does not play");
             return;
         }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     // Kept for the ratio that the ffmpeg benchmark reports.
     if (seconds > 0) gPlanesFps = double(state.iterations()) * kFrames / seconds;
     state.SetItemsProcessed(state.iterations() * kFrames);
@@ -91,7 +93,7 @@ void BM_MpegDecodeCifOrderedDither(benchmark::State& state)
 }
 BENCHMARK(BM_MpegDecodeCifOrderedDither)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ffmpeg's decoding time of the same frames, from its own -benchmark report (rtime).
+// ffmpeg's processor time for the same frames, from its own -benchmark report (utime + stime).
 double _FfmpegSeconds()
 {
     const std::string command = "ffmpeg -hide_banner -nostdin -benchmark -threads 1 -stream_loop " +
@@ -101,8 +103,9 @@ double _FfmpegSeconds()
     char line[512];
     double seconds = -1;
     while (std::fgets(line, sizeof line, pipe)) {
-        const char* at = std::strstr(line, "rtime=");
-        if (at) seconds = std::atof(at + 6);
+        const char* user = std::strstr(line, "utime=");
+        const char* system = std::strstr(line, "stime=");
+        if (user && system) seconds = std::atof(user + 6) + std::atof(system + 6);
     }
     pclose(pipe);
     return seconds;
