@@ -1,6 +1,8 @@
 // The control module: registration, the module's start and stop.
 #include "control/CTL_Module.h"
 
+#include <cstdlib>
+
 #include "commands/api/ZC_ApiLinks.h"
 #include "commands/bsh/BSH_Interpreter.h"
 #include "commands/table/ZC_CommandTable.h"
@@ -100,6 +102,10 @@ BOOL CTL_ModuleInit()
 {
     if (g_started) return g_startAnswer;
     g_started = true;
+    // The stop runs when the process ends or the module is unloaded, before the static objects
+    // it uses are gone.
+    static const bool stopRegistered = std::atexit(CTL_ModuleExit) == 0;
+    (void)stopRegistered;
     _CTL_DescribeModule();
     g_startAnswer = _CTL_App().InitInstance();
     return g_startAnswer;
@@ -128,6 +134,12 @@ HRESULT DllUnregisterServer()
     return S_OK;
 }
 
-HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) { return AfxDllGetClassObject(clsid, iid, object); }
+HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
+{
+    // The module starts with the first class object a container asks for: a start while the
+    // shared object is being loaded would run before its static objects are made.
+    CTL_ModuleInit();
+    return AfxDllGetClassObject(clsid, iid, object);
+}
 
 HRESULT DllCanUnloadNow() { return AfxDllCanUnloadNow(); }

@@ -1,6 +1,7 @@
 // The control module: its module object, type library, class factories and exported entries.
-// Loading the module runs CTL_ModuleInit once (socket layer, runtime start-up with an empty
-// command line, "openurl"); unloading runs CTL_ModuleExit, which closes the toolkit.
+// The first class object asked for runs CTL_ModuleInit once (socket layer, runtime start-up with
+// an empty command line, "openurl"); the process's end or the module's unload runs
+// CTL_ModuleExit, which closes the toolkit.
 #pragma once
 
 #include "platform/ole/OLE_Factory.h"
