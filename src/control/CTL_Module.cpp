@@ -94,6 +94,10 @@ BOOL CKarvelinApp::InitInstance()
 
 int CKarvelinApp::ExitInstance()
 {
+    // The runtime's windows and interpreter go first, as the exit path takes them: closing only
+    // the toolkit would lose the records that its windows hold.
+    if (ZC_IsRuntimeStarted()) ZC_ConfirmExit(1, ZC_APP_RUNTIME);
+    ZC_RuntimeShutdown();
     ZI_ToolkitClose();
     return COleControlModule::ExitInstance();
 }
@@ -102,12 +106,12 @@ BOOL CTL_ModuleInit()
 {
     if (g_started) return g_startAnswer;
     g_started = true;
-    // The stop runs when the process ends or the module is unloaded, before the static objects
-    // it uses are gone.
-    static const bool stopRegistered = std::atexit(CTL_ModuleExit) == 0;
-    (void)stopRegistered;
     _CTL_DescribeModule();
     g_startAnswer = _CTL_App().InitInstance();
+    // The stop runs when the process ends or the module is unloaded: registered after the start,
+    // it runs before any static object that the start made is destroyed.
+    static const bool stopRegistered = std::atexit(CTL_ModuleExit) == 0;
+    (void)stopRegistered;
     return g_startAnswer;
 }
 
