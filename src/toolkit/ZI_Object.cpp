@@ -316,6 +316,7 @@ int ZI_FreeHotspot(ZI_Object* hotspot)
     h.currentLink = nullptr;
     // Members removed earlier that undo keeps outlive the hotspot: they lose it as parent.
     ZI_ForgetUndoParent(hotspot);
+    ZI_NotifyFreed(hotspot);
     _ZI_ReturnRecord(hotspot);
     return ZI_OK;
 }

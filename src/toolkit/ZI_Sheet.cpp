@@ -205,6 +205,7 @@ int ZI_FreeSheet(ZI_Sheet* sheet)
     sheet->hotspots = {};
     // Objects that undo keeps (removed now or earlier) outlive the sheet: they lose it as parent.
     ZI_ForgetUndoParent(sheet);
+    ZI_NotifyFreed(sheet);
     DID_FreeColorTable(sheet->colorTable);
     DID_FreePatternTable(sheet->patternTable);
     sheet->colorTable = sheet->patternTable = nullptr;

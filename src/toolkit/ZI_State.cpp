@@ -14,6 +14,7 @@ static ToolkitState _ZI_StateStorage;           // the one state of the process
 static ToolkitState* _ZI_State = nullptr;       // points at it while the toolkit is open
 static int32_t _ZI_ClosedErrorCode = 0;         // where the code goes while the toolkit is closed
 static ZI_StartupLoader _ZI_StartupLoaderHook = nullptr;
+static ZI_FreeWatcher _ZI_FreeWatcherHook = nullptr;
 
 void ZI_SetError(int32_t code)
 {
@@ -39,6 +40,16 @@ ZI_Sheet* ZI_GetDefaultSheet()
 void ZI_SetClientDataRelease(ZI_ClientDataRelease release)
 {
     if (_ZI_State) _ZI_State->clientRelease = release;
+}
+
+void ZI_SetFreeWatcher(ZI_FreeWatcher watcher)
+{
+    _ZI_FreeWatcherHook = watcher;
+}
+
+void ZI_NotifyFreed(const void* record)
+{
+    if (_ZI_FreeWatcherHook && record) _ZI_FreeWatcherHook(record);
 }
 
 void ZI_SetStartupLoader(ZI_StartupLoader loader)

@@ -17,6 +17,11 @@ int32_t ZI_GetError();                                       // the code of the 
 ToolkitState* ZI_GetState();                                 // the open toolkit's state, null while closed
 ZI_Sheet* ZI_GetDefaultSheet();                              // the default properties sheet, or null
 void ZI_SetClientDataRelease(ZI_ClientDataRelease release);  // installs the client-data release callback
+// Told the address of every hotspot and sheet just before its record is freed, so that a client
+// holding one (the pointer's hotspot of a window) can forget it. One watcher; null removes it.
+typedef void (*ZI_FreeWatcher)(const void* record);
+void ZI_SetFreeWatcher(ZI_FreeWatcher watcher);
+void ZI_NotifyFreed(const void* record);
 // Loads a start-up file into the default properties sheet and tells how many pictures it held
 // (0 loaded). The CGM loading lives above this layer and installs itself here.
 typedef int (*ZI_StartupLoader)(const char* path, ZI_Sheet* sheet, int* pictureCount);
