@@ -114,7 +114,7 @@ protected:
         return link;
     }
     void Click() {
-        OnCanvasMouseMove(canvas, 50, 50);
+        OnCanvasMouseMove(canvas, 50, 50, 0);
         OnCanvasButtonDown(canvas, 0, 50, 50, 0);
     }
 
@@ -187,7 +187,7 @@ TEST_F(HotspotTest, NothingHappensBeforeThePaintOrOutsideAHotspot) {
     state->windowData->painted = 0;
     Click();
     state->windowData->painted = 1;
-    OnCanvasMouseMove(canvas, 2, 2);
+    OnCanvasMouseMove(canvas, 2, 2, 0);
     OnCanvasButtonDown(canvas, 0, 2, 2, 0);
     EXPECT_TRUE(ProbeRuns().empty());
 }
@@ -209,7 +209,7 @@ TEST_F(HotspotTest, AnActionThatClosesTheSheetLeavesNoHotspotBehind) {
 
 TEST_F(HotspotTest, TheTrackRecordForgetsADestroyedHotspot) {
     ZI_Object* hotspot = AddHotspot("h", {{"run", "probe late"}});
-    OnCanvasMouseMove(canvas, 50, 50);
+    OnCanvasMouseMove(canvas, 50, 50, 0);
     HotspotTrackRecord* record = nullptr;
     ASSERT_EQ(ZC_GetHotspotTrackRecord(window, &record), 1);
     EXPECT_EQ(record->hotspot, hotspot);

@@ -336,10 +336,10 @@ int OnLinkMenuCommand(HWND canvasHandle, UINT commandId) {
     return 1;
 }
 
-void OnCanvasButtonDown(HWND canvasHandle, int, int x, int y, UINT keyFlags) {
+int OnCanvasButtonDown(HWND canvasHandle, int, int x, int y, UINT keyFlags) {
     WindowState* state = nullptr;
     ZI_Window* window = _ZC_WindowOfCanvas(canvasHandle, &state);
-    if (!window) return;
+    if (!window) return 0;
     const DidPair world = _ZC_WorldPoint(window, x, y);
     state->prompt.lastWorldPoint = world;
     if (ZC_IsMagnifierOpen()) {
@@ -352,16 +352,20 @@ void OnCanvasButtonDown(HWND canvasHandle, int, int x, int y, UINT keyFlags) {
                 POINT client = cursor;
                 ScreenToClient(under, &client);
                 SendMessageA(under, WM_LBUTTONDOWN, keyFlags, static_cast<LPARAM>((client.x & 0xFFFF) | ((client.y & 0xFFFF) << 16)));
+                return 1;
             }
-            return;
+            return 0;
         }
     }
-    if (state->windowData && state->windowData->painted == 1) OnHotspotClick(canvasHandle, x, y);
+    if (!state->windowData || state->windowData->painted != 1) return 0;
+    OnHotspotClick(canvasHandle, x, y);
+    return 1;
 }
 
-void OnCanvasMouseMove(HWND canvasHandle, int x, int y) {
+int OnCanvasMouseMove(HWND canvasHandle, int x, int y, UINT) {
     WindowState* state = nullptr;
     ZI_Window* window = _ZC_WindowOfCanvas(canvasHandle, &state);
-    if (!window || !state->windowData) return;
-    if (state->windowData->painted == 1) TrackHotspot(canvasHandle, x, y);
+    if (!window || !state->windowData || state->windowData->painted != 1) return 0;
+    TrackHotspot(canvasHandle, x, y);
+    return 1;
 }

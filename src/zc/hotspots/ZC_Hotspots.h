@@ -23,8 +23,9 @@ struct HotspotTrackRecord {
 };
 
 // ---- the control's mouse ----
-void OnCanvasButtonDown(HWND canvasHandle, int zero, int x, int y, UINT keyFlags);
-void OnCanvasMouseMove(HWND canvasHandle, int x, int y);
+// The left button: 1 when the press went to a hotspot click or to another runtime window.
+int OnCanvasButtonDown(HWND canvasHandle, int button, int x, int y, UINT keyFlags);
+int OnCanvasMouseMove(HWND canvasHandle, int x, int y, UINT keyFlags);  // 1 when the hotspot was tracked
 void TrackHotspot(HWND canvasHandle, int x, int y);
 void OnHotspotClick(HWND canvasHandle, int x, int y);
 // 1 when a link ran; 0 for an identifier outside the links, or without a record or hotspot.

@@ -14,11 +14,8 @@ double g_lineWidth = 0.0;
 double g_textHeight = 0.0;
 }
 
-int OnCanvasButtonDown(HWND, int, int, int, UINT) { return 0; }
-int OnCanvasMouseMove(HWND, int, int, UINT) { return 0; }
 int ShowPopupMenu(HWND, int, int) { return 0; }
 char* GetMenuCommandText(HWND, UINT) { return nullptr; }
-int OnLinkMenuCommand(HWND, UINT) { return 0; }
 HMENU BuildMenuBar(HWND, MenuDefinition*, const char*) { return nullptr; }
 RedlineState* ZC_NewRedlineState(ZI_Window*, int) { return nullptr; }
 

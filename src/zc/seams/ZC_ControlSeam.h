@@ -1,6 +1,6 @@
-// What the control needs of the runtime's hotspot tracking, link activation, menu building,
+// What the control needs of the runtime's menu building,
 // redline state and text preferences before those modules are built: each answers the empty
-// answer (nothing tracked, no popup, no menu text, no menu bar, no redline state). The window
+// answer (no popup, no menu text, no menu bar, no redline state). The window
 // redraw is a plain form of the runtime's own: the view fitted to the drawing and every sheet
 // drawn. The modules that build these operations replace this file.
 #pragma once
@@ -8,16 +8,14 @@
 #include <cstdint>
 
 #include "platform/user/USR_Types.h"
+#include "zc/hotspots/ZC_Hotspots.h"
 
 struct ZI_Window;
 struct MenuDefinition;
 struct RedlineState;
 
-int OnCanvasButtonDown(HWND handle, int button, int x, int y, UINT keys);  // 0: nothing tracked
-int OnCanvasMouseMove(HWND handle, int x, int y, UINT keys);               // 0
 int ShowPopupMenu(HWND handle, int screenX, int screenY);                  // 0: no popup shown
 char* GetMenuCommandText(HWND handle, UINT id);   // a copy to free with std::free; null: no such item
-int OnLinkMenuCommand(HWND handle, UINT id);                               // 0: no hotspot tracked
 HMENU BuildMenuBar(HWND handle, MenuDefinition* definition, const char* title);  // null: no bar
 RedlineState* ZC_NewRedlineState(ZI_Window* window, int mode);             // null
 // Checks a line width and a text height given as text and keeps them as the defaults; 1 kept,
