@@ -9,6 +9,7 @@
 #include "platform/user/USR_Dialog.h"
 #include "toolkit/ZI_Pick.h"
 #include "zc/hotspots/ZC_Hotspots.h"
+#include "zc/menus/ZC_MenuCommands.h"
 
 namespace {
 
@@ -249,6 +250,30 @@ TEST_F(HotspotTest, ActivationByNameFindsSheetHotspotAndLink) {
     EXPECT_EQ(ZC_ActivateHotspotByName(window, "stop", "pump", "hotspots"), 0);
     EXPECT_EQ(ZC_ActivateHotspotByName(window, "start", "valve", "hotspots"), 0);
     EXPECT_EQ(ZC_ActivateHotspotByName(window, "start", "pump", "other"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HotspotTest, MenuCommandsRunForTheMenuSourceUnlessTheMagnifierIsOpen) {
+    EXPECT_EQ(ExecuteMenuCommand(canvas, "probe menu"), 1);
+    EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"probe menu"}));
+    EXPECT_EQ(ZC_GetCommandSource(), ZC_SOURCE_MENU);
+
+    ZC_SetMagnifierOpen(1);
+    messages().clear();
+    EXPECT_EQ(ExecuteMenuCommand(canvas, "probe refused"), 0);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Close magnifier window first"}));
+    EXPECT_EQ(ProbeRuns().size(), 1u);
+    ZC_SetMagnifierOpen(0);
+
+    state->windowData->toolsOnMove = 1;
+    EXPECT_EQ(ExecuteMenuCommand(canvas, "probe exitdrovane"), 1);
+    EXPECT_EQ(state->windowData->toolsOnMove, 0);
+    EXPECT_EQ(ExecuteMenuCommand(canvas, ""), 0);
+    EXPECT_EQ(ExecuteMenuCommand(nullptr, "probe nowhere"), 0);
+    EXPECT_EQ(ProbeRuns().size(), 2u);
 }
 
 }  // namespace
