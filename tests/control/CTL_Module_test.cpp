@@ -2,43 +2,20 @@
 // failure codes, and the module's start.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 #include "control/CTL_Identifiers.h"
 #include "control/CTL_Module.h"
 #include "platform/registry/REG_Registry.h"
+#include "../support/REG_ScratchStore.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class ModuleRegistration : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        store = fs::temp_directory_path() / ("ctl_registry_" + std::to_string(::getpid()));
-        ::setenv("KARVELIN_REGISTRY", store.c_str(), 1);
-        REG_Reload();
-    }
-    void TearDown() override
-    {
-        REG_InjectFailure(REG_FAIL_NONE, nullptr, 0);
-        REG_Reload();
-        ::unsetenv("KARVELIN_REGISTRY");
-        fs::remove(store);
-    }
-    static std::string Text(const std::string& key, const char* name = "")
-    {
-        std::string value;
-        return OLE_ReadClassesText(key, name, &value) ? value : "<none>";
-    }
+    static std::string Text(const std::string& key, const char* name = "") { return ScratchRegistry::Text(key, name); }
+    ScratchRegistry registry{"ctl_registry"};
     const std::string control = "CLSID\\" + OLE_GuidText(CTL_CLSID_KarvelinCtrl);
     const std::string page = "CLSID\\" + OLE_GuidText(CTL_CLSID_KarvelinPropPage);
     const std::string library = "TypeLib\\" + OLE_GuidText(CTL_LIBID) + "\\1.0";
-    fs::path store;
 };
 
 TEST_F(ModuleRegistration, RegistersAndRemovesEveryClass)

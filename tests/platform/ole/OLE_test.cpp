@@ -18,6 +18,7 @@
 #include "platform/user/USR_Window.h"
 #include "platform/winsock/WSK_Winsock.h"
 #include "../../support/HTTP_OneShotServer.h"
+#include "../../support/REG_ScratchStore.h"
 
 namespace {
 
@@ -43,31 +44,17 @@ class Registration : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        store = fs::temp_directory_path() / ("ole_registry_" + std::to_string(::getpid()));
-        ::setenv("KARVELIN_REGISTRY", store.c_str(), 1);
-        REG_Reload();
         library.id = kLibrary;
         library.name = "TESTLib";
         library.interfaces = {{kDispatch, "_DTest", false, {{"AboutBox", -552}}}};
         OLE_SetModuleFile(instance, "/opt/test/libtest.so");
         OLE_DescribeTypeLibrary(instance, &library);
     }
-    void TearDown() override
-    {
-        OLE_DescribeTypeLibrary(instance, nullptr);
-        REG_InjectFailure(REG_FAIL_NONE, nullptr, 0);
-        REG_Reload();
-        ::unsetenv("KARVELIN_REGISTRY");
-        fs::remove(store);
-    }
-    static std::string Text(const std::string& key, const char* name = "")
-    {
-        std::string value;
-        return OLE_ReadClassesText(key, name, &value) ? value : "<none>";
-    }
+    void TearDown() override { OLE_DescribeTypeLibrary(instance, nullptr); }
+    static std::string Text(const std::string& key, const char* name = "") { return ScratchRegistry::Text(key, name); }
+    ScratchRegistry registry{"ole_registry"};
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(0x1000);
     OleTypeLibrary library;
-    fs::path store;
 };
 
 TEST_F(Registration, ClassesAndTheTypeLibraryAreWrittenAndRemoved)
