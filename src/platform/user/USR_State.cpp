@@ -33,6 +33,8 @@ static void _USR_DefaultMetrics(int* metrics)
     metrics[SM_CXVSCROLL] = 16;
     metrics[SM_CYHSCROLL] = 16;
     metrics[SM_CYCAPTION] = 19;
+    metrics[SM_CXSIZE] = 18;
+    metrics[SM_CYSIZE] = 18;
     metrics[SM_CXBORDER] = 1;
     metrics[SM_CYBORDER] = 1;
     metrics[SM_CXDLGFRAME] = 3;

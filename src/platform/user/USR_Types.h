@@ -94,6 +94,7 @@ constexpr UINT WM_ERASEBKGND = 0x0014;  // erase the background (wParam: DC)
 constexpr UINT WM_SHOWWINDOW = 0x0018;  // shown (wParam TRUE) or hidden
 constexpr UINT WM_SETCURSOR = 0x0020;  // choose the cursor shape (lParam: hit test, message)
 constexpr UINT WM_MOUSEACTIVATE = 0x0021;  // a click on an inactive window
+constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;  // before a move or size (lParam: WINDOWPOS*, may be changed)
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;  // position, size or Z-order changed
 constexpr UINT WM_NCCREATE = 0x0081;  // first message of a window being made; FALSE refuses
 constexpr UINT WM_NCDESTROY = 0x0082;  // last message of a window
@@ -237,6 +238,15 @@ constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_FRAMECHANGED = 0x0020;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
+
+// WM_WINDOWPOSCHANGING lParam: the position and size about to be set; the window procedure may
+// change them (or add SWP_NOMOVE, SWP_NOSIZE) and the change takes what it leaves.
+struct WINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x, y, cx, cy;
+    UINT flags;
+};
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_NORMAL = 1;
@@ -285,6 +295,8 @@ constexpr int SM_CXFULLSCREEN = 16;
 constexpr int SM_CYFULLSCREEN = 17;
 constexpr int SM_CYVSCROLL = 20;
 constexpr int SM_CXHSCROLL = 21;
+constexpr int SM_CXSIZE = 30;  // width of a caption button
+constexpr int SM_CYSIZE = 31;
 constexpr int SM_CXFRAME = 32;
 constexpr int SM_CYFRAME = 33;
 constexpr int SM_CXDOUBLECLK = 36;

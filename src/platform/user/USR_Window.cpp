@@ -853,11 +853,39 @@ static void _USR_SetRect(HWND hwnd, const RECT& rect, bool repaint)
     }
 }
 
+// Tells the window the rectangle it is about to get; its procedure may change it. False when the
+// window did not survive its own procedure.
+static bool _USR_PositionChanging(HWND hwnd, HWND after, RECT* rect, UINT* flags)
+{
+    WINDOWPOS pos{hwnd, after, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, *flags};
+    SendMessageA(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    UsrWindow* w = USR_WindowOf(hwnd);
+    if (!w)
+        return false;
+    if (!(pos.flags & SWP_NOMOVE)) {
+        rect->left = pos.x;
+        rect->top = pos.y;
+    } else {
+        rect->left = w->rect.left;
+        rect->top = w->rect.top;
+    }
+    const int width = (pos.flags & SWP_NOSIZE) ? w->rect.right - w->rect.left : std::max(0, pos.cx);
+    const int height = (pos.flags & SWP_NOSIZE) ? w->rect.bottom - w->rect.top : std::max(0, pos.cy);
+    rect->right = rect->left + width;
+    rect->bottom = rect->top + height;
+    *flags = pos.flags;
+    return true;
+}
+
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
 {
     if (!USR_WindowOf(hwnd) || USR_IsDesktop(hwnd))
         return FALSE;
-    _USR_SetRect(hwnd, {x, y, x + std::max(0, width), y + std::max(0, height)}, repaint != FALSE);
+    RECT rect{x, y, x + std::max(0, width), y + std::max(0, height)};
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW);
+    if (!_USR_PositionChanging(hwnd, nullptr, &rect, &flags))
+        return FALSE;
+    _USR_SetRect(hwnd, rect, repaint != FALSE);
     return TRUE;
 }
 
@@ -877,6 +905,9 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int width, int height, UI
         rect.right = rect.left + std::max(0, width);
         rect.bottom = rect.top + std::max(0, height);
     }
+    if (!_USR_PositionChanging(hwnd, after, &rect, &flags))
+        return FALSE;
+    w = USR_WindowOf(hwnd);
     if (!(flags & SWP_NOZORDER)) {
         if (after == HWND_TOPMOST)
             w->exStyle |= WS_EX_TOPMOST;

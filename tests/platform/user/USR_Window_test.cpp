@@ -153,6 +153,44 @@ TEST_F(WindowTest, MovingAndSizingTellTheWindow)
     EXPECT_EQ(r.right, 125);
 }
 
+TEST_F(WindowTest, APositionAboutToChangeIsAskedFirstAndMayBeMended)
+{
+    // A procedure that holds the width at 150 or more and sees the old rectangle still in place.
+    WNDCLASSA wide{};
+    wide.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_WINDOWPOSCHANGING) {
+            auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+            RECT now{};
+            GetWindowRect(hwnd, &now);
+            SetPropA(hwnd, "seen width", reinterpret_cast<HANDLE>(static_cast<intptr_t>(now.right - now.left)));
+            if (pos->cx < 150) pos->cx = 150;
+            return 0;
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    };
+    wide.lpszClassName = "Wide";
+    ASSERT_NE(RegisterClassA(&wide), 0);
+    HWND w = CreateWindowExA(0, "Wide", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    RECT r{};
+    ASSERT_TRUE(MoveWindow(w, 10, 20, 90, 60, TRUE));
+    GetWindowRect(w, &r);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(GetPropA(w, "seen width")), 200);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.right - r.left, 150);
+    EXPECT_EQ(r.bottom - r.top, 60);
+    ASSERT_TRUE(SetWindowPos(w, nullptr, 30, 40, 100, 70, SWP_NOZORDER));
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.right - r.left, 150);
+    EXPECT_EQ(r.bottom - r.top, 70);
+    ASSERT_TRUE(SetWindowPos(w, nullptr, 0, 0, 400, 80, SWP_NOZORDER | SWP_NOMOVE));
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.right - r.left, 400);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSIZE), 18);
+}
+
 TEST_F(WindowTest, WindowFromPointFindsTheTopmostVisibleChild)
 {
     HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
