@@ -8,6 +8,7 @@
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/snap/ZC_Snap.h"
 #include "zc/window/ZC_Window.h"
 
 namespace {
@@ -224,12 +225,10 @@ int ZC_DrawGridCrosses(LocatorHolder* holder, float firstX, float firstY, float 
     HPEN pen = CreatePen(static_cast<int>(PS_SOLID), 0, colour);
     HGDIOBJ previousPen = SelectObject(dc, pen);
     HGDIOBJ previousBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
-    for (float x = firstX; x <= lastX; x += stepX)
-        for (float y = firstY; y <= lastY; y += stepY) {
-            const int px = static_cast<int>(x), py = static_cast<int>(y);
-            _ZC_Line(dc, px, py - 2, px, py + 2);
-            _ZC_Line(dc, px - 2, py, px + 2, py);
-        }
+    ZC_ForEachGridCross(firstX, firstY, lastX, lastY, stepX, stepY, [dc](int px, int py) {
+        _ZC_Line(dc, px, py - 2, px, py + 2);
+        _ZC_Line(dc, px - 2, py, px + 2, py);
+    });
     SelectObject(dc, previousBrush);
     SelectObject(dc, previousPen);
     DeleteObject(pen);

@@ -6,14 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "did/draw/DID_Types.h"
-#include "platform/gdi/PLT_Types.h"
 
 struct PromptState;
-struct LocatorHolder;
 
 // Snap modes: the prompt's snap mode field.
 constexpr int ZC_SNAP_NONE = 0;
@@ -120,16 +119,13 @@ int ZC_SnapGrid(SnapWork* work, const SnapPromptSide* side, DidPair point);
 int ZC_SnapCentre(SnapWork* work, const SnapScene& scene, DidPair point, float reach);
 DidPair ZC_PathCentroid(const std::vector<DidPair>& path);
 
-// Grid crosses between two corners on a canvas, 2 pixels to each side; a step of 0 or less draws
-// nothing. The locator form finds its canvas through ZC_SetLocatorCanvasSeam.
-void ZC_DrawGridCrossesOnCanvas(HWND canvas, float firstX, float firstY, float lastX, float lastY, float stepX,
-                                float stepY);
-void ZC_DrawGridCrosses(LocatorHolder* holder, float firstX, float firstY, float lastX, float lastY, float stepX,
-                        float stepY);
-void ZC_SetLocatorCanvasSeam(HWND (*canvasOf)(LocatorHolder* holder));
-// The truncated cross centres the grid drawing visits (none for a step of 0 or less).
-std::vector<std::pair<int, int>> ZC_GridCrossCentres(float firstX, float firstY, float lastX, float lastY,
-                                                     float stepX, float stepY);
+// The truncated centres of the grid crosses between two corners, column by column. Each
+// coordinate is first + k x step, so a step too small to move a large coordinate cannot hold the
+// walk in place, and at most ZC_GRID_MAX_STEPS are taken per direction; a step of 0 or less (or
+// not a number) visits nothing.
+constexpr long ZC_GRID_MAX_STEPS = 4096;
+void ZC_ForEachGridCross(float firstX, float firstY, float lastX, float lastY, float stepX, float stepY,
+                         const std::function<void(int x, int y)>& visit);
 
 // Fills a scene from a container's objects (sheet coordinates) that a square of half-size around
 // centre hits: polylines and polygons (their first 1000 points), arcs as full circles, and the

@@ -265,20 +265,25 @@ TEST_F(SnapFixture, CentresOfArcsAndPaths) {
     EXPECT_EQ(ZC_SnapCentre(&work, recorder.scene, {300, 300}, 25.0f), 0);
 }
 
+std::vector<std::pair<int, int>> Crosses(float x1, float y1, float x2, float y2, float sx, float sy) {
+    std::vector<std::pair<int, int>> centres;
+    ZC_ForEachGridCross(x1, y1, x2, y2, sx, sy, [&](int x, int y) { centres.emplace_back(x, y); });
+    return centres;
+}
+
 TEST(ZcGridCrosses, StepsOfZeroOrLessDrawNothing) {
-    EXPECT_EQ(ZC_GridCrossCentres(0, 0, 20, 10, 10, 5).size(), 9u);
-    EXPECT_EQ(ZC_GridCrossCentres(0.5f, 0, 0.9f, 0, 10, 5), (std::vector<std::pair<int, int>>{{0, 0}}));
+    EXPECT_EQ(Crosses(0, 0, 20, 10, 10, 5).size(), 9u);
+    EXPECT_EQ(Crosses(0.5f, 0, 0.9f, 0, 10, 5), (std::vector<std::pair<int, int>>{{0, 0}}));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (float step : {0.0f, -1.0f, nan}) {
-        EXPECT_TRUE(ZC_GridCrossCentres(0, 0, 20, 10, step, 5).empty());
-        EXPECT_TRUE(ZC_GridCrossCentres(0, 0, 20, 10, 5, step).empty());
+        EXPECT_TRUE(Crosses(0, 0, 20, 10, step, 5).empty());
+        EXPECT_TRUE(Crosses(0, 0, 20, 10, 5, step).empty());
     }
-    // A step too small to move a large coordinate still ends.
-    const size_t crowded = ZC_GridCrossCentres(1e8f, 0, 1e8f + 64, 0, 1, 1).size();
+    // A step too small to move a large coordinate still ends; so does a huge range.
+    const size_t crowded = Crosses(1e8f, 0, 1e8f + 64, 0, 1, 1).size();
     EXPECT_GE(crowded, 65u);
     EXPECT_LE(crowded, 80u);
-    ZC_DrawGridCrossesOnCanvas(nullptr, 0, 0, 20, 20, 0, 0);
-    ZC_DrawGridCrosses(nullptr, 0, 0, 20, 20, 10, 10);
+    EXPECT_EQ(Crosses(0, 0, 1e9f, 0, 1, 1).size(), static_cast<size_t>(ZC_GRID_MAX_STEPS));
 }
 
 }  // namespace
