@@ -7,11 +7,6 @@
     int name(BshInterpreter*, int, char**) { return 0; }
 
 
-// ---- window opening and targeting ----
-ZC_HANDLER_STAND_IN(ZLCMD_OpenWindow)
-ZC_HANDLER_STAND_IN(RTCMD_OpenRemoteWindow)
-ZC_HANDLER_STAND_IN(ZLCMD_TargetWindow)
-
 // ---- window state ----
 ZC_HANDLER_STAND_IN(ZLCMD_CloseWindow)
 ZC_HANDLER_STAND_IN(ZLCMD_ShowWindow)
@@ -53,25 +48,6 @@ ZC_HANDLER_STAND_IN(ZLCMD_DeactivateHotspot)
 ZC_HANDLER_STAND_IN(ZLCMD_HighlightHotspot)
 ZC_HANDLER_STAND_IN(ZLCMD_UnHighlightHotspot)
 ZC_HANDLER_STAND_IN(ZLCMD_ExecuteLink)
-
-// ---- queries and replies ----
-ZC_HANDLER_STAND_IN(ZLCMD_QueryAction)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryDisplayCenter)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryDisplayWidth)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryHotspots)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryLinks)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryLocation)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryNgp)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryPixelHeight)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryPixelWidth)
-ZC_HANDLER_STAND_IN(ZLCMD_QuerySheets)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryTargetWindow)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryWindowId)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryWindows)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryZoomBox)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryZoomFactor)
-ZC_HANDLER_STAND_IN(ZLCMD_QueryZoomIncrement)
-ZC_HANDLER_STAND_IN(ZLCMD_SetSeparator)
 
 // ---- named properties ----
 ZC_HANDLER_STAND_IN(ZLCMD_AddNGP)

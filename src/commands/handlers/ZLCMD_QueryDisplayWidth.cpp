@@ -1,0 +1,14 @@
+// "querydisplaywidth": the view width in world units.
+#include "commands/handlers/OPT_ValuePrompt.h"
+#include "commands/handlers/ZC_HandlerSupport.h"
+#include "commands/handlers/ZC_Queries.h"
+#include "commands/table/ZC_CommandTable.h"
+#include "zc/common/ZC_Utilities.h"
+
+int ZLCMD_QueryDisplayWidth(BshInterpreter*, int, char**) {
+    ZI_Window* window = nullptr;
+    if (!ZC_QuietTargetWindow(&window, nullptr)) return 0;
+    float width = 0;
+    if (!ZC_GetDisplayWidth(window, &width)) return 0;
+    return ZC_ReplyFormatted(window, "%f\n", width);
+}

@@ -1,0 +1,14 @@
+// "queryzoomincrement": the factor one zoom step in or out applies.
+#include "commands/handlers/OPT_ValuePrompt.h"
+#include "commands/handlers/ZC_HandlerSupport.h"
+#include "commands/handlers/ZC_Queries.h"
+#include "commands/table/ZC_CommandTable.h"
+#include "zc/common/ZC_Utilities.h"
+
+int ZLCMD_QueryZoomIncrement(BshInterpreter*, int, char**) {
+    ZI_Window* window = nullptr;
+    if (!ZC_QuietTargetWindow(&window, nullptr)) return 0;
+    float increment = 0;
+    if (!ZC_GetZoomIncrement(window, &increment)) return 0;
+    return ZC_ReplyFormatted(window, "%f\n", increment);
+}
