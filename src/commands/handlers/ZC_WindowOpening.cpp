@@ -8,6 +8,7 @@
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/seams/ZC_ToolSeam.h"
 #include "zc/state/ZC_Globals.h"
+#include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
 
 namespace {
