@@ -7,18 +7,6 @@
     int name(BshInterpreter*, int, char**) { return 0; }
 
 
-// ---- window state ----
-ZC_HANDLER_STAND_IN(ZLCMD_CloseWindow)
-ZC_HANDLER_STAND_IN(ZLCMD_ShowWindow)
-ZC_HANDLER_STAND_IN(ZLCMD_HideWindow)
-ZC_HANDLER_STAND_IN(ZLCMD_ToggleWindow)
-ZC_HANDLER_STAND_IN(ZLCMD_IconifyWindow)
-ZC_HANDLER_STAND_IN(ZLCMD_UnIconifyWindow)
-ZC_HANDLER_STAND_IN(ZLCMD_MoveWindow)
-ZC_HANDLER_STAND_IN(ZLCMD_ResizeWindow)
-ZC_HANDLER_STAND_IN(ZLCMD_SetWindowTitle)
-ZC_HANDLER_STAND_IN(ZLCMD_DisplayWindow)
-
 // ---- views and preferences ----
 ZC_HANDLER_STAND_IN(ZLCMD_Zoom)
 ZC_HANDLER_STAND_IN(ZLCMD_SetDisplay)
