@@ -1,5 +1,6 @@
 #include "zc/seams/ZC_ToolSeam.h"
 
+#include "zc/hooks/ZC_Hooks.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 
@@ -23,3 +24,5 @@ int ZC_RegisterTool(ZI_Window* window, const char* name) {
     state->toolName = name ? std::string(name).substr(0, ZC_TOOL_NAME_MAX) : std::string();
     return 1;
 }
+
+int ZC_RefreshSheetList(ZI_Window* window) { return AppHook_ListsChanged(window); }

@@ -76,6 +76,17 @@ protected:
         std::free(sheets);
         return names;
     }
+    // A sheet made directly in the toolkit, stacked by its type.
+    static ZI_Sheet* AddSheet(ZI_Window* window, const char* name, int32_t type = 1, int32_t visible = 1) {
+        ZI_SheetProperties properties{};
+        properties.name = const_cast<char*>(name);
+        properties.sheetType = type;
+        properties.scale = 1.0f;
+        properties.visible = visible;
+        ZI_Sheet* sheet = nullptr;
+        EXPECT_EQ(ZI_CreateSheet(window, nullptr, &properties, &sheet), ZI_OK);
+        return sheet;
+    }
     static ZI_Sheet* Sheet(ZI_Window* window, const char* name) {
         ZI_Sheet* sheet = nullptr;
         ZI_FindSheet(window, name, &sheet);

@@ -18,16 +18,6 @@ protected:
         ZC_SetStdinCompanionOn(0);
         return result;
     }
-    static ZI_Sheet* AddSheet(ZI_Window* window, const char* name, int32_t type = 1) {
-        ZI_SheetProperties properties{};
-        properties.name = const_cast<char*>(name);
-        properties.sheetType = type;
-        properties.scale = 1.0f;
-        properties.visible = 1;
-        ZI_Sheet* sheet = nullptr;
-        EXPECT_EQ(ZI_CreateSheet(window, nullptr, &properties, &sheet), ZI_OK);
-        return sheet;
-    }
     static void AddLine(ZI_Sheet* sheet, float x1, float y1, float x2, float y2) {
         DidPoint points[2] = {DidPoint{x1, y1, 0}, DidPoint{x2, y2, 0}};
         PolylineData line{};

@@ -77,16 +77,6 @@ protected:
         ZC_SetCurrentWindow(window);
         return window;
     }
-    static ZI_Sheet* AddSheet(ZI_Window* window, const char* name, int visible, int32_t type = 1) {
-        ZI_SheetProperties properties{};
-        properties.name = const_cast<char*>(name);
-        properties.sheetType = type;
-        properties.scale = 1.0f;
-        properties.visible = visible;
-        ZI_Sheet* sheet = nullptr;
-        EXPECT_EQ(ZI_CreateSheet(window, nullptr, &properties, &sheet), ZI_OK);
-        return sheet;
-    }
     ZI_Window* main_ = nullptr;
     std::vector<ZI_Window*> made_;
 };
@@ -148,8 +138,8 @@ TEST_F(WindowStateTest, AllAndListForms) {
 
 TEST_F(WindowStateTest, ToggleTwiceRestoresEverySheet) {
     ZI_Window* window = Window("plan");
-    ZI_Sheet* shown = AddSheet(window, "shown", 1);
-    ZI_Sheet* hidden = AddSheet(window, "hidden", 0);
+    ZI_Sheet* shown = AddSheet(window, "shown", 1, 1);
+    ZI_Sheet* hidden = AddSheet(window, "hidden", 1, 0);
     EXPECT_EQ(Run({"togglewindow"}), 1);
     EXPECT_EQ(shown->properties.visible, 0);
     EXPECT_EQ(hidden->properties.visible, 1);
@@ -180,7 +170,7 @@ TEST_F(WindowStateTest, CloseWindowEndsTheWindowAndItsPlaceAsCurrent) {
 TEST_F(WindowStateTest, TheRedlineQuestionDecidesTheClose) {
     ZI_Window* redline = Window("marks", ZC_KIND_REDLINE_RUNTIME);
     ZC_GetWindowState(redline)->redliningActive = 1;
-    ZC_MarkSheetModified(AddSheet(redline, "markup", 1, 2));  // redlines not saved yet
+    ZC_MarkSheetModified(AddSheet(redline, "markup", 2));  // redlines not saved yet
     ZI_Window* other = Window("other");
     // Cancel keeps every window, even with "all".
     Answer() = ZC_ANSWER_CANCEL;
