@@ -20,13 +20,6 @@ ZC_HANDLER_STAND_IN(ZLCMD_SetMenu)
 ZC_HANDLER_STAND_IN(ZLCMD_Timer)
 ZC_HANDLER_STAND_IN(ZLCMD_BoxVis)
 
-// ---- hotspots and links ----
-ZC_HANDLER_STAND_IN(ZLCMD_ActivateHotspot)
-ZC_HANDLER_STAND_IN(ZLCMD_DeactivateHotspot)
-ZC_HANDLER_STAND_IN(ZLCMD_HighlightHotspot)
-ZC_HANDLER_STAND_IN(ZLCMD_UnHighlightHotspot)
-ZC_HANDLER_STAND_IN(ZLCMD_ExecuteLink)
-
 // ---- named properties ----
 ZC_HANDLER_STAND_IN(ZLCMD_AddNGP)
 ZC_HANDLER_STAND_IN(ZLCMD_ChangeNGP)
