@@ -5,16 +5,14 @@
 
 #include "commands/handlers/OPT_ValuePrompt.h"
 #include "commands/handlers/ZC_HandlerSupport.h"
-#include "commands/menu/ZC_MenuPredicates.h"
 #include "foundation/OPT_Option.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
-#include "zc/redline/ZC_Redline.h"
-#include "zc/windowclose/ZC_WindowClose.h"
 #include "zc/sheets/ZC_Sheets.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
+#include "zc/windowclose/ZC_WindowClose.h"
 
 int ZC_IconifyOneWindow(ZI_Window* window) {
     AppHook_IconifyWindow(window);
