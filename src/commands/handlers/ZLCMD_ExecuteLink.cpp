@@ -2,7 +2,7 @@
 #include "commands/handlers/OPT_ValuePrompt.h"
 #include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/table/ZC_CommandTable.h"
-#include "zc/seams/ZC_ToolSeam.h"
+#include "zc/hotspots/ZC_Hotspots.h"
 
 int ZLCMD_ExecuteLink(BshInterpreter*, int count, char** words) {
     ZI_Window* window = nullptr;

@@ -106,9 +106,10 @@ TEST_F(HotspotTest, HighlightAndTheCursor) {
 TEST_F(HotspotTest, ExecuteLinkRunsOrRepliesTheAction) {
     Drawing();
     ZC_SetStdinCompanionOn(1);
-    // "object" names the hotspot as "hotspot" does; "@" texts go to the linked process.
+    // "object" names the hotspot as "hotspot" does; "@" texts go to the linked process, each
+    // reply of a link ended by its end mark.
     EXPECT_EQ(RunPrinted({"executelink", "-sheet", "links", "-object", "valve", "-link", "report"}),
-              std::make_pair(1, std::string("valve 7\n")));
+              std::make_pair(1, std::string("valve 7\n\n!0!\n")));
     ZC_SetStdinCompanionOn(0);
     EXPECT_EQ(Run({"executelink", "-sheet", "links", "-link", "report"}), 0);
     EXPECT_EQ(Run({"executelink", "-hotspot", "valve"}), 0);
