@@ -10,10 +10,14 @@
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/startup/ZC_Startup.h"
 #include "zc/state/ZC_Globals.h"
+#include "zc/window/ZC_Window.h"
+#include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {
 
 constexpr const char* kHostClass = "KarvelinRuntimeHost";
+constexpr const char* kFrameClass = "KarvelinRuntimeFrame";
+constexpr int kDefaultSide = 600;  // a window whose size the options leave open
 constexpr UINT kCompanionReady = WM_USER + 21;  // a private notice: the companion has written
 
 // Links whose peers have gone; the program ends once every link and the companion are gone.
@@ -63,8 +67,33 @@ void _RT_RunCompanionLines(HWND host)
     _RT_WatchCompanion(host);
 }
 
+// The runtime asks its host for a new top-level window ("openwindow" and the start-up's first
+// window): a frame of its own becomes a runtime window, current for the asking source.
+LRESULT _RT_OpenTopWindow(const OpenTopWindowRequest* request)
+{
+    if (!request) return 0;
+    const int width = request->width > 0 ? request->width : kDefaultSide;
+    const int height = request->height > 0 ? request->height : kDefaultSide;
+    HWND frame = CreateWindowExA(0, kFrameClass, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, request->x < 0 ? 0 : request->x,
+                                 request->y < 0 ? 0 : request->y, width, height, nullptr, nullptr, nullptr, nullptr);
+    if (!frame) return 0;
+    ZI_Window* window = NewRuntimeWindow(frame);
+    if (!window) {
+        DestroyWindow(frame);
+        return 0;
+    }
+    SetWindowIdProperty(frame, window);
+    if (RuntimeWindowData* data = ZC_GetWindowData(window)) data->ownedByRuntime = 1;
+    RECT client{};
+    GetClientRect(frame, &client);
+    ZC_SetWindowPixelSize(window, client.right - client.left, client.bottom - client.top);
+    ZC_SetCurrentWindow(window);
+    return 1;
+}
+
 LRESULT _RT_HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == ZC_MSG_OPEN_TOP_WINDOW) return _RT_OpenTopWindow(reinterpret_cast<const OpenTopWindowRequest*>(lParam));
     if (message == ZC_MSG_SOCKET) {
         ApiLink* link = _RT_LinkOf(SOCKET(wParam));
         if (link && ZC_ServiceApiLink(link) < 0) ++closedLinks;
@@ -97,6 +126,10 @@ int RT_RunRuntime(int argc, char** argv)
     wc.lpfnWndProc = _RT_HostProc;
     wc.lpszClassName = kHostClass;
     RegisterClassA(&wc);
+    WNDCLASSA frame{};
+    frame.lpfnWndProc = DefWindowProcA;
+    frame.lpszClassName = kFrameClass;
+    RegisterClassA(&frame);
     HWND host = CreateWindowExA(0, kHostClass, "Karvelin Runtime", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     if (!host) return 1;
     InitializeApi();
