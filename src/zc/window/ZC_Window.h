@@ -163,6 +163,7 @@ struct WindowState {
     std::string hotspotText;       // names of links without an action; nothing reads it
     std::string textBuffer;        // "appendbuffer" and "querybuffer": kept apart from the hotspot text
     float worldRect[4] = {};
+    std::vector<DidPair> lastPoints;  // of the last successful prompt, up to ZC_PROMPT_MAX_POINTS
 };
 
 // Release callbacks for records other modules own, called when a WindowState is destroyed
