@@ -38,13 +38,19 @@ std::vector<uint8_t> MPEG_ReadExtraInfo(MpegStream* stream);
 // True when the reader stands at the end of the data (on the zero guard).
 bool MPEG_AtEnd(const MpegStream* stream);
 
+// The n bits (1 to 32) from a bit position of data on, as an unsigned value; data holds at least
+// eight bytes from the position's byte on (the zero guard sees to it).
+inline uint32_t MPEG_PeekBits(const uint8_t* data, size_t bitPosition, uint32_t n)
+{
+    uint64_t word;
+    std::memcpy(&word, data + (bitPosition >> 3), 8);
+    word = __builtin_bswap64(word) << (bitPosition & 7);
+    return uint32_t(word >> (64 - n));
+}
 // The next n bits (1 to 32) as an unsigned value, without consuming them.
 inline uint32_t MPEG_ShowBits(const MpegReader& r, uint32_t n)
 {
-    uint64_t word;
-    std::memcpy(&word, r.buffer.data() + (r.bitPosition >> 3), 8);
-    word = __builtin_bswap64(word) << (r.bitPosition & 7);
-    return uint32_t(word >> (64 - n));
+    return MPEG_PeekBits(r.buffer.data(), r.bitPosition, n);
 }
 // Consumes n bits; the position never passes the end of the guard.
 inline void MPEG_SkipBits(MpegReader& r, uint32_t n)

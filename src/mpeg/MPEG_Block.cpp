@@ -17,12 +17,7 @@ struct BlockBits {
     const uint8_t* data;
     size_t position;
     size_t limit;
-    uint32_t show32() const
-    {
-        uint64_t word;
-        std::memcpy(&word, data + (position >> 3), 8);
-        return uint32_t((__builtin_bswap64(word) << (position & 7)) >> 32);
-    }
+    uint32_t show32() const { return MPEG_PeekBits(data, position, 32); }
     void skip(uint32_t n)
     {
         position += n;
