@@ -51,29 +51,22 @@ typedef std::function<void(const GdiSpanFn&)> GdiFillFn;
 // A filled and outlined primitive: the fill leaves out the pixels the outline paints, so each
 // pixel is mixed once by the whole primitive.
 static void _GDI_FillAndStroke(GdiDc* dc, GdiTarget& t, const GdiFillFn& fill, const std::vector<GdiFigure>& figures) {
-    if (!GDIX_MixReadsDestination(dc->rop2)) {
-        // Neither fill nor outline reads what it paints over: the outline painted over the whole
-        // fill leaves each pixel as the fill cut around it would.
-        GdiPaint brush;
-        if (fill && !t.empty() && GDIX_BrushPaint(dc, GDIX_Brush(dc->brush), dc->rop2, false, brush)) {
-            fill([&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
-                const int64_t first = std::max<int64_t>(y, t.box.y1), last = std::min<int64_t>(y + h, t.box.y2);
-                for (int64_t row = first; row < last; ++row) GDIX_PaintSpan(t, brush, row, x0, x1);
-            });
-        }
-        GDIX_StrokeFigures(dc, t, figures, nullptr);
-        return;
-    }
+    // Where neither fill nor outline reads what it paints over, the outline painted over the whole
+    // fill leaves each pixel as the fill cut around it would: no runs are kept to cut it.
+    const bool cutFill = GDIX_MixReadsDestination(dc->rop2);
     std::vector<GdiStrokeRun> runs;
     GdiPaint on, gap, brush;
-    const bool stroked = GDIX_StrokeRuns(dc, t, figures, nullptr, runs, on, gap);
+    const bool stroked = cutFill && GDIX_StrokeRuns(dc, t, figures, nullptr, runs, on, gap);
     if (fill && !t.empty() && GDIX_BrushPaint(dc, GDIX_Brush(dc->brush), dc->rop2, false, brush)) {
         fill([&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
             const int64_t first = std::max<int64_t>(y, t.box.y1), last = std::min<int64_t>(y + h, t.box.y2);
             for (int64_t row = first; row < last; ++row) _GDI_PaintOutside(t, brush, row, x0, x1, runs);
         });
     }
-    if (stroked) GDIX_PaintRuns(t, runs, on, gap);
+    if (!cutFill)
+        GDIX_StrokeFigures(dc, t, figures, nullptr);
+    else if (stroked)
+        GDIX_PaintRuns(t, runs, on, gap);
 }
 
 // The fill of polygons by the DC's fill mode.
