@@ -92,6 +92,22 @@ protected:
         ZI_FindSheet(window, name, &sheet);
         return sheet;
     }
+    // An active hotspot made directly in the toolkit, last on the sheet.
+    static ZI_Object* AddHotspot(ZI_Sheet* sheet, const char* name) {
+        ToolkitState* state = ZI_GetState();
+        HotspotInfo info{};
+        info.name = const_cast<char*>(name);
+        info.active = 1;
+        ZI_Object* hotspot = nullptr;
+        EXPECT_EQ(ZI_CreateObject(&hotspot, 1, state->objectTable, state->objectPool, sheet, ZI_TYPE_HOTSPOT,
+                                  sheet->objects.last, sheet->hotspots.last, &info, 1, 1),
+                  ZI_OK);
+        return hotspot;
+    }
+    static void AddLink(ZI_Object* hotspot, const char* name, const char* actions) {
+        LinkInfo info{const_cast<char*>(name), const_cast<char*>(actions)};
+        EXPECT_EQ(ZI_AddLink(hotspot, ZI_NewLink(&info)), ZI_OK);
+    }
 
 private:
     std::vector<std::pair<ZI_Window*, WindowState*>> windows_;

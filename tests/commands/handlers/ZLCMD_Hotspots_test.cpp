@@ -16,21 +16,6 @@ protected:
         ZC_SetApplicationKind(ZC_APP_RUNTIME);
         ZC_GetAppHooks()->SetCursorKind = [](void*, int kind) { return Cursors().push_back(kind), 1; };
     }
-    static ZI_Object* AddHotspot(ZI_Sheet* sheet, const char* name) {
-        ToolkitState* state = ZI_GetState();
-        HotspotInfo info{};
-        info.name = const_cast<char*>(name);
-        info.active = 1;
-        ZI_Object* hotspot = nullptr;
-        EXPECT_EQ(ZI_CreateObject(&hotspot, 1, state->objectTable, state->objectPool, sheet, ZI_TYPE_HOTSPOT,
-                                  sheet->objects.last, sheet->hotspots.last, &info, 1, 1),
-                  ZI_OK);
-        return hotspot;
-    }
-    static void AddLink(ZI_Object* hotspot, const char* name, const char* actions) {
-        LinkInfo info{const_cast<char*>(name), const_cast<char*>(actions)};
-        EXPECT_EQ(ZI_AddLink(hotspot, ZI_NewLink(&info)), ZI_OK);
-    }
     // The hotspot sheet "links" with "valve" (links "open" and "report") and "pump".
     void Drawing() {
         ZI_Sheet* sheet = AddSheet(CurrentWindow(ZC_KIND_RUNTIME), "links", 3);

@@ -27,21 +27,6 @@ protected:
         ZI_Object* object = nullptr;
         EXPECT_EQ(ZI_CreatePolyline(sheet, &line, &object), ZI_OK);
     }
-    static ZI_Object* AddHotspot(ZI_Sheet* sheet, const char* name) {
-        ToolkitState* state = ZI_GetState();
-        HotspotInfo info{};
-        info.name = const_cast<char*>(name);
-        info.active = 1;
-        ZI_Object* hotspot = nullptr;
-        EXPECT_EQ(ZI_CreateObject(&hotspot, 1, state->objectTable, state->objectPool, sheet, ZI_TYPE_HOTSPOT,
-                                  sheet->objects.last, sheet->hotspots.last, &info, 1, 1),
-                  ZI_OK);
-        return hotspot;
-    }
-    static void AddLink(ZI_Object* hotspot, const char* name, const char* actions) {
-        LinkInfo info{const_cast<char*>(name), const_cast<char*>(actions)};
-        EXPECT_EQ(ZI_AddLink(hotspot, ZI_NewLink(&info)), ZI_OK);
-    }
     // A drawing window named "plan" with a 100-unit view centred on (50, 50) of a 400 by 400
     // canvas, the hotspot sheet "links" (hotspots "valve" with two links, "pump" without) and
     // the overlay "notes", which stacks below it.
