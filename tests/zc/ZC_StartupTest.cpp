@@ -14,26 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class StartupTest : public RuntimeTest {
+class StartupTest : public ScratchRuntimeTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/karvelin-zc-XXXXXX";
-        folder = mkdtemp(pattern);
-        setenv("KARVELIN_REGISTRY", (folder + "/registry.txt").c_str(), 1);
-        REG_Reload();
-        KRN_SetEnv("DROVANE", nullptr);
-        RuntimeTest::SetUp();
-        ZI_ToolkitClose();  // the start-up opens it
-    }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        KRN_SetEnv("DROVANE", nullptr);
-        unsetenv("KARVELIN_REGISTRY");
-        REG_Reload();
-        fs::remove_all(folder);
-    }
     int Start(const char* line) { return RuntimeStartup(nullptr, 0, 1, GetDesktopWindow(), line); }
-    std::string folder;
 };
 
 TEST_F(StartupTest, EmptyLineStartsWithTheMainWindowCurrentEverywhere) {

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/kernel/KRN_System.h"
+#include "platform/registry/REG_Registry.h"
 #include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Toolkit.h"
@@ -39,4 +45,27 @@ protected:
         EXPECT_EQ(ZI_NewWindow(&window), ZI_OK);
         return window;
     }
+};
+
+// A runtime test that starts the runtime itself: a registry store of its own in a scratch folder,
+// no installation folder in the environment, and the toolkit left closed for the start-up to open.
+class ScratchRuntimeTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/karvelin-zc-XXXXXX";
+        folder = mkdtemp(pattern);
+        setenv("KARVELIN_REGISTRY", (folder + "/registry.txt").c_str(), 1);
+        REG_Reload();
+        KRN_SetEnv("DROVANE", nullptr);
+        RuntimeTest::SetUp();
+        ZI_ToolkitClose();  // the start-up opens it
+    }
+    void TearDown() override {
+        RuntimeTest::TearDown();
+        KRN_SetEnv("DROVANE", nullptr);
+        unsetenv("KARVELIN_REGISTRY");
+        REG_Reload();
+        std::filesystem::remove_all(folder);
+    }
+    std::string folder;
 };

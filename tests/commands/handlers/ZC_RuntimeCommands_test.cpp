@@ -1,27 +1,17 @@
 // Commands run in a started runtime: a script that opens, lists and closes sheets of a runtime
 // window, and "exitdrovane" with the exit question answered through the reply script.
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "../../zc/ZC_TestSupport.h"
 #include "commands/nlist/NLIST_Registry.h"
 #include "commands/table/ZC_CommandTable.h"
-#include "platform/kernel/KRN_System.h"
-#include "platform/registry/REG_Registry.h"
 
 namespace {
 
-class StartedRuntimeTest : public RuntimeTest {
+class StartedRuntimeTest : public ScratchRuntimeTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/karvelin-exit-XXXXXX";
-        folder = mkdtemp(pattern);
-        setenv("KARVELIN_REGISTRY", (folder + "/registry.txt").c_str(), 1);
-        REG_Reload();
-        KRN_SetEnv("DROVANE", nullptr);
-        RuntimeTest::SetUp();
-        ZI_ToolkitClose();  // the start-up opens it
+        ScratchRuntimeTest::SetUp();
         testing::internal::CaptureStderr();
         const int started = RuntimeStartup(nullptr, 0, 1, GetDesktopWindow(), "");
         testing::internal::GetCapturedStderr();
@@ -30,12 +20,8 @@ protected:
     }
     void TearDown() override {
         NLIST_DestroyRegistry();
-        RuntimeTest::TearDown();
-        unsetenv("KARVELIN_REGISTRY");
-        REG_Reload();
-        std::filesystem::remove_all(folder);
+        ScratchRuntimeTest::TearDown();
     }
-    std::string folder;
 };
 
 TEST_F(StartedRuntimeTest, NoKeepsTheRuntimeAndYesEndsIt) {
