@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "API_TestSupport.h"
+#include "../../support/WSK_Loopback.h"
 #include "commands/api/API_Connection.h"
 #include "commands/api/SREAD_Reader.h"
 
@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override { API_ResetForTests(); }
 
-    static int FreePort() { return apitest::FreePort(); }
+    static int FreePort() { return loopback::FreePort(); }
 
     // A listening entry, a connected client entry and the accepted link.
     void Link()

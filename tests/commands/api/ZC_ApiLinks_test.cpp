@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "API_TestSupport.h"
+#include "../../support/WSK_Loopback.h"
 #include "commands/api/SREAD_Reader.h"
 #include "commands/bsh/BSH_Interpreter.h"
 #include "commands/api/ZC_ApiLinks.h"
@@ -24,23 +24,8 @@
 
 namespace {
 
-using apitest::FreePort;
-
-// The peer of a server link: connects (retrying while the runtime has not listened yet).
-SOCKET ConnectPeer(int port)
-{
-    wsk::sockaddr_in address{};
-    address.sin_family = wsk::AF_INET;
-    address.sin_addr.s_addr = wsk::htonl(wsk::INADDR_LOOPBACK);
-    address.sin_port = wsk::htons(wsk::u_short(port));
-    for (int tries = 0; tries < 200; ++tries) {
-        SOCKET s = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
-        if (wsk::connect(s, reinterpret_cast<wsk::sockaddr*>(&address), sizeof address) == 0) return s;
-        closesocket(s);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return INVALID_SOCKET;
-}
+using loopback::ConnectPeer;
+using loopback::FreePort;
 
 std::string Receive(SOCKET s, size_t bytes)
 {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "../api/API_TestSupport.h"
+#include "../../support/WSK_Loopback.h"
 #include "CommandFixture.h"
 #include "commands/api/ZC_ApiLinks.h"
 
@@ -62,21 +62,8 @@ protected:
     {
         InitializeApi();
         ZC_GetAppHooks()->OpenServerLink = OpenServerLink;
-        const int port = apitest::FreePort();
-        std::thread connect([&] {
-            for (int tries = 0; tries < 200 && peer == INVALID_SOCKET; ++tries) {
-                SOCKET s = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
-                wsk::sockaddr_in address{};
-                address.sin_family = wsk::AF_INET;
-                address.sin_addr.s_addr = wsk::htonl(wsk::INADDR_LOOPBACK);
-                address.sin_port = wsk::htons(wsk::u_short(port));
-                if (wsk::connect(s, reinterpret_cast<wsk::sockaddr*>(&address), sizeof address) == 0) peer = s;
-                else {
-                    closesocket(s);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
-            }
-        });
+        const int port = loopback::FreePort();
+        std::thread connect([&] { peer = loopback::ConnectPeer(port); });
         std::string portText = std::to_string(port);
         char* words[] = {const_cast<char*>("-server"), portText.data(), nullptr};
         int count = 2;

@@ -19,6 +19,7 @@
 #include "platform/winsock/WSK_Winsock.h"
 #include "../../support/HTTP_OneShotServer.h"
 #include "../../support/REG_ScratchStore.h"
+#include "../../support/WSK_Loopback.h"
 
 namespace {
 
@@ -291,20 +292,7 @@ TEST_F(Bindings, AnHttpFailureSaysTheStatusAndDeliversNothingLast)
 TEST_F(Bindings, NoServerIsSaidSo)
 {
     // A port that was just free: nothing listens there.
-    int port = 0;
-    {
-        OneShotServer probe("");
-        port = std::stoi(probe.Url("").substr(17));
-        // Let the probe's thread end: connect once and go.
-        SOCKET s = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
-        wsk::sockaddr_in address{};
-        address.sin_family = wsk::AF_INET;
-        address.sin_addr.s_addr = wsk::htonl(wsk::INADDR_LOOPBACK);
-        address.sin_port = wsk::htons(wsk::u_short(port));
-        wsk::connect(s, reinterpret_cast<wsk::sockaddr*>(&address), sizeof address);
-        wsk::send(s, "\r\n\r\n", 4, 0);
-        closesocket(s);
-    }
+    const int port = loopback::FreePort();
     auto* recorder = new Recorder;
     Bind("http://127.0.0.1:" + std::to_string(port) + "/x.cgm", recorder);
     EXPECT_EQ(recorder->stopResult, INET_E_CANNOT_CONNECT);
