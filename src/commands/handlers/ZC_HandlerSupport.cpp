@@ -44,3 +44,11 @@ bool ZC_ListMembers(const char* name, std::vector<std::string>* members) {
     *members = *list;
     return true;
 }
+
+bool ZC_ListNameVector(const char* list, std::vector<std::string>* names, std::vector<char*>* vector) {
+    vector->clear();
+    if (!ZC_ListMembers(list, names)) return false;
+    for (std::string& name : *names) vector->push_back(name.data());
+    vector->push_back(nullptr);
+    return true;
+}

@@ -29,3 +29,6 @@ int ZC_TargetWindow(const char* handler, ZI_Window** window, WindowState** state
 int ZC_TargetOrMainWindow(const char* handler, ZI_Window** window, WindowState** state);
 // The words of a named list in list order; false when the list is missing or has no member.
 bool ZC_ListMembers(const char* name, std::vector<std::string>* members);
+// The members of the named list as a null-terminated vector over names (which keeps the texts);
+// false for a missing or empty list.
+bool ZC_ListNameVector(const char* list, std::vector<std::string>* names, std::vector<char*>* vector);

@@ -6,7 +6,6 @@
 
 #include "commands/handlers/OPT_ValuePrompt.h"
 #include "commands/handlers/ZC_HandlerSupport.h"
-#include "commands/handlers/ZC_SheetCommands.h"
 #include "foundation/OPT_Option.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/common/ZC_Utilities.h"

@@ -2,21 +2,12 @@
 
 #include <cstdio>
 
-#include "commands/handlers/ZC_HandlerSupport.h"
 #include "toolkit/ZI_File.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/common/ZC_Dialogs.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
-
-bool ZC_ListNameVector(const char* list, std::vector<std::string>* names, std::vector<char*>* vector) {
-    vector->clear();
-    if (!ZC_ListMembers(list, names)) return false;
-    for (std::string& name : *names) vector->push_back(name.data());
-    vector->push_back(nullptr);
-    return true;
-}
 
 int ZC_SaveSingleCgm(ZI_Window* window, std::string* path, int dialog) {
     int answer = 0;

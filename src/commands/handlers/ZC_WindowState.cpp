@@ -100,10 +100,8 @@ int ZC_RunWindowStateCommand(const char* handler, int (*one)(ZI_Window*), int (*
     std::string list;
     if (OPT_StringOrPrompt(nullptr, &list, OPT_TEXT_ROOM, "list", 1, nullptr, nullptr, 0, &count, words)) {
         std::vector<std::string> members;
-        if (!ZC_ListMembers(list.c_str(), &members)) return 0;
         std::vector<char*> names;
-        for (std::string& member : members) names.push_back(member.data());
-        names.push_back(nullptr);
+        if (!ZC_ListNameVector(list.c_str(), &members, &names)) return 0;
         return many(names.data());
     }
     ZI_Window* window = nullptr;

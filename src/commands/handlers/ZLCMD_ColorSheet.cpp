@@ -1,7 +1,6 @@
 // "colorsheet": draws a sheet, a named list's sheets or every sheet in one colour.
 #include "commands/handlers/OPT_ValuePrompt.h"
 #include "commands/handlers/ZC_HandlerSupport.h"
-#include "commands/handlers/ZC_SheetCommands.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/OPT_Option.h"
 #include "zc/sheets/ZC_Sheets.h"

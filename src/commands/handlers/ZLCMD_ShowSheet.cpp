@@ -1,7 +1,6 @@
 // "showsheet": shows a sheet, a named list's sheets or every sheet, as geometry or as a boundary.
 #include "commands/handlers/OPT_ValuePrompt.h"
 #include "commands/handlers/ZC_HandlerSupport.h"
-#include "commands/handlers/ZC_SheetCommands.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/OPT_Option.h"
 #include "zc/sheets/ZC_Sheets.h"
