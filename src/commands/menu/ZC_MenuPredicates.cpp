@@ -113,22 +113,22 @@ int ZC_CondActiveSheetIsSet(ZI_Window* window)
 
 int ZC_CondActiveSheetIsBase(ZI_Window* window)
 {
-    return _ZC_ActiveSheetType(window) == 0 ? 1 : 0;
+    return _ZC_ActiveSheetType(window) == ZI_SHEET_BASE ? 1 : 0;
 }
 
 int ZC_CondActiveSheetIsCallout(ZI_Window* window)
 {
-    return _ZC_ActiveSheetType(window) == 1 ? 1 : 0;
+    return _ZC_ActiveSheetType(window) == ZI_SHEET_OVERLAY ? 1 : 0;
 }
 
 int ZC_CondActiveSheetIsRedline(ZI_Window* window)
 {
-    return _ZC_ActiveSheetType(window) == 2 ? 1 : 0;
+    return _ZC_ActiveSheetType(window) == ZI_SHEET_REDLINE ? 1 : 0;
 }
 
 int ZC_CondActiveSheetIsHotspot(ZI_Window* window)
 {
-    return _ZC_ActiveSheetType(window) == 3 ? 1 : 0;
+    return _ZC_ActiveSheetType(window) == ZI_SHEET_HOTSPOT ? 1 : 0;
 }
 
 int ZC_CondActiveSheetHasGeometry(ZI_Window* window)

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kRedlineSheet = 2;            // sheet type of redline sheets
 constexpr float kMagnificationEpsilon = 0.00001f;
 
 }  // namespace
@@ -85,7 +84,7 @@ int ZC_CondRedliningExists(ZI_Window* window)
     int answer = 0;
     for (int32_t i = 0; i < count && !answer; ++i) {
         int32_t type = -1;
-        if (ZI_GetSheetType(sheets[i], &type) == 0 && type == kRedlineSheet && _ZC_SheetModified(window, state, sheets[i]))
+        if (ZI_GetSheetType(sheets[i], &type) == 0 && type == ZI_SHEET_REDLINE && _ZC_SheetModified(window, state, sheets[i]))
             answer = 1;
     }
     std::free(sheets);
