@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "commands/api/SREAD_Reader.h"
@@ -17,6 +16,7 @@
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
+#include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {
 
@@ -153,21 +153,6 @@ int DestroyRuntimeChildWindows(HWND frame)
     return 1;
 }
 
-// The heights of the frame's children other than the canvas (tool bar, status line).
-static int _ZC_ChildHeights(HWND frame)
-{
-    int total = 0;
-    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char name[64] = {};
-        GetClassNameA(child, name, sizeof name);
-        if (std::strcmp(name, "CanvasWindow") == 0) continue;
-        RECT r{};
-        GetWindowRect(child, &r);
-        total += r.bottom - r.top;
-    }
-    return total;
-}
-
 int PlaceRuntimeWindow(HWND frame, const WindowOptions* options)
 {
     if (!frame || !options) return 0;
@@ -181,8 +166,11 @@ int PlaceRuntimeWindow(HWND frame, const WindowOptions* options)
     const int clientWidth = client.right - client.left;
     const int clientHeight = client.bottom - client.top;
     if (width != -1 && width - clientWidth + frameWidth > 0) frameWidth = width - clientWidth + frameWidth;
-    if (height != -1 && height + frameHeight - clientHeight > 0)
-        frameHeight = height + frameHeight - clientHeight + _ZC_ChildHeights(frame) + GetSystemMetrics(kMenuBarMetric);
+    if (height != -1 && height + frameHeight - clientHeight > 0) {
+        int32_t children = 0;  // the tool bar and status line, not the canvas
+        EnumChildWindows(frame, SumChildHeights, reinterpret_cast<LPARAM>(&children));
+        frameHeight = height + frameHeight - clientHeight + children + GetSystemMetrics(kMenuBarMetric);
+    }
     int left = outer.left, top = outer.top;
     if (x != -1) {
         left = x < 0 ? 0 : x;
