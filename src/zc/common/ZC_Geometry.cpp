@@ -1,4 +1,5 @@
 // Plane geometry of snapping and the add-object commands, and the prompt constraints.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -103,16 +104,17 @@ int ZC_IntersectLines(const DidPair* pointsA, const DidPair* pointsB, int i, int
     return inside(t) && inside(u) ? 1 : 0;
 }
 
+DidPair ZC_NearestOnSegment(DidPair p, DidPair a, DidPair b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float lengthSquared = dx * dx + dy * dy;
+    if (lengthSquared <= 0.0f) return a;
+    const float t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0f, 1.0f);
+    return {a.x + t * dx, a.y + t * dy};
+}
+
 float ZC_PointSegmentDistance(DidPair p, DidPair a, DidPair b) {
-    const DidPair d = _ZC_Minus(b, a);
-    const float angle = d.x == 0.0f && d.y == 0.0f ? 0.0f : std::atan2(d.y, d.x);
-    const float c = std::cos(-angle), s = std::sin(-angle);
-    // In the segment's frame the segment runs from 0 to its length along x.
-    const DidPair v = _ZC_Minus(p, a);
-    const float x = v.x * c - v.y * s, y = v.x * s + v.y * c;
-    const float length = std::hypot(d.x, d.y);
-    const float clamped = x < 0.0f ? 0.0f : (x > length ? length : x);
-    return std::hypot(x - clamped, y);
+    const DidPair nearest = ZC_NearestOnSegment(p, a, b);
+    return std::hypot(p.x - nearest.x, p.y - nearest.y);
 }
 
 int ZC_LastPointsCoincide(ZI_Window* window, const DidPair* points, int count) {

@@ -51,6 +51,7 @@ int ZC_PolygonCentroid(const DidPair* points, int count, DidPair* centre);  // 0
 float ZC_TriangleArea(const DidPair points[3]);
 DidPair ZC_TriangleCentroid(const DidPair points[3]);
 int ZC_IntersectLines(const DidPair* pointsA, const DidPair* pointsB, int i, int j, int infinite, DidPair* point);
+DidPair ZC_NearestOnSegment(DidPair p, DidPair a, DidPair b);      // a for a segment of no length
 float ZC_PointSegmentDistance(DidPair p, DidPair a, DidPair b);
 int ZC_LastPointsCoincide(ZI_Window* window, const DidPair* points, int count);
 void ZC_UnionRect(DidPair* minimum, DidPair* maximum, DidPair otherMinimum, DidPair otherMaximum);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "zc/common/ZC_Utilities.h"
 #include "zc/state/ZC_Globals.h"
 
 namespace {
@@ -23,16 +24,6 @@ struct Segment {
 };
 
 float _ZC_Distance(DidPair a, DidPair b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-DidPair _ZC_ProjectOnSegment(DidPair p, DidPair a, DidPair b) {
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float lengthSquared = dx * dx + dy * dy;
-    if (lengthSquared <= 0.0f) return a;
-    const float t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0f, 1.0f);
-    return {a.x + t * dx, a.y + t * dy};
-}
-
-float _ZC_SegmentDistance(DidPair p, DidPair a, DidPair b) { return _ZC_Distance(p, _ZC_ProjectOnSegment(p, a, b)); }
 
 float _ZC_DirectionDegrees(DidPair from, DidPair to) {
     float angle = std::atan2(to.y - from.y, to.x - from.x) * 180.0f / static_cast<float>(M_PI);
@@ -54,7 +45,7 @@ std::vector<Segment> _ZC_NearestSegmentPerPath(const SnapScene& scene, DidPair p
         Segment best;
         bool found = false;
         for (size_t i = 1; i < count; ++i) {
-            const float d = _ZC_SegmentDistance(point, path[i - 1], path[i]);
+            const float d = ZC_PointSegmentDistance(point, path[i - 1], path[i]);
             if (!found || d < best.distance) best = {path[i - 1], path[i], d};
             found = true;
         }
@@ -208,7 +199,7 @@ int ZC_SnapMidpoint(SnapWork* work, const SnapScene& scene, DidPair point, float
     for (const auto& path : scene.paths) {
         const size_t count = std::min<size_t>(path.size(), ZC_SNAP_MAX_POINTS);
         for (size_t i = 1; i < count; ++i) {
-            if (!(_ZC_SegmentDistance(point, path[i - 1], path[i]) < best)) continue;
+            if (!(ZC_PointSegmentDistance(point, path[i - 1], path[i]) < best)) continue;
             const DidPair mid{(path[i - 1].x + path[i].x) / 2.0f, (path[i - 1].y + path[i].y) / 2.0f};
             const float d = _ZC_Distance(mid, point);
             if (found && !(d < bestMidDistance)) continue;
@@ -257,7 +248,7 @@ int ZC_SnapTouch(SnapWork* work, const SnapScene& scene, DidPair point, float ci
     const std::vector<Segment> nearest = _ZC_NearestSegmentPerPath(scene, point);
     if (!nearest.empty()) {
         const Segment& s = nearest.front();
-        work->keyPoint = _ZC_ProjectOnSegment(point, s.a, s.b);
+        work->keyPoint = ZC_NearestOnSegment(point, s.a, s.b);
         _ZC_SetEdge(work, s.a, s.b);
         found = true;
     }
@@ -371,7 +362,7 @@ int ZC_SnapCentre(SnapWork* work, const SnapScene& scene, DidPair point, float r
     for (const auto& path : scene.paths) {
         const size_t count = std::min<size_t>(path.size(), ZC_SNAP_MAX_POINTS);
         for (size_t i = 1; i < count; ++i) {
-            const float d = _ZC_SegmentDistance(point, path[i - 1], path[i]);
+            const float d = ZC_PointSegmentDistance(point, path[i - 1], path[i]);
             if (!(d < best)) continue;
             best = d;
             work->keyPoint = ZC_PathCentroid(path);
