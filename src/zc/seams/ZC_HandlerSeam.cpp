@@ -31,7 +31,6 @@ ZC_HANDLER_STAND_IN(ZLCMD_AddCallout)
 // ---- grouping, animation and video ----
 ZC_HANDLER_STAND_IN(ZLCMD_ChangeGroup)
 ZC_HANDLER_STAND_IN(ZLCMD_Animate)
-ZC_HANDLER_STAND_IN(ZLCMD_DisplayVideo)
 
 // ---- the control ----
 
