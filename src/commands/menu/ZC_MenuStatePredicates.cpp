@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "toolkit/ZI_Toolkit.h"
+#include "zc/magnifier/ZC_Magnifier.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 
@@ -14,12 +15,13 @@ constexpr float kMagnificationEpsilon = 0.00001f;
 
 }  // namespace
 
-// The magnification the window would get. Limiting it for the window's view (the image zoom,
-// 2 percent of the drawing's width) is the magnifier's ZC_LimitMagnification; until the runtime
-// offers it, the global factor stands.
-static float _ZC_LimitedMagnification(ZI_Window* /*window*/)
+// The magnification the window would get: the runtime's factor limited for the window's view
+// (the image zoom, 2 percent of the drawing's width).
+static float _ZC_LimitedMagnification(ZI_Window* window)
 {
-    return ZC_GetMagnifierFactor();
+    float factor = -1.0f;
+    if (!ZC_LimitMagnification(window, &factor)) return ZC_GetMagnifierFactor();
+    return factor;
 }
 
 // A sheet's modified state; while the window is redlining its active sheet counts as modified

@@ -3,7 +3,9 @@
 
 #include "platform/user/USR_Window.h"
 #include "zc/common/ZC_Dialogs.h"
+#include "zc/cursor/ZC_ClickTracker.h"
 #include "zc/cursor/ZC_Cursor.h"
+#include "zc/magnifier/ZC_Magnifier.h"
 #include "zc/rubber/ZC_Rubber.h"
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/sheets/ZC_Sheets.h"
@@ -87,6 +89,10 @@ void FillAppHooks() {
     ZC_FillRubberHooks();
     // Cursors, the pointer and the modal key reader.
     ZC_FillCursorHooks();
+    h.NewClickTracker = ZC_NewClickTrackerHook;
+    h.PointerMoved = ZC_PointerMovedHook;
+    // The magnifier's dialog, device and bitmap.
+    ZC_FillMagnifierHooks();
 }
 
 WindowSystemHooks* ZC_GetWindowSystemHooks() { return &g_windowSystemHooks; }

@@ -52,8 +52,9 @@ constexpr int ZC_ANSWER_CANCEL = 6;
     X(20, OpenClientLink, ApiLink*, (const char* host, int port, ZI_Window* window), (host, port, window))   \
     X(21, OpenServerLink, ApiLink*, (const char* host, int port, ZI_Window* window), (host, port, window))   \
     X(22, StartStdinCompanion, int, (ZI_Window * window), (window))                                          \
-    X(23, PaintMagnifier, int, (ZI_Window * window, const int32_t* values), (window, values))                \
-    X(27, OpenMagnifierWindow, int, (ZI_Window * window, void* data), (window, data))                        \
+    X(23, PaintMagnifier, int, (ZI_Window * window, const float* worldRect), (window, worldRect))            \
+    X(27, OpenMagnifierWindow, HWND, (ZI_Window * window, int32_t* width, int32_t* height, const int32_t* geometry), \
+      (window, width, height, geometry))                                                                     \
     X(28, CreateMagnifierDevice, int, (WindowState * state, RuntimeWindowData* data), (state, data))         \
     X(29, RaiseWindow, int, (ZI_Window * window), (window))                                                  \
     X(32, NoOperation, int, (), ())                                                                          \
@@ -99,7 +100,7 @@ constexpr int ZC_ANSWER_CANCEL = 6;
     X(72, DrawObjectWithDC, int, (DidDevice * device, void* object, int a, int b, ZI_RedrawCallback check),   \
       (device, object, a, b, check))                                                                         \
     X(73, IconifyWindow, int, (ZI_Window * window), (window))                                                \
-    X(74, RedrawMagnifierArea, int, (ZI_Window * window, const DidPair* minimum, const DidPair* maximum), (window, minimum, maximum)) \
+    X(74, RedrawMagnifierArea, int, (ZI_Window * window, DidPair point), (window, point))                    \
     X(75, InputPending, int, (), ())                                                                         \
     X(76, IsTopLevelWindow, int, (ZI_Window * window), (window))                                             \
     X(77, RulersShown, int, (ZI_Window * window), (window))                                                  \
@@ -159,7 +160,7 @@ constexpr int ZC_ANSWER_CANCEL = 6;
     X(123, ToolChanged, int, (ZI_Window * window, int done), (window, done))                                 \
     X(124, Refresh, int, (ZI_Window * window, int repaint), (window, repaint))                               \
     X(125, RefreshMenus, int, (ZI_Window * window), (window))                                                \
-    X(126, RepaintMagnifier, int, (ZI_Window * window, void* data), (window, data))                          \
+    X(126, RepaintMagnifier, int, (ZI_Window * window, DidPair centre), (window, centre))                    \
     X(127, ShowWindow, int, (ZI_Window * window), (window))                                                  \
     X(128, HideWindow, int, (ZI_Window * window), (window))                                                  \
     X(129, GraphicsMenu, int, (), ())                                                                        \

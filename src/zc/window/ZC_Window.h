@@ -46,7 +46,11 @@ struct WindowOptions {
 };
 WindowOptions ZC_DefaultWindowOptions();  // words 2-4 = 1, 5-8 = -1, 9 = 1, 12-15 = -1, 16 = 1
 
-// A window's magnifier: its area, factor and drawing device (the magnifier code fills it).
+// A window's magnifier (the magnifier code fills it): the picture's size and factor, the world
+// point at its centre and its world corners, what must be redrawn, and its drawing device.
+constexpr int32_t ZC_MAGNIFIER_REDRAW = 1;      // the picture must be redrawn
+constexpr int32_t ZC_MAGNIFIER_NEW_BITMAP = 2;  // the bitmap must be made and the picture drawn
+constexpr int32_t ZC_MAGNIFIER_REDRAW_NEW = 4;  // the picture must be drawn into a new bitmap
 struct MagnifierState {
     DidDevice* device = nullptr;        // the first three words are cleared when its device ends
     EventSource* eventSource = nullptr;
@@ -56,6 +60,16 @@ struct MagnifierState {
     int32_t height = 0;
     DidRect area;
     std::string text;
+    DidPair centre;                     // world point at the picture's centre
+    float worldRect[4] = {};            // world corners of the picture (x1, y1, x2, y2)
+    int32_t stateBits = 0;              // ZC_MAGNIFIER_* bits; 0 ready
+    int32_t redrawComplete = 0;         // 1 while a redraw runs uninterrupted
+    int32_t shown = 0;                  // 1 while the dialog is open
+    ZI_RedrawCallback interrupt = nullptr;  // the redraw interrupt while "magnify" runs
+    void* interruptArgument = nullptr;
+    int32_t interruptInterval = 0;
+    int32_t boxShown = 0;               // 1 while the magnified area's rubber rectangle is drawn
+    int32_t box[4] = {};                // that rectangle (device pixels)
 };
 
 struct PromptState;
@@ -104,8 +118,12 @@ struct RuntimeWindowData {
     ZI_Window* windowId = nullptr; // back reference
     HDC currentDC = nullptr;       // the DC attached to the drawing device
     int32_t layout[8] = {};        // stand-alone window layout numbers
-    HWND magnifierFrame = nullptr;
-    void* magnifierBitmap = nullptr;
+    HWND magnifierFrame = nullptr;   // the magnifier dialog
+    void* magnifierBitmap = nullptr; // the saved picture of the vector magnifier
+    HWND magnifierPicture = nullptr; // the dialog's picture window
+    HDC pictureDC = nullptr;         // the magnifier device's context of the picture window
+    void* secondBitmap = nullptr;
+    int32_t bitmapWidth = 0, bitmapHeight = 0;
     HMENU menuHandle = nullptr;    // window menu of a stand-alone window
     HMENU menuBar = nullptr;       // menu bar built from the menu definition
     int32_t statusLine = 0;        // 1: status texts go to the host window (message 1424)

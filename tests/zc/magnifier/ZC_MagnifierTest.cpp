@@ -1,0 +1,318 @@
+// The magnifier on a runtime window with a drawing device and a GNU plotutils drawing: memory
+// checks, the fall-back from the raster to the vector magnifier, the vector magnifier's strips,
+// the dialog's Close button and closing during a prompt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../ZC_SheetFixture.h"
+#include "did/draw/DID_Transform.h"
+#include "platform/gdi/GDI_Surface.h"
+#include "platform/user/USR_Dialog.h"
+#include "platform/user/USR_Input.h"
+#include "platform/user/USR_Message.h"
+#include "platform/user/USR_Window.h"
+#include "toolkit/ZI_Transform.h"
+#include "zc/common/ZC_Utilities.h"
+#include "zc/cursor/ZC_ClickTracker.h"
+#include "zc/magnifier/ZC_Magnifier.h"
+#include "zc/sheets/ZC_Sheets.h"
+
+namespace {
+
+class MagnifierTest : public SheetWindowTest {
+protected:
+    void SetUp() override {
+        SheetWindowTest::SetUp();
+        FillWindowSystemHooks();
+        data = ZC_GetWindowData(window);
+        ASSERT_NE(state->device, nullptr);  // made with the window state, on the canvas
+        const std::string file = Data("cgm/pu_fill_binary.cgm");
+        ASSERT_EQ(ZC_OpenCgm(window, file.c_str(), "x", nullptr, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, nullptr), 1);
+    }
+    void TearDown() override {
+        ZC_CloseMagnifier(window);
+        SheetWindowTest::TearDown();
+    }
+    // Opens the magnifier in the mode given with the runtime's factor limited for the view.
+    bool Open(int mode, float factor = -1.0f) {
+        ZC_SetMagnifierMode(mode);
+        EXPECT_EQ(ZC_LimitMagnification(window, &factor), 1);
+        state->magnifier.factor = factor;
+        std::vector<int32_t> geometry(ZC_MAGNIFIER_GEOMETRY_WORDS, -1);
+        return (mode == 1 ? ZC_OpenMagnifierWindow(window, geometry.data(), &state->magnifier.factor)
+                          : ZC_OpenMagnifierBitmap(window, geometry.data())) == 1;
+    }
+    HWND Dialog() const { return data->magnifierFrame; }
+    std::vector<uint32_t> Picture() const { return USR_WindowSurface(data->magnifierPicture)->pixels; }
+    // Picture pixels that are not the white background.
+    long Drawn() const {
+        const std::vector<uint32_t> pixels = Picture();
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; });
+    }
+    DidPair WorldAt(float x, float y) const {
+        DidPair world;
+        ZI_DeviceToWorldPoint(window, &world, DidPair{x, y});
+        return world;
+    }
+
+    RuntimeWindowData* data = nullptr;
+};
+
+TEST_F(MagnifierTest, PictureSizesAreCheckedInSixtyFourBits) {
+    const int depth = DID_GetDepth(state->device);
+    ASSERT_GT(depth, 0);
+    const int megabyteRows = 8 * 1048576 / depth / 1024;  // rows of 1024 pixels in one megabyte
+    struct Case {
+        int width, height, fits;
+    } cases[] = {
+        {360, 300, 1},
+        {1024, 16 * megabyteRows, 1},        // exactly the limit of 16
+        {1024, 17 * megabyteRows, 0},
+        {70000, 70000, 0},                   // 32 bits would wrap this product round
+        {0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        int ok = -1;
+        EXPECT_EQ(ZC_MagnifierSizeFitsMemory(window, c.width, c.height, &ok), 1);
+        EXPECT_EQ(ok, c.fits) << c.width << " x " << c.height;
+    }
+    // The whole visible drawing: the 200 pixel canvas grown by 1% at factor 6 fits 16 megabytes,
+    // at factor 40 it does not, and the limit decides.
+    int ok = -1;
+    EXPECT_EQ(ZC_MagnifierFitsMemory(window, 6.0f, &ok), 1);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(ZC_MagnifierFitsMemory(window, 40.0f, &ok), 1);
+    EXPECT_EQ(ok, 0);
+    ZC_SetMagnifierMaxMegabytes(1);
+    EXPECT_EQ(ZC_MagnifierFitsMemory(window, 6.0f, &ok), 1);
+    EXPECT_EQ(ok, 0);
+    // Without a device there is nothing to measure.
+    ZI_Window* bare = NewToolkitWindow();
+    ASSERT_EQ(ZC_NewWindowState(bare, new RuntimeWindowData()), 1);
+    WindowState* bareState = ZC_GetWindowState(bare);
+    DID_DestroyDevice(bareState->device);
+    bareState->device = nullptr;
+    EXPECT_EQ(ZC_MagnifierFitsMemory(bare, 6.0f, &ok), 0);
+    EXPECT_EQ(ZC_MagnifierSizeFitsMemory(bare, 10, 10, &ok), 0);
+    EXPECT_EQ(ok, 0);
+}
+
+TEST_F(MagnifierTest, FactorKeepsTheMagnifiedWidthAboveTwoPercentOfTheDrawing) {
+    DidPair minimum, maximum;
+    ASSERT_EQ(ZI_GetWindowExtent(window, &minimum, &maximum), ZI_OK);
+    const float extentWidth = maximum.x - minimum.x;
+    ZI_WindowProperties view{};
+    view.viewWidth = extentWidth * 0.02f * 3.0f;  // only three times the smallest magnified width
+    ASSERT_EQ(ZI_PutWindowProperties(window, &view, ZI_WIN_PROP_VIEW_WIDTH), ZI_OK);
+    float factor = -1.0f;
+    ASSERT_EQ(ZC_LimitMagnification(window, &factor), 1);
+    EXPECT_NEAR(factor, 3.0f, 1e-3);
+    factor = 2.0f;
+    ASSERT_EQ(ZC_LimitMagnification(window, &factor), 1);
+    EXPECT_FLOAT_EQ(factor, 2.0f);
+}
+
+TEST_F(MagnifierTest, RasterMagnifierCopiesTheMagnifiedDrawing) {
+    ASSERT_TRUE(Open(1, 2.0f));
+    EXPECT_EQ(state->magnifier.stateBits, 0);
+    EXPECT_EQ(ZC_GetMagnifierMode(), 1);
+    EXPECT_EQ(ZC_MagnifierFeedback(window, DidPair{100, 100}, 0), 1);
+    EXPECT_GT(Drawn(), 0);
+}
+
+TEST_F(MagnifierTest, RasterMagnifierThatOutgrowsTheLimitBecomesTheVectorMagnifier) {
+    ASSERT_TRUE(Open(1, 2.0f));
+    // A larger factor asks for a new bitmap that the limit no longer allows.
+    state->magnifier.factor = 6.0f;
+    ZC_SetMagnifierMaxMegabytes(1);
+    state->magnifier.stateBits |= ZC_MAGNIFIER_REDRAW_NEW;
+    EXPECT_EQ(ZC_MagnifierFeedback(window, DidPair{100, 100}, 0), 1);
+    EXPECT_EQ(ZC_GetMagnifierMode(), 0);
+    EXPECT_EQ(state->magnifier.stateBits, 0);
+    EXPECT_NE(data->magnifierBitmap, nullptr);
+    EXPECT_GT(Drawn(), 0);
+}
+
+TEST_F(MagnifierTest, NothingIsDrawnWhenNeitherMagnifierFits) {
+    ASSERT_TRUE(Open(1, 2.0f));
+    state->magnifier.factor = 40.0f;
+    state->magnifier.stateBits |= ZC_MAGNIFIER_REDRAW_NEW;
+    state->magnifier.width = state->magnifier.height = 4000;  // beyond a megabyte as a picture too
+    ZC_SetMagnifierMaxMegabytes(1);
+    const std::vector<uint32_t> before = Picture();
+    EXPECT_EQ(ZC_MagnifierFeedback(window, DidPair{100, 100}, 0), 0);
+    EXPECT_EQ(ZC_GetMagnifierMode(), 1);
+    EXPECT_EQ(Picture(), before);
+}
+
+TEST(ZcMagnifierStrips, UncoveredStripsOfAMove) {
+    struct Case {
+        int dx, dy, count;
+        RECT first, second;
+    } cases[] = {
+        {5, 0, 1, {95, 0, 100, 50}, {}},           // right: the right edge is new
+        {-5, 0, 1, {0, 0, 5, 50}, {}},
+        {0, 4, 1, {0, 0, 100, 4}, {}},             // up: the top rows are new
+        {0, -4, 1, {0, 46, 100, 50}, {}},
+        {5, 4, 2, {95, 0, 100, 50}, {0, 0, 95, 4}},  // the second strip stops at the first
+        {-5, -4, 2, {0, 0, 5, 50}, {5, 46, 100, 50}},
+        {100, 50, 1, {0, 0, 100, 50}, {}},         // exactly the picture: the first strip is all
+        {101, 0, -1, {}, {}},                      // larger than the picture: all of it
+        {0, -51, -1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        RECT strips[2] = {};
+        ASSERT_EQ(ZC_MagnifierStrips(c.dx, c.dy, 100, 50, strips), c.count) << c.dx << "," << c.dy;
+        if (c.count >= 1) {
+            EXPECT_EQ(strips[0].left, c.first.left);
+            EXPECT_EQ(strips[0].top, c.first.top);
+            EXPECT_EQ(strips[0].right, c.first.right);
+            EXPECT_EQ(strips[0].bottom, c.first.bottom);
+        }
+        if (c.count == 2 && c.second.right > 0) {
+            EXPECT_EQ(strips[1].left, c.second.left);
+            EXPECT_EQ(strips[1].top, c.second.top);
+            EXPECT_EQ(strips[1].right, c.second.right);
+            EXPECT_EQ(strips[1].bottom, c.second.bottom);
+        }
+    }
+}
+
+TEST_F(MagnifierTest, VectorMagnifierMovesThePictureAndDrawsOnlyTheStrips) {
+    ASSERT_TRUE(Open(0));
+    EXPECT_EQ(state->magnifier.stateBits, ZC_MAGNIFIER_REDRAW_NEW);
+    const DidPair start = WorldAt(100, 100);
+    ASSERT_EQ(ZC_MagnifierShowVector(window, start), 1);
+    EXPECT_EQ(state->magnifier.stateBits, 0);
+    EXPECT_FLOAT_EQ(state->magnifier.centre.x, start.x);
+    ASSERT_GT(Drawn(), 0);
+
+    // Less than one picture pixel: nothing moves.
+    const std::vector<uint32_t> still = Picture();
+    const DidPair nudge{start.x + (WorldAt(101, 100).x - start.x) / (state->magnifier.factor * 10.0f), start.y};
+    ASSERT_EQ(ZC_MagnifierShowVector(window, nudge), 1);
+    EXPECT_FLOAT_EQ(state->magnifier.centre.x, start.x);
+    EXPECT_EQ(Picture(), still);
+
+    // A move of a few window pixels: the strips plus the moved picture give what a whole redraw
+    // at the new point gives.
+    const DidPair moved = WorldAt(104, 97);
+    ASSERT_EQ(ZC_MagnifierShowVector(window, moved), 1);
+    EXPECT_FLOAT_EQ(state->magnifier.centre.x, moved.x);
+    const std::vector<uint32_t> incremental = Picture();
+    state->magnifier.stateBits = ZC_MAGNIFIER_REDRAW;
+    ASSERT_EQ(ZC_MagnifierShowVector(window, moved), 1);
+    const std::vector<uint32_t> whole = Picture();
+    ASSERT_EQ(incremental.size(), whole.size());
+    long differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differing += incremental[i] != whole[i];
+    EXPECT_LE(differing, long(whole.size() / 100)) << "of " << whole.size();
+}
+
+TEST_F(MagnifierTest, InterruptedRedrawKeepsTheOldCentre) {
+    ASSERT_TRUE(Open(0));
+    const DidPair start = WorldAt(100, 100);
+    ASSERT_EQ(ZC_MagnifierShowVector(window, start), 1);
+    // The pointer has moved on at the first check: the strips stop and the old centre stays.
+    state->magnifier.interrupt = [](void* argument) {
+        static_cast<WindowState*>(argument)->magnifier.redrawComplete = 0;
+        return 1;
+    };
+    state->magnifier.interruptArgument = state;
+    state->magnifier.interruptInterval = 1;
+    ASSERT_EQ(ZC_MagnifierShowVector(window, WorldAt(110, 100)), 1);
+    EXPECT_FLOAT_EQ(state->magnifier.centre.x, start.x);
+    EXPECT_EQ(window->redrawCallback, nullptr);
+}
+
+TEST_F(MagnifierTest, ClosingTheDialogAbortsThePromptAndGivesTheToolBack) {
+    struct Way {
+        const char* name;
+        void (*close)(HWND dialog);
+    } ways[] = {
+        {"Close button", [](HWND dialog) { SendMessageA(GetDlgItem(dialog, ZC_MAGNIFIER_CLOSE), BM_CLICK, 0, 0); }},
+        {"close message", [](HWND dialog) { SendMessageA(dialog, WM_CLOSE, 0, 0); }},
+    };
+    for (const Way& way : ways) {
+        state->toolName = "select";
+        ASSERT_TRUE(Open(0)) << way.name;
+        HWND dialog = Dialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        EXPECT_EQ(state->toolName, "");
+        EXPECT_EQ(ZC_GetMagnifierWindow(), window);
+        state->prompt.exitCode = 0;  // a magnify prompt is waiting for its next event
+
+        way.close(dialog);
+        EXPECT_EQ(state->prompt.exitCode, 3) << way.name;
+        EXPECT_EQ(state->magnifier.shown, 0);
+        EXPECT_EQ(state->toolName, "select");
+        EXPECT_FALSE(IsWindowVisible(dialog));
+        // The prompt's next pointer move draws no picture into the closed magnifier.
+        EXPECT_EQ(ZC_MagnifierFeedback(window, DidPair{100, 100}, 0), 0);
+
+        // The command's ending then closes it for good.
+        EXPECT_EQ(ZC_CloseMagnifier(window), 1);
+        EXPECT_FALSE(IsWindow(dialog));
+        EXPECT_EQ(ZC_GetMagnifierWindow(), nullptr);
+        EXPECT_EQ(ZC_CloseMagnifier(window), 0);
+    }
+}
+
+TEST_F(MagnifierTest, ClosedMagnifierHasNoFactorToDivideBy) {
+    state->toolName = "select";
+    ASSERT_TRUE(Open(0));
+    ASSERT_EQ(ZC_CloseMagnifier(window), 1);
+    EXPECT_EQ(state->magnifier.factor, 0.0f);
+    EXPECT_EQ(state->toolName, "select");  // closed by its command, not its dialog
+    state->magnifier.shown = 1;              // even a picture thought shown is not drawn
+    EXPECT_EQ(ZC_MagnifierShowVector(window, WorldAt(100, 100)), 0);
+    EXPECT_EQ(AppHook_RedrawMagnifierArea(window, WorldAt(100, 100)), 0);
+    state->magnifier.shown = 0;
+}
+
+TEST_F(MagnifierTest, DialogFitsThePictureAndKeepsRoomForItsButton) {
+    ASSERT_TRUE(Open(0));
+    HWND dialog = Dialog();
+    state->magnifier.stateBits = 0;
+    MoveWindow(dialog, 0, 0, 500, 400, TRUE);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(state->magnifier.width, client.right - 20);
+    EXPECT_EQ(state->magnifier.height, client.bottom - 50);
+    EXPECT_TRUE(state->magnifier.stateBits & ZC_MAGNIFIER_NEW_BITMAP);
+    RECT picture{};
+    GetClientRect(data->magnifierPicture, &picture);
+    EXPECT_EQ(picture.right, client.right - 20);
+
+    RECT button{};
+    GetWindowRect(GetDlgItem(dialog, ZC_MAGNIFIER_CLOSE), &button);
+    MoveWindow(dialog, 0, 0, 10, 400, TRUE);
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    EXPECT_EQ(frame.right - frame.left, button.right - button.left + 10 + 20);
+}
+
+TEST_F(MagnifierTest, ClickTrackerCountsMovesBeyondItsThresholds) {
+    ZC_SetCommandSource(ZC_SOURCE_MENU);
+    ZC_SetCurrentWindow(window);
+    void* tracker = nullptr;
+    ASSERT_EQ(ZC_NewClickTracker(window, 3, 3, &tracker), 1);
+    state->magnifier.shown = 1;
+    SetCursorPos(50, 50);
+    EXPECT_EQ(ZC_PointerMoved(tracker), 0);  // the first look only remembers
+    EXPECT_EQ(state->magnifier.redrawComplete, 1);
+    SetCursorPos(53, 47);
+    EXPECT_EQ(ZC_PointerMoved(tracker), 0);
+    SetCursorPos(57, 47);
+    EXPECT_EQ(ZC_PointerMoved(tracker), 1);
+    EXPECT_EQ(state->magnifier.redrawComplete, 0);
+    state->magnifier.shown = 0;
+    ZC_FreeClickTracker(tracker);
+}
+
+}  // namespace
