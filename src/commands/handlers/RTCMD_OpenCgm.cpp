@@ -7,16 +7,12 @@
 #include "foundation/OPT_Option.h"
 #include "foundation/UTIL_File.h"
 #include "zc/seams/ZC_SheetSeam.h"
+#include "zc/sheets/ZC_Sheets.h"
 #include "zc/window/ZC_Window.h"
 
 static constexpr double _RTCMD_MaxOffset = 500000.0;
 static constexpr double _RTCMD_MinScale = 0.001;
 static constexpr double _RTCMD_MaxScale = 500000.0;
-
-// Redline modes handed to the runtime: what to do with the drawing's existing redline files.
-static constexpr int _RTCMD_RedlineAsk = 0;
-static constexpr int _RTCMD_RedlineOpen = 1;
-static constexpr int _RTCMD_RedlineLeave = 2;
 
 // A real option, or its default when it is missing, not a number or out of range.
 static double _RTCMD_RealOr(ZI_Window* window, const char* name, int minimum, double lowest, double highest,
@@ -29,18 +25,18 @@ static double _RTCMD_RealOr(ZI_Window* window, const char* name, int minimum, do
 
 // Only redlining windows read the redline options; elsewhere they stay in the vector unread.
 static int _RTCMD_RedlineMode(int kind, int* count, char** words) {
-    if (kind != ZC_KIND_REDLINE_RUNTIME && kind != ZC_KIND_REDLINE) return _RTCMD_RedlineLeave;
-    if (OPT_TakeFlag("loadredlines", 1, count, words)) return _RTCMD_RedlineOpen;
-    if (OPT_TakeFlag("noloadredlines", 3, count, words)) return _RTCMD_RedlineLeave;
-    return kind == ZC_KIND_REDLINE ? _RTCMD_RedlineOpen : _RTCMD_RedlineAsk;
+    if (kind != ZC_KIND_REDLINE_RUNTIME && kind != ZC_KIND_REDLINE) return ZC_REDLINE_SKIP;
+    if (OPT_TakeFlag("loadredlines", 1, count, words)) return ZC_REDLINE_LOAD;
+    if (OPT_TakeFlag("noloadredlines", 3, count, words)) return ZC_REDLINE_SKIP;
+    return kind == ZC_KIND_REDLINE ? ZC_REDLINE_LOAD : ZC_REDLINE_ASK;
 }
 
 // The sheet type word, compared exactly; anything else is an overlay.
 static int32_t _RTCMD_SheetType(const std::string& word) {
-    if (word == "base") return 0;
-    if (word == "redline") return 2;
-    if (word == "hotspot") return 3;
-    return 1;
+    if (word == "base") return ZC_SHEET_BASE;
+    if (word == "redline") return ZC_SHEET_REDLINE;
+    if (word == "hotspot") return ZC_SHEET_HOTSPOT;
+    return ZC_SHEET_OVERLAY;
 }
 
 int RTCMD_OpenCgm(BshInterpreter*, int count, char** words) {
@@ -53,7 +49,7 @@ int RTCMD_OpenCgm(BshInterpreter*, int count, char** words) {
     const double scale = _RTCMD_RealOr(window, "scale", 2, _RTCMD_MinScale, _RTCMD_MaxScale, 1.0, &count, words);
     const int redlineMode = _RTCMD_RedlineMode(kind, &count, words);
     // The open dialog shows this type first.
-    int32_t sheetType = 1;
+    int32_t sheetType = ZC_SHEET_OVERLAY;
     ZI_Sheet* sheet = nullptr;
     if (OPT_TakeFlag("menu", 1, &count, words)) {
         ZC_OpenCgm(window, nullptr, nullptr, &sheetType, 1, 0, show, redlineMode, 0, static_cast<float>(x),

@@ -12,10 +12,11 @@
 #include "did/draw/DID_Types.h"
 #include "toolkit/ZI_Types.h"
 
-constexpr int32_t ZC_SHEET_BASE = 0;
-constexpr int32_t ZC_SHEET_OVERLAY = 1;
-constexpr int32_t ZC_SHEET_REDLINE = 2;
-constexpr int32_t ZC_SHEET_HOTSPOT = 3;
+// The runtime's sheet types are the toolkit's, plus one for a picture name that names none.
+constexpr int32_t ZC_SHEET_BASE = ZI_SHEET_BASE;
+constexpr int32_t ZC_SHEET_OVERLAY = ZI_SHEET_OVERLAY;
+constexpr int32_t ZC_SHEET_REDLINE = ZI_SHEET_REDLINE;
+constexpr int32_t ZC_SHEET_HOTSPOT = ZI_SHEET_HOTSPOT;
 constexpr int32_t ZC_SHEET_NO_TYPE = 4;     // a picture name that names no type
 
 constexpr int32_t ZC_REDLINE_ASK = 0;       // redline loading modes
