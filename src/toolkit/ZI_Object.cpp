@@ -2,7 +2,8 @@
 // copying, removal, freeing and extents.
 #include <algorithm>
 #include <cmath>
-#include <new>
+#include <cstddef>
+#include <cstring>
 
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_TextLayout.h"
@@ -212,6 +213,19 @@ static void** _ZI_ApartSlot(int32_t type, ZI_PrimitiveData* data)
     }
 }
 
+size_t ZI_TypeDataSize(int32_t type)
+{
+    if (type == ZI_TYPE_HOTSPOT) return sizeof(ZI_HotspotData);
+    if (_ZI_ApartSize(type)) return sizeof(void*);
+    if (const size_t inside = _ZI_InsideSize(type)) return inside;
+    return sizeof(ZI_PrimitiveData);
+}
+
+size_t ZI_ObjectRecordSize(int32_t type)
+{
+    return offsetof(ZI_Object, data) + ZI_TypeDataSize(type);
+}
+
 int ZI_CopyObjectData(ZI_PrimitiveData* target, const ZI_PrimitiveData* source, int32_t type)
 {
     ZI_SetError(ZI_ERR_NONE);
@@ -269,9 +283,16 @@ int ZI_NewObjectRecord(ZI_Object** object, RefHandlePool* table, BlockPool* pool
 {
     if (!object) return ZI_FAIL;
     *object = nullptr;
+    // The toolkit's own records are sized by kind; a caller's pool must hold the kind's bytes.
+    const ToolkitState* state = ZI_GetState();
+    if (state && pool == state->objectPool && type >= 0 && type < 16 && state->kindPools[type])
+        pool = state->kindPools[type];
     void* block = nullptr;
-    if (!table || !pool || POOL_AllocZero(pool, &block) != 0 || !block) return ZI_FAIL;
-    ZI_Object* record = new (block) ZI_Object();
+    if (!table || !pool || pool->blockSize < ZI_ObjectRecordSize(type) || POOL_AllocZero(pool, &block) != 0 ||
+        !block)
+        return ZI_FAIL;
+    // The zeroed block is the record: constructing a whole ZI_Object would write past a kind's bytes.
+    ZI_Object* record = static_cast<ZI_Object*>(block);
     if (REF_NewHandle(table, ZI_ObjectReleased, reinterpret_cast<uintptr_t>(record), 0, &record->handle) != 0) {
         POOL_Free(pool, block);
         return ZI_FAIL;

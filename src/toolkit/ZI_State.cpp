@@ -115,6 +115,18 @@ static void _ZI_LoadStartupFile(ToolkitState* state, const char* folderName)
     sheet->properties.fileName = nullptr;
 }
 
+// One pool per object type, its blocks sized for that kind: a polyline's record does not carry
+// the room of the largest kind.
+static bool _ZI_MakeKindPools(ToolkitState* state)
+{
+    for (int32_t type = 0; type < 16; ++type) {
+        if (type != ZI_TYPE_HOTSPOT && !ZI_IsPrimitiveType(type)) continue;
+        const uint32_t size = static_cast<uint32_t>(ZI_ObjectRecordSize(type));
+        if (POOL_Create(&state->kindPools[type], ZI_BLOCKS_PER_CHUNK, size) != 0) return false;
+    }
+    return true;
+}
+
 int ZI_ToolkitOpen(const char* folderName, int loadStartup)
 {
     if (_ZI_State) {
@@ -126,6 +138,7 @@ int ZI_ToolkitOpen(const char* folderName, int loadStartup)
     ToolkitState* state = _ZI_State;
     *state = ToolkitState{};
     const bool made = POOL_Create(&state->objectPool, ZI_BLOCKS_PER_CHUNK, sizeof(ZI_Object)) == 0 &&
+                      _ZI_MakeKindPools(state) &&
                       REF_CreatePool(&state->objectTable, ZI_BLOCKS_PER_CHUNK) == 0 &&
                       POOL_Create(&state->smallBlockPool, ZI_BLOCKS_PER_CHUNK, sizeof(ZI_PendingNode)) == 0 &&
                       (state->colorTable = DID_NewColorTable()) != nullptr &&
@@ -159,6 +172,7 @@ int ZI_ToolkitClose()
     if (state->fontRegistry) FNT_FreeCache(state->fontRegistry);
     if (state->objectTable) REF_DestroyPool(state->objectTable);
     if (state->objectPool) POOL_Destroy(state->objectPool);
+    for (BlockPool* pool : state->kindPools) POOL_Destroy(pool);
     if (state->smallBlockPool) POOL_Destroy(state->smallBlockPool);
     *state = ToolkitState{};
     _ZI_State = nullptr;

@@ -5,6 +5,7 @@
 // its comment says otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "toolkit/ZI_Types.h"
@@ -37,6 +38,11 @@ int ZI_CreateObject(ZI_Object** object, int registerColors, RefHandlePool* table
                     int32_t type, ZI_Object* after, ZI_Object* hotspotAfter, void* data, int copyData,
                     int updateExtent);
 int ZI_NewObjectRecord(ZI_Object** object, RefHandlePool* table, BlockPool* pool, int32_t type);  // zeroed, count 0
+// Bytes of an object record of a type: the common fields and that kind's type data; the whole
+// record for a type that is neither a hotspot nor a primitive.
+size_t ZI_ObjectRecordSize(int32_t type);
+// Bytes of a type's type data: a record held inside, a pointer to one held apart, a hotspot's data.
+size_t ZI_TypeDataSize(int32_t type);
 int ZI_AttachObjectData(ZI_Sheet* sheet, ZI_Object* object, void* data, int copy);  // stores the record, computes its extent
 // Links the object into its container after the positions (null: at the front) and sets its parent.
 int ZI_InsertObject(void* container, ZI_Object* object, ZI_Object* after, ZI_Object* hotspotAfter,

@@ -179,9 +179,12 @@ union ZI_PrimitiveData {
     SymbolInstanceData symbolInstance;      // type 15
 };
 
-// A hotspot or graphic primitive, taken from the toolkit's object pool.
+// A hotspot or graphic primitive, taken from the toolkit's object pool. The type data comes
+// last, so that a record can be sized by its kind: the toolkit's own records hold only the
+// bytes of their kind's type data (ZI_ObjectRecordSize), never the whole union.
 struct ZI_Object {
     int32_t type;                 // 2 or a primitive type
+    int32_t flags;                // ZI_FLAG_SELECTED, ZI_FLAG_HOVER, ZI_FLAG_NOT_DRAWN, ZI_FLAG_TOUCHED
     ZI_Object* next;              // container links (kept after removal for undo)
     ZI_Object* previous;
     ZI_Object* hotspotNext;       // hotspot-list links (hotspots only; kept after removal)
@@ -190,10 +193,9 @@ struct ZI_Object {
     BlockPool* pool;              // the pool the record came from
     void* parent;                 // the sheet or hotspot that holds the object
     ZI_Object* copyPartner;       // the object this one was copied from or to
-    ZI_PrimitiveData data;        // type data
     void* region;                 // a region of the region layer, released with the object
-    int32_t flags;                // ZI_FLAG_SELECTED, ZI_FLAG_HOVER, ZI_FLAG_NOT_DRAWN, ZI_FLAG_TOUCHED
     void* clientData;             // released through the toolkit's client-data release callback
+    ZI_PrimitiveData data;        // type data: only its kind's bytes exist (see above)
 };
 
 // ---- transforms ----
@@ -397,6 +399,9 @@ struct ToolkitState {
     ZI_Sheet* defaultSheet;             // the default properties sheet
     RefHandlePool* objectTable;         // one handle per object, 1024 per chunk
     BlockPool* objectPool;              // ZI_Object records, 1024 per chunk
+    // Records taken from the object pool come from these instead, one pool per type, each
+    // block sized for its kind (ZI_ObjectRecordSize); null for types that are no objects.
+    BlockPool* kindPools[16];
     int32_t errorCode;                  // ZI_ErrorCode of the last public operation
     ZI_ClientDataRelease clientRelease; // null unless installed
 };

@@ -217,7 +217,7 @@ static int _ZI_RestoreChanged(UndoAction* action, UndoList* redo, int redoMode, 
         return ZI_FAIL;
     }
     ZI_FreePrimitiveData(object->type, &object->data);
-    std::memcpy(static_cast<void*>(&object->data), static_cast<const void*>(&restored), sizeof restored);
+    std::memcpy(static_cast<void*>(&object->data), static_cast<const void*>(&restored), ZI_TypeDataSize(object->type));
     area.Widen(_ZI_ExtentField(object));
     if (_ZI_TypeOf(object->parent) == ZI_TYPE_HOTSPOT) ZI_RecomputeHotspotExtent(static_cast<ZI_Object*>(object->parent));
     object->flags &= ~ZI_FLAG_TOUCHED;

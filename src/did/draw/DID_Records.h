@@ -31,8 +31,8 @@ struct FillAttributes {
     int32_t secondFillWord;    // copied, not read by the drawing layer
     ColorEntry* fillColor;     // shared colour entry
     int32_t edgeVisible;       // 1 draws the edge with the line bundle
+    int32_t hatchIndex;        // 1 to 7 for style 4 (beside the edge word: no padding)
     PatternEntry* pattern;     // shared pattern entry, for style 3
-    int32_t hatchIndex;        // 1 to 7 for style 4
     float referenceX, referenceY;        // pattern reference point
     float heightVectorX, heightVectorY;  // pattern height vector
     float widthVectorX, widthVectorY;    // pattern width vector
