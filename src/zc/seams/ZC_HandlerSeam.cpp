@@ -30,7 +30,6 @@ ZC_HANDLER_STAND_IN(ZLCMD_AddCallout)
 
 // ---- grouping, animation and video ----
 ZC_HANDLER_STAND_IN(ZLCMD_ChangeGroup)
-ZC_HANDLER_STAND_IN(ZLCMD_Animate)
 
 // ---- the control ----
 
