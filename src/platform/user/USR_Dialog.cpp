@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/user/USR_Message.h"
+#include "platform/user/USR_Presenter.h"
 #include "platform/user/USR_Script.h"
 #include "platform/user/USR_State.h"
 #include "platform/user/USR_Window.h"
@@ -321,6 +322,17 @@ static std::string _USR_MenuText(HMENU menu)
     return text;
 }
 
+// What a chosen item does: its identifier answered (TPM_RETURNCMD) or posted to the owner.
+static BOOL _USR_DeliverChoice(const std::string& request, UINT id, UINT flags, HWND owner)
+{
+    USR_Log(request + " chose " + std::to_string(id));
+    if (flags & TPM_RETURNCMD)
+        return BOOL(id);
+    if (!(flags & TPM_NONOTIFY))
+        PostMessageA(owner, WM_COMMAND, WPARAM(id & 0xFFFF), 0);
+    return TRUE;
+}
+
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect)
 {
     (void)reserved;
@@ -333,8 +345,17 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
                                 _USR_MenuText(menu) + "\"";
     USR_MenuReply reply;
     if (!USR_TakeMenuReply(&reply)) {
-        USR_Log("unanswered " + request);
-        return FALSE;
+        UINT shownId = 0;
+        const int shown = USR_PresenterTrackPopupMenu(menu, x, y, owner, &shownId);
+        if (shown == USR_SHOWN_NOT) {
+            USR_Log("unanswered " + request);
+            return FALSE;
+        }
+        if (shown == USR_SHOWN_DISMISSED) {
+            USR_Log(request + " dismissed");
+            return FALSE;
+        }
+        return _USR_DeliverChoice(request, shownId, flags, owner);
     }
     UsrMenuItem* chosen = nullptr;
     switch (reply.choice) {
@@ -352,13 +373,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
         USR_Log("unanswered " + request + ": the reply names no item that can be chosen");
         return FALSE;
     }
-    const UINT id = UINT(chosen->id);
-    USR_Log(request + " chose " + std::to_string(id));
-    if (flags & TPM_RETURNCMD)
-        return BOOL(id);
-    if (!(flags & TPM_NONOTIFY))
-        PostMessageA(owner, WM_COMMAND, WPARAM(id & 0xFFFF), 0);
-    return TRUE;
+    return _USR_DeliverChoice(request, UINT(chosen->id), flags, owner);
 }
 
 // ---- message boxes ------------------------------------------------------------------------------
@@ -389,12 +404,16 @@ static int _USR_SafeAnswer(UINT type)
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
-    (void)owner;
     const std::string shownCaption = caption ? caption : "Error";  // the system's caption for none
     const std::string request = "MessageBoxA caption=\"" + shownCaption + "\" text=\"" + (text ? text : "") +
                                 "\" type=" + std::to_string(type);
     int answer = 0;
     if (!USR_TakeMessageBoxReply(shownCaption.c_str(), text ? text : "", &answer)) {
+        answer = USR_PresenterMessageBox(owner, text ? text : "", shownCaption.c_str(), type);
+        if (_USR_HasButton(type, answer)) {
+            USR_Log(request + " answer=" + std::to_string(answer));
+            return answer;
+        }
         USR_Log("unanswered " + request);
         return _USR_SafeAnswer(type);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/kernel/KRN_Time.h"
+#include "platform/user/USR_Presenter.h"
 #include "platform/user/USR_Script.h"
 #include "platform/user/USR_State.h"
 #include "platform/user/USR_Window.h"
@@ -143,6 +144,7 @@ static void _USR_PostEnd()
 static void _USR_Gather()
 {
     _USR_PollDescriptors(0);
+    USR_PresenterPump(0);
     while (!_USR_Available() && USR_ScriptActive() && !USR_ScriptExhausted())
         USR_ScriptStep();
     if (!_USR_Available() && USR_ScriptActive() && USR_ScriptExhausted())
@@ -234,6 +236,18 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
     return TRUE;
 }
 
+// Waits for the person through the presenter; neither the person nor a watched descriptor may
+// keep the other waiting, so with descriptors watched the presenter is asked in short waits.
+static bool _USR_WaitPresenter()
+{
+    for (;;) {
+        if (_USR_PollDescriptors(0))
+            return true;
+        if (USR_PresenterPump(USR_State().watches.empty() ? -1 : 10))
+            return true;
+    }
+}
+
 // Waits until a source brings something; false when no source could ever bring anything.
 static bool _USR_WaitSources()
 {
@@ -243,6 +257,8 @@ static bool _USR_WaitSources()
     }
     if (USR_ScriptActive())
         return false;  // the script ran out: the end is posted by the caller
+    if (USR_GetPresenter())
+        return _USR_WaitPresenter();
     if (USR_State().watches.empty())
         return false;
     _USR_PollDescriptors(-1);

@@ -1,0 +1,16 @@
+// A build without SDL: the headless presenter is the only one.
+#include "platform/display/DSP_Display.h"
+
+bool DSP_SdlBuilt() { return false; }
+
+int DSP_Open(DSP_Kind kind) { return kind == DSP_HEADLESS ? DSP_OK : DSP_FAILED; }
+
+DSP_Kind DSP_Current() { return DSP_HEADLESS; }
+
+void DSP_Close() {}
+
+int DSP_Present() { return DSP_FAILED; }
+
+int DSP_PumpEvents(int) { return 0; }
+
+int DSP_Snapshot(HWND, GDI_Surface&) { return DSP_FAILED; }
