@@ -257,6 +257,12 @@ int DSP_Open(DSP_Kind kind)
     }
     if (state.open)
         return DSP_OK;
+    // The click that activates a window reaches it, as on the platform.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Pictures go to the display as they are (shared memory images): no graphics driver is loaded.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A drawing on the screen is no film: the screen saver may come as it would.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (!DSP_DisplayNamed() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return DSP_FAILED;
     // The platform's screen is at least the display, so that the pointer reaches every window.
@@ -285,6 +291,10 @@ void DSP_Close()
     state.windows.clear();
     DSP_SdlFreeCursors();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Nothing else of the program uses SDL: what it set up besides video (its bus connection for
+    // input methods) goes too.
+    if (SDL_WasInit(0) == 0)
+        SDL_Quit();
     state.open = false;
 }
 
