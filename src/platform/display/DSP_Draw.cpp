@@ -73,6 +73,8 @@ static void _DSP_Fill(HDC dc, const RECT& rect, COLORREF colour)
     DeleteObject(brush);
 }
 
+static bool _DSP_Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
 static RECT _DSP_Offset(RECT rect, int x, int y)
 {
     return {rect.left + x, rect.top + y, rect.right + x, rect.bottom + y};
@@ -203,11 +205,9 @@ void DSP_DrawMenu(HDC dc, int x, int y, const DSP_MenuLayout& layout, int highli
 
 int DSP_MenuEntryAt(const DSP_MenuLayout& layout, int x, int y)
 {
-    for (size_t i = 0; i < layout.entries.size(); ++i) {
-        const RECT& r = layout.entries[i].rect;
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+    for (size_t i = 0; i < layout.entries.size(); ++i)
+        if (_DSP_Contains(layout.entries[i].rect, x, y))
             return int(i);
-    }
     return -1;
 }
 
@@ -365,11 +365,9 @@ void DSP_DrawMessageBox(HDC dc, int x, int y, const DSP_BoxLayout& layout, int p
 
 int DSP_BoxButtonAt(const DSP_BoxLayout& layout, int x, int y)
 {
-    for (size_t i = 0; i < layout.buttons.size(); ++i) {
-        const RECT& r = layout.buttons[i].rect;
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+    for (size_t i = 0; i < layout.buttons.size(); ++i)
+        if (_DSP_Contains(layout.buttons[i].rect, x, y))
             return int(i);
-    }
     return -1;
 }
 

@@ -52,6 +52,18 @@ static bool _DSP_EndsModal(const SDL_Event& event)
     return event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
 }
 
+// Waits for a modal loop's next event; false when the loop must end without an answer.
+static bool _DSP_NextModalEvent(SDL_Event* event)
+{
+    if (!SDL_WaitEvent(event))
+        return false;
+    if (_DSP_EndsModal(*event)) {
+        SDL_PushEvent(event);
+        return false;
+    }
+    return true;
+}
+
 struct _DSP_ModalGuard {
     _DSP_ModalGuard() { DSP_SdlState().inModal = true; }
     ~_DSP_ModalGuard()
@@ -82,12 +94,8 @@ int DSP_SdlTrackPopupMenu(void*, HMENU menu, int x, int y, HWND owner, UINT* id)
         DSP_DrawMenu(dc, corner.x, corner.y, layout, lit);
         _DSP_EndFrame(overlay, dc);
         SDL_Event event;
-        if (!SDL_WaitEvent(&event))
+        if (!_DSP_NextModalEvent(&event))
             return USR_SHOWN_DISMISSED;
-        if (_DSP_EndsModal(event)) {
-            SDL_PushEvent(&event);
-            return USR_SHOWN_DISMISSED;
-        }
         const bool ours = (event.type == SDL_MOUSEMOTION && event.motion.windowID == window->sdlId) ||
                           ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
                            event.button.windowID == window->sdlId);
@@ -170,12 +178,8 @@ int DSP_SdlMessageBox(void*, HWND owner, const char* text, const char* caption, 
         DSP_DrawMessageBox(dc, corner.x, corner.y, layout, pressed);
         _DSP_EndFrame(overlay, dc);
         SDL_Event event;
-        if (!SDL_WaitEvent(&event))
-            return 0;
-        if (_DSP_EndsModal(event)) {
-            SDL_PushEvent(&event);
-            return layout.cancelAnswer ? layout.cancelAnswer : 0;
-        }
+        if (!_DSP_NextModalEvent(&event))
+            return layout.cancelAnswer;
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.windowID == window->sdlId) {
             pressed = DSP_BoxButtonAt(layout, event.button.x - corner.x, event.button.y - corner.y);
         } else if (event.type == SDL_MOUSEBUTTONUP && event.button.windowID == window->sdlId) {
