@@ -21,48 +21,6 @@
 
 static const char* const _VIEW_ClassName = "KarvelinView";
 
-// "WxH" with both sides from 1 to VIEW_MAX_SIDE.
-static bool _VIEW_ParseSize(const char* text, int* width, int* height)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long w = std::strtol(text, &end, 10);
-    if (end == text || (*end != 'x' && *end != 'X') || errno) return false;
-    const char* rest = end + 1;
-    const long h = std::strtol(rest, &end, 10);
-    if (end == rest || *end != '\0' || errno) return false;
-    if (w < 1 || h < 1 || w > VIEW_MAX_SIDE || h > VIEW_MAX_SIDE) return false;
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
-    return true;
-}
-
-int VIEW_ParseArguments(int argc, const char* const* argv, ViewOptions* options, std::string* error)
-{
-    ViewOptions parsed;
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "-o" || word == "--output") {
-            if (i + 1 >= argc) return *error = "the option -o needs a file name", 1;
-            parsed.output = argv[++i];
-        } else if (word == "--size") {
-            if (i + 1 >= argc) return *error = "the option --size needs WxH", 1;
-            if (!_VIEW_ParseSize(argv[++i], &parsed.width, &parsed.height))
-                return *error = "bad size '" + std::string(argv[i]) + "': WxH, each from 1 to 8192", 1;
-        } else if (word.size() > 1 && word[0] == '-') {
-            return *error = "unknown option '" + word + "'", 1;
-        } else if (parsed.file.empty()) {
-            parsed.file = word;
-        } else {
-            return *error = "more than one drawing given", 1;
-        }
-    }
-    if (parsed.file.empty()) return *error = "no drawing given", 1;
-    if (parsed.output.empty()) return *error = "no output file given (-o OUT.png)", 1;
-    *options = parsed;
-    return 0;
-}
-
 static LRESULT _VIEW_WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The device paints the background itself; erasing would wipe a drawing already made.

@@ -11,21 +11,10 @@
 #include "platform/user/USR_Types.h"
 #include "toolkit/ZI_Types.h"
 
-// The control's default size, which the viewer shares.
-constexpr int VIEW_DEFAULT_WIDTH = 600;
-constexpr int VIEW_DEFAULT_HEIGHT = 600;
+#include "VIEW_Arguments.h"
+
 // Pixels kept free around the drawing when the view is fitted to it.
 constexpr double VIEW_FIT_MARGIN = 4.0;
-// Largest width or height the viewer draws (a surface must stay within the raster core's bound).
-constexpr int VIEW_MAX_SIDE = 8192;
-
-// What the command line asks for.
-struct ViewOptions {
-    std::string file;                 // the drawing
-    std::string output;               // the PNG to write
-    int width = VIEW_DEFAULT_WIDTH;   // pixels
-    int height = VIEW_DEFAULT_HEIGHT;
-};
 
 // One window showing one drawing.
 struct ViewSession {
@@ -37,8 +26,6 @@ struct ViewSession {
     int sheetCount = 0;            // sheets loaded from the file
 };
 
-// Reads "FILE -o OUT.png [--size WxH]"; 1 with a message in error when the line is wrong.
-int VIEW_ParseArguments(int argc, const char* const* argv, ViewOptions* options, std::string* error);
 // Opens the toolkit, a window of the size and its drawing device; the toolkit must be closed.
 int VIEW_Open(ViewSession* session, int width, int height);
 // Loads every picture of the file into sheets of the window, as the control's opening does.

@@ -8,6 +8,8 @@
 
 #include "platform/kernel/KRN_File.h"
 #include "commands/table/ZC_CommandTable.h"
+#include "control/CTL_Identifiers.h"
+#include "toolkit/ZI_Toolkit.h"
 #include "zc/seams/ZC_ControlSeam.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
@@ -233,9 +235,17 @@ void CgmDownloadCallback::_OpenInWindow()
     if (ZC_GetCommandSource() == ZC_SOURCE_UNSET) ZC_SetCommandSource(ZC_SOURCE_STARTUP);
     ZC_SetCurrentWindow(window_);
     ++opened_;
+    int32_t before = 0, after = 0;
+    ZI_GetSheetCount(window_, &before);
     // The words go to the command as they are: a name is never parsed as command text.
     ZC_RunCommandWords(ZC_GetInterpreter(),
                        {"opencgm", "-file", tempName_, "-type", "hotspot", "-sheet", tempName_});
+    // The runtime says why it could not open the drawing; the container learns only that.
+    ZI_GetSheetCount(window_, &after);
+    if (after <= before) {
+        failureResult_ = CTL_E_DRAWING_NOT_OPENED;
+        failure_ = "the drawing could not be opened";
+    }
 }
 
 void CgmDownloadCallback::OnDataNotify(IStream* file, DWORD size, DWORD flags)

@@ -17,3 +17,5 @@ constexpr const char* CTL_TYPE_NAME_PAGE = "Karvelin Property Page";     // stri
 constexpr const char* CTL_PAGE_CAPTION = "General";                      // string 100
 constexpr DWORD CTL_MISC_STATUS = 0x20191;  // site first, active when visible, inside-out, no links inside, recompose on resize
 constexpr int32_t CTL_DISPID_ABOUTBOX = -552;
+// The control's own failure of its data: the download arrived but opened no drawing.
+constexpr HRESULT CTL_E_DRAWING_NOT_OPENED = HRESULT(0x80040210u);

@@ -2,10 +2,13 @@
 #include "control/CTL_KarvelinCtrl.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "commands/menu/ZC_MenuConfig.h"
 #include "commands/menu/ZC_MenuSensitivity.h"
+#include "control/CTL_Module.h"
 #include "platform/kernel/KRN_File.h"
+#include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Window.h"
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/seams/ZC_ControlSeam.h"
@@ -141,7 +144,71 @@ void CKarvelinCtrl::OnMenuCommand(UINT id)
     std::free(text);
 }
 
-void CKarvelinCtrl::AboutBox() {}
+// ---- the about box and the property page --------------------------------------------------------
+
+static const USR_DialogItem _CTL_AboutItems[] = {
+    {"Static", "", -1, SS_ICON, 11, 17, 20, 20},
+    {"Static", CTL_ABOUT_TEXT, -1, SS_LEFT | WS_GROUP, 40, 10, 119, 8},
+    {"Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 201, 7, 50, 14},
+};
+static const USR_DialogTemplate _CTL_AboutTemplate = {
+    CTL_ABOUT_TEMPLATE, CTL_ABOUT_CAPTION, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 260, 55,
+    "MS Sans Serif", 8, _CTL_AboutItems, int(std::size(_CTL_AboutItems))};
+
+static const USR_DialogItem _CTL_PageItems[] = {
+    {"Static", "This page has no controls yet.", -1,
+     SS_CENTER | WS_VISIBLE, 7, 25, 229, 16},
+};
+static const USR_DialogTemplate _CTL_PageTemplate = {
+    CTL_PAGE_TEMPLATE, CTL_PAGE_CAPTION, DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 250, 62, "MS Sans Serif", 8, _CTL_PageItems,
+    int(std::size(_CTL_PageItems))};
+
+static INT_PTR _CTL_AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR CKarvelinCtrl::AboutBox()
+{
+    USR_RegisterDialogTemplate(&_CTL_AboutTemplate);
+    return DialogBoxParamA(CTL_ModuleInstance(), MAKEINTRESOURCEA(CTL_ABOUT_TEMPLATE), nullptr, &_CTL_AboutProc, 0);
+}
+
+void CKarvelinPropPage::RegisterTemplate() { USR_RegisterDialogTemplate(&_CTL_PageTemplate); }
+
+HRESULT CKarvelinCtrl::OnInvoke(int32_t dispid)
+{
+    if (dispid != CTL_DISPID_ABOUTBOX) return DISP_E_MEMBERNOTFOUND;
+    AboutBox();
+    return S_OK;
+}
+
+BOOL CKarvelinCtrl::GetPropertyPage(CLSID* page) const
+{
+    if (page) *page = CTL_CLSID_KarvelinPropPage;
+    return TRUE;
+}
+
+void CKarvelinCtrl::OnSize(int width, int height)
+{
+    // The runtime fits and hit-tests in the window's pixels: they follow the container's size.
+    if (window_ && width > 0 && height > 0) ZC_SetWindowPixelSize(window_, width, height);
+}
+
+LONG CKarvelinCtrl::GetReadyState(HRESULT* failure, std::string* reason) const
+{
+    if (failure) *failure = download_.FailureResult();
+    if (reason) *reason = download_.FailureText();
+    if (download_.GetUrl().empty()) return READYSTATE_UNINITIALIZED;
+    if (OLE_BindingsUnderWay() > 0 && download_.OpenedCount() == 0 && SUCCEEDED(download_.FailureResult()))
+        return READYSTATE_LOADING;
+    return READYSTATE_COMPLETE;
+}
 
 void CKarvelinCtrl::DoPropExchange(CPropExchange* exchange)
 {

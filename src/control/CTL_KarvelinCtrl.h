@@ -37,7 +37,9 @@ public:
     DWORD GetMiscStatus() const override { return CTL_MISC_STATUS; }
     CLSID GetPropertyPageId() const { return CTL_CLSID_KarvelinPropPage; }
 
-    void AboutBox();
+    // Shows the about box (template 1) modally, with no parent window; the dialog's result.
+    INT_PTR AboutBox();
+    LONG GetReadyState(HRESULT* failure, std::string* reason) const override;
     ZI_Window* RuntimeWindow() const { return window_; }
     const CgmDownloadCallback& Download() const { return download_; }
 
@@ -50,6 +52,9 @@ protected:
     void OnRButtonDown(UINT flags, POINT point) override;
     void OnMouseMove(UINT flags, POINT point) override;
     BOOL OnCommand(UINT id) override;
+    void OnSize(int width, int height) override;
+    HRESULT OnInvoke(int32_t dispid) override;
+    BOOL GetPropertyPage(CLSID* page) const override;
 
 private:
     void OnMenuCommand(UINT id);
@@ -59,7 +64,15 @@ private:
     ZI_Window* window_ = nullptr;
 };
 
+constexpr int CTL_ABOUT_TEMPLATE = 1;
+constexpr int CTL_PAGE_TEMPLATE = 100;
+constexpr const char* CTL_ABOUT_CAPTION = "About Karvelin Control";
+constexpr const char* CTL_ABOUT_TEXT = "Karvelin Control, Version 1.0";
+
 class CKarvelinPropPage : public COlePropertyPage {
 public:
-    CKarvelinPropPage() : COlePropertyPage(100, 100) {}
+    CKarvelinPropPage() : COlePropertyPage(CTL_PAGE_TEMPLATE, CTL_PAGE_TEMPLATE) {}
+
+protected:
+    void RegisterTemplate() override;
 };

@@ -8,6 +8,7 @@
 #include "commands/table/ZC_CommandTable.h"
 #include "control/CTL_Identifiers.h"
 #include "control/CTL_KarvelinCtrl.h"
+#include "platform/ole/OLE_Host.h"
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/startup/ZC_Startup.h"
@@ -31,6 +32,7 @@ CKarvelinApp& _CTL_App()
 
 CKarvelinCtrlFactory g_controlFactory;
 CKarvelinPropPageFactory g_pageFactory;
+COleHostServicesFactory g_hostServicesFactory;
 
 }  // namespace
 
@@ -79,6 +81,12 @@ BOOL CKarvelinPropPageFactory::UpdateRegistry(BOOL registering)
 {
     if (!registering) return AfxOleUnregisterClass(ClassId(), nullptr);
     return AfxOleRegisterPropertyPageClass(CTL_ModuleInstance(), ClassId(), CTL_TYPE_NAME_PAGE);
+}
+
+HRESULT CKarvelinPropPageFactory::CreateObject(IUnknown** object)
+{
+    *object = OLE_NewPropertyPageObject(new CKarvelinPropPage(), CTL_ModuleInstance());
+    return S_OK;
 }
 
 BOOL CKarvelinApp::InitInstance()

@@ -1,4 +1,6 @@
 // The control module: its module object, type library, class factories and exported entries.
+// Besides the control and its page, the module hands out the platform's host services
+// (CLSID_OleHostServices, OLE_Host.h), through which a container pumps and paints.
 // The first class object asked for runs CTL_ModuleInit once (socket layer, runtime start-up with
 // an empty command line, "openurl"); the process's end or the module's unload runs
 // CTL_ModuleExit, which closes the toolkit.
@@ -24,6 +26,7 @@ class CKarvelinPropPageFactory : public COleObjectFactory {
 public:
     CKarvelinPropPageFactory();
     BOOL UpdateRegistry(BOOL registering) override;
+    HRESULT CreateObject(IUnknown** object) override;   // a CKarvelinPropPage as IOlePropertyPageObject
 };
 
 HINSTANCE CTL_ModuleInstance();

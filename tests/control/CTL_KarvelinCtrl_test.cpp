@@ -399,3 +399,61 @@ TEST_F(ControlTest, PaintingDrawsTheDrawingAndSetsThePaintedMark)
 }
 
 }  // namespace
+
+TEST_F(ControlTest, TheAboutBoxAndThePropertyPageAreModalDialogs)
+{
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(DllGetClassObject(CTL_CLSID_KarvelinCtrl, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    IOleControlObject* object = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IOleControlObject, reinterpret_cast<void**>(&object)), S_OK);
+    factory->Release();
+    HWND window = nullptr;
+    ASSERT_EQ(object->CreateControlWindow(container, 0, 0, &window), S_OK);
+    USR_ClearRequestLog();
+    ASSERT_EQ(USR_LoadReplyScript("dialog \"About Karvelin Control\" ok\n", nullptr), 0);
+    EXPECT_EQ(object->Invoke(CTL_DISPID_ABOUTBOX), S_OK);
+    EXPECT_EQ(USR_LogCount("DialogBoxParamA 1 \"About Karvelin Control\" answer=1"), 1);
+    EXPECT_EQ(object->Invoke(1), DISP_E_MEMBERNOTFOUND);
+    // The page comes from its own class object; nobody answers it, so it is cancelled.
+    EXPECT_EQ(object->DoVerb(OLEIVERB_PROPERTIES), S_OK);
+    EXPECT_EQ(USR_LogCount("unanswered DialogBoxParamA 100 \"General\""), 1);
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_EQ(object->DoVerb(0), E_NOTIMPL);
+    object->Release();
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
+}
+
+TEST_F(ControlTest, TheContainerResizesTheRuntimeWindow)
+{
+    Embed("");
+    EXPECT_TRUE(control->SetObjectRects(RECT{0, 0, 320, 200}));
+    int32_t width = 0, height = 0;
+    ZC_GetWindowPixelSize(control->RuntimeWindow(), &width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+    EXPECT_FALSE(control->SetObjectRects(RECT{0, 0, 0, 10}));
+}
+
+TEST_F(ControlTest, TheReadyStateTellsWhatBecameOfTheDrawing)
+{
+    HRESULT failure = S_OK;
+    std::string reason;
+    Embed("");
+    EXPECT_EQ(control->GetReadyState(&failure, &reason), READYSTATE_UNINITIALIZED);
+    Embed(kDrawing.string());
+    EXPECT_EQ(control->GetReadyState(&failure, &reason), READYSTATE_COMPLETE);
+    EXPECT_EQ(failure, S_OK);
+    const fs::path text = root / "not-a-drawing.cgm";
+    std::ofstream(text) << "hello\n";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Embed(text.string());
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(control->GetReadyState(&failure, &reason), READYSTATE_COMPLETE);
+    EXPECT_EQ(failure, CTL_E_DRAWING_NOT_OPENED);
+    Embed((root / "no-such.cgm").string());
+    EXPECT_EQ(control->GetReadyState(&failure, &reason), READYSTATE_COMPLETE);
+    EXPECT_TRUE(FAILED(failure));
+    EXPECT_NE(reason.find("no-such.cgm"), std::string::npos);
+}

@@ -60,8 +60,8 @@ bool OLE_ParseGuid(const char* text, GUID* guid);           // the text form, br
 std::string OLE_Narrow(LPCWSTR text);                       // wide text as UTF-8 (empty for null)
 std::wstring OLE_Widen(const char* text);                   // UTF-8 as wide text
 
-extern const IID IID_IUnknown;
-extern const IID IID_IClassFactory;
+inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // ---- the base interface ---------------------------------------------------------------------
 class IUnknown {

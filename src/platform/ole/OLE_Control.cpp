@@ -5,24 +5,13 @@
 #include <cstdlib>
 
 #include "platform/ole/OLE_Factory.h"
+#include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Window.h"
 
-const IID IID_IOleClientSite = {0x00000118, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
-const IID IID_IOleControlObject = {0x5D0C1E2A, 0x7B43, 0x4C19, {0x9E, 0x61, 0x2F, 0x83, 0xA4, 0x0B, 0x5C, 0x17}};
 
 static constexpr const char* _OLE_ControlClass = "OleControlWindow";
 static constexpr const char* _OLE_VersionProperty = "_Version";
-
-bool OlePropertyBag::Read(const std::string& name, std::string* value) const
-{
-    const auto found = values_.find(name);
-    if (found == values_.end()) return false;
-    if (value) *value = found->second;
-    return true;
-}
-
-void OlePropertyBag::Write(const std::string& name, const std::string& value) { values_[name] = value; }
 
 BOOL ExchangeVersion(CPropExchange* exchange, DWORD version, BOOL)
 {
@@ -149,6 +138,45 @@ HWND COleControl::CreateControlWindow(HWND parent, int x, int y)
 
 BOOL COleControl::OnCmdMsg(UINT id) { return OnCommand(id); }
 
+BOOL COleControl::SetObjectRects(const RECT& rect)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return FALSE;
+    width_ = rect.right - rect.left;
+    height_ = rect.bottom - rect.top;
+    if (!hwnd_) return TRUE;
+    return SetRectInContainer(rect);
+}
+
+HRESULT COleControl::DoVerb(LONG verb)
+{
+    if (verb != OLEIVERB_PROPERTIES) return E_NOTIMPL;
+    return OnProperties() ? S_OK : E_FAIL;
+}
+
+LONG COleControl::GetReadyState(HRESULT* failure, std::string* reason) const
+{
+    if (failure) *failure = S_OK;
+    if (reason) reason->clear();
+    return READYSTATE_COMPLETE;
+}
+
+BOOL COleControl::OnProperties()
+{
+    CLSID page{};
+    if (!GetPropertyPage(&page)) return FALSE;
+    COleObjectFactory* factory = COleObjectFactory::Find(page);
+    IUnknown* made = nullptr;
+    if (!factory || FAILED(factory->CreateObject(&made)) || !made) return FALSE;
+    IOlePropertyPageObject* shown = nullptr;
+    HRESULT hr = made->QueryInterface(IID_IOlePropertyPageObject, reinterpret_cast<void**>(&shown));
+    made->Release();
+    if (FAILED(hr) || !shown) return FALSE;
+    INT_PTR result = 0;
+    hr = shown->Show(hwnd_, &result);
+    shown->Release();
+    return SUCCEEDED(hr) ? TRUE : FALSE;
+}
+
 void COleControl::_Paint()
 {
     PAINTSTRUCT paint{};
@@ -198,6 +226,9 @@ LRESULT COleControl::_WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LP
     case WM_COMMAND:
         if (control->OnCommand(UINT(wParam & 0xFFFF))) return 0;
         break;
+    case WM_SIZE:
+        control->OnSize(int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF));
+        break;
     case WM_NCDESTROY:
         control->hwnd_ = nullptr;
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
@@ -232,6 +263,15 @@ public:
         return made ? S_OK : E_FAIL;
     }
     HRESULT Command(UINT id) override { return control_->OnCmdMsg(id) ? S_OK : S_FALSE; }
+    HRESULT SetObjectRects(const RECT& rect) override { return control_->SetObjectRects(rect) ? S_OK : E_INVALIDARG; }
+    HRESULT Invoke(int32_t dispid) override { return control_->Invoke(dispid); }
+    HRESULT DoVerb(LONG verb) override { return control_->DoVerb(verb); }
+    HRESULT GetReadyState(LONG* state, HRESULT* failure, std::string* reason) override
+    {
+        if (!state) return E_POINTER;
+        *state = control_->GetReadyState(failure, reason);
+        return S_OK;
+    }
 
 private:
     bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IOleControlObject); }
@@ -241,3 +281,55 @@ private:
 }  // namespace
 
 IOleControlObject* OLE_NewControlObject(COleControl* control) { return control ? new ControlObject(control) : nullptr; }
+
+// ---- property pages ---------------------------------------------------------------------------
+
+INT_PTR COlePropertyPage::_DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message != WM_COMMAND) return FALSE;
+    const int id = int(wParam & 0xFFFF);
+    if (id != IDOK && id != IDCANCEL) return FALSE;
+    EndDialog(dialog, id);
+    return TRUE;
+}
+
+INT_PTR COlePropertyPage::DoModal(HINSTANCE instance, HWND owner)
+{
+    RegisterTemplate();
+    return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId_), owner, &_DialogProcedure,
+                           reinterpret_cast<LPARAM>(this));
+}
+
+namespace {
+
+class PropertyPageObject : public OLE_Object<IOlePropertyPageObject> {
+public:
+    PropertyPageObject(COlePropertyPage* page, HINSTANCE instance) : page_(page), instance_(instance)
+    {
+        OLE_LockModule(true);
+    }
+    ~PropertyPageObject() override
+    {
+        delete page_;
+        OLE_LockModule(false);
+    }
+    HRESULT Show(HWND owner, INT_PTR* result) override
+    {
+        const INT_PTR answer = page_->DoModal(instance_, owner);
+        if (result) *result = answer;
+        return answer == -1 ? E_FAIL : S_OK;
+    }
+
+private:
+    bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IOlePropertyPageObject); }
+    COlePropertyPage* page_;
+    HINSTANCE instance_;
+};
+
+}  // namespace
+
+IOlePropertyPageObject* OLE_NewPropertyPageObject(COlePropertyPage* page, HINSTANCE instance)
+{
+    return page ? new PropertyPageObject(page, instance) : nullptr;
+}

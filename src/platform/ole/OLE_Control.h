@@ -13,17 +13,24 @@
 #include "platform/ole/OLE_Com.h"
 #include "platform/user/USR_Types.h"
 
-extern const IID IID_IOleClientSite;
+inline constexpr IID IID_IOleClientSite = {0x00000118, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // The container's side of one embedded control; containers answer further services
 // (IServiceProvider, IBindHost) through QueryInterface.
 class IOleClientSite : public IUnknown {};
 
 // Named text properties, as a container stores a control's persistent state.
+// Written inline: a container outside the module fills its own bag and hands it over.
 class OlePropertyBag {
 public:
-    bool Read(const std::string& name, std::string* value) const;  // false when absent
-    void Write(const std::string& name, const std::string& value);
+    bool Read(const std::string& name, std::string* value) const  // false when absent
+    {
+        const auto found = values_.find(name);
+        if (found == values_.end()) return false;
+        if (value) *value = found->second;
+        return true;
+    }
+    void Write(const std::string& name, const std::string& value) { values_[name] = value; }
 
 private:
     std::map<std::string, std::string> values_;
@@ -52,6 +59,12 @@ BOOL ExchangeVersion(CPropExchange* exchange, DWORD version, BOOL convert);
 // the value is left as it is). FALSE without a bag.
 BOOL PX_String(CPropExchange* exchange, const char* name, std::string& value, const char* defaultValue);
 
+constexpr HRESULT DISP_E_MEMBERNOTFOUND = HRESULT(0x80020003u);
+constexpr LONG OLEIVERB_PROPERTIES = -7;
+constexpr LONG READYSTATE_UNINITIALIZED = 0;  // nothing asked for yet
+constexpr LONG READYSTATE_LOADING = 1;        // a download is under way
+constexpr LONG READYSTATE_COMPLETE = 4;       // the data arrived (or failed: see the failure)
+
 // The base of controls.
 class COleControl {
 public:
@@ -73,6 +86,14 @@ public:
     void GetInitialSize(int* width, int* height) const;
     // Sends a menu command to the control as its window would receive it.
     BOOL OnCmdMsg(UINT id);
+    // The container moves or resizes the control inside itself.
+    BOOL SetObjectRects(const RECT& rect);
+    // Runs an automation method by its dispatch identifier; DISP_E_MEMBERNOTFOUND for none.
+    HRESULT Invoke(int32_t dispid) { return OnInvoke(dispid); }
+    // Runs an OLE verb (OLEIVERB_PROPERTIES shows the property pages); E_NOTIMPL for others.
+    HRESULT DoVerb(LONG verb);
+    // How far the control's data has come (READYSTATE_), and why it failed when it did.
+    virtual LONG GetReadyState(HRESULT* failure, std::string* reason) const;
 
     // Facts a container asks.
     virtual CLSID GetClassId() const = 0;
@@ -89,6 +110,11 @@ protected:
     virtual void OnRButtonDown(UINT flags, POINT point) { (void)flags, (void)point; }
     virtual void OnMouseMove(UINT flags, POINT point) { (void)flags, (void)point; }
     virtual BOOL OnCommand(UINT id) { (void)id; return FALSE; }  // TRUE when handled
+    virtual void OnSize(int width, int height) { (void)width, (void)height; }  // the client size changed
+    virtual HRESULT OnInvoke(int32_t dispid) { (void)dispid; return DISP_E_MEMBERNOTFOUND; }
+    // Shows the control's property page modally over its window; FALSE when it has none.
+    virtual BOOL OnProperties();
+    virtual BOOL GetPropertyPage(CLSID* page) const { (void)page; return FALSE; }
 
     void SetInitialSize(int width, int height);
     BOOL SetControlSize(int width, int height);             // resizes the window when there is one
@@ -104,7 +130,7 @@ private:
     int height_ = 50;
 };
 
-extern const IID IID_IOleControlObject;
+inline constexpr IID IID_IOleControlObject = {0x5D0C1E2A, 0x7B43, 0x4C19, {0x9E, 0x61, 0x2F, 0x83, 0xA4, 0x0B, 0x5C, 0x17}};
 // What a container drives of a control that a class object made.
 class IOleControlObject : public IUnknown {
 public:
@@ -115,11 +141,16 @@ public:
     virtual HRESULT CreateControlWindow(HWND parent, int x, int y, HWND* window) = 0;
     // Sends a menu command to the control; S_FALSE when nothing handled it.
     virtual HRESULT Command(UINT id) = 0;
+    virtual HRESULT SetObjectRects(const RECT& rect) = 0;   // the control's place in the container
+    virtual HRESULT Invoke(int32_t dispid) = 0;             // an automation method
+    virtual HRESULT DoVerb(LONG verb) = 0;                  // an OLE verb
+    // The READYSTATE_ of the control's data into *state; a failed download's result and reason.
+    virtual HRESULT GetReadyState(LONG* state, HRESULT* failure, std::string* reason) = 0;
 };
 // Wraps a control as a component object: the control lives as long as the object.
 IOleControlObject* OLE_NewControlObject(COleControl* control);
 
-// A property page: a caption and a dialog template of its own.
+// A property page: a caption and a dialog template of its own, shown modally (DialogBoxParamA).
 class COlePropertyPage {
 public:
     COlePropertyPage(UINT templateId, UINT captionId) : templateId_(templateId), captionId_(captionId) {}
@@ -127,8 +158,27 @@ public:
     UINT TemplateId() const { return templateId_; }
     UINT CaptionId() const { return captionId_; }
     virtual void DoDataExchange(CPropExchange* exchange) { (void)exchange; }
+    // Shows the page over owner until it ends; the dialog's result (IDOK, IDCANCEL), -1 when the
+    // page's template is not there.
+    INT_PTR DoModal(HINSTANCE instance, HWND owner);
+
+protected:
+    // Makes the page's template known before it is shown.
+    virtual void RegisterTemplate() {}
 
 private:
+    static INT_PTR _DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
     UINT templateId_;
     UINT captionId_;
 };
+
+inline constexpr IID IID_IOlePropertyPageObject = {0x2B9E4C71, 0x5A0D, 0x4F63, {0x8E, 0x1C, 0x7D, 0x40, 0x93, 0xB2, 0x6A, 0x05}};
+// What a container drives of a property page that a class object made.
+class IOlePropertyPageObject : public IUnknown {
+public:
+    // Shows the page modally over owner; the dialog's result into *result.
+    virtual HRESULT Show(HWND owner, INT_PTR* result) = 0;
+};
+// Wraps a page as a component object: the page lives as long as the object.
+IOlePropertyPageObject* OLE_NewPropertyPageObject(COlePropertyPage* page, HINSTANCE instance);

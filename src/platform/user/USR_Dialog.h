@@ -142,6 +142,9 @@ constexpr int DWLP_MSGRESULT = 0;   // window word of a dialog: the result of a 
 constexpr int DWLP_DLGPROC = 8;     // window word of a dialog: its dialog procedure
 constexpr int DWLP_USER = 16;       // window word of a dialog: free for its owner
 constexpr DWORD DS_MODALFRAME = 0x80;  // dialog style: modal frame (a dialog frame)
+constexpr DWORD SS_LEFT = 0x00;        // static control: text on the left
+constexpr DWORD SS_CENTER = 0x01;      // static control: centred text
+constexpr DWORD SS_ICON = 0x03;        // static control: an icon
 constexpr DWORD SS_BLACKFRAME = 0x07;  // static control: a black frame
 constexpr DWORD BS_PUSHBUTTON = 0x00;  // button control: a push button
 constexpr DWORD BS_DEFPUSHBUTTON = 0x01;  // button control: the default push button
@@ -179,7 +182,12 @@ BOOL MapDialogRect(HWND dialog, RECT* rect);  // dialog units of that dialog to 
 // A modeless dialog from a built-in template (MAKEINTRESOURCEA(id)): the window (class "#32770")
 // and its controls, then WM_INITDIALOG with param; shown when the template has WS_VISIBLE.
 HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
-BOOL EndDialog(HWND dialog, INT_PTR result);  // ends a dialog: hides a modeless one and keeps the result
+BOOL EndDialog(HWND dialog, INT_PTR result);  // ends a dialog: hides it and keeps the result
+// A modal dialog from a built-in template: made as CreateDialogParamA makes it, with its owner
+// disabled, and answered at once by the next "dialog" reply whose caption matches (its button is
+// pressed); without one it is closed (cancel) and logged as unanswered. A dialog that does not
+// end on its answer is ended with IDCANCEL. Answers the EndDialog result, -1 without a template.
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 BOOL IsDialogMessageA(HWND dialog, MSG* msg);        // dispatches a message of the dialog or its controls; TRUE when it did
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // what a dialog does by default
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);  // the next visible, enabled control

@@ -30,7 +30,7 @@ struct ScriptStep {
     LPARAM lParam = 0;
 };
 
-enum ReplyKind { REPLY_MENU, REPLY_BOX, REPLY_OPEN, REPLY_SAVE };
+enum ReplyKind { REPLY_MENU, REPLY_BOX, REPLY_DIALOG, REPLY_OPEN, REPLY_SAVE };
 
 struct Reply {
     ReplyKind kind = REPLY_MENU;
@@ -468,6 +468,10 @@ static bool _USR_ParseReply(const std::vector<std::string>& words, Reply& reply)
         return words.size() == 4 && _USR_Quoted(words[1], reply.caption) && _USR_Quoted(words[2], reply.text) &&
                _USR_AnswerName(words[3], reply.answer);
     }
+    if (verb == "dialog") {
+        reply.kind = REPLY_DIALOG;
+        return words.size() == 3 && _USR_Quoted(words[1], reply.caption) && _USR_AnswerName(words[2], reply.answer);
+    }
     if (verb == "openfile" || verb == "savefile") {
         reply.kind = verb == "openfile" ? REPLY_OPEN : REPLY_SAVE;
         if (words.size() == 2 && _USR_Lower(words[1]) == "cancel")
@@ -508,12 +512,13 @@ bool USR_TakeMenuReply(USR_MenuReply* out)
     return false;
 }
 
-bool USR_TakeMessageBoxReply(const char* caption, const char* text, int* answer)
+// The first reply of a kind whose caption (and text, for a box) match; its answer taken.
+static bool _USR_TakeAnswer(ReplyKind kind, const char* caption, const char* text, int* answer)
 {
     auto& replies = _USR_Script().replies;
     for (auto it = replies.begin(); it != replies.end(); ++it)
-        if (it->kind == REPLY_BOX && KRN_WildcardMatch(it->caption.c_str(), caption ? caption : "") &&
-            KRN_WildcardMatch(it->text.c_str(), text ? text : "")) {
+        if (it->kind == kind && KRN_WildcardMatch(it->caption.c_str(), caption ? caption : "") &&
+            (kind != REPLY_BOX || KRN_WildcardMatch(it->text.c_str(), text ? text : ""))) {
             if (answer)
                 *answer = it->answer;
             replies.erase(it);
@@ -521,6 +526,13 @@ bool USR_TakeMessageBoxReply(const char* caption, const char* text, int* answer)
         }
     return false;
 }
+
+bool USR_TakeMessageBoxReply(const char* caption, const char* text, int* answer)
+{
+    return _USR_TakeAnswer(REPLY_BOX, caption, text, answer);
+}
+
+bool USR_TakeDialogReply(const char* caption, int* button) { return _USR_TakeAnswer(REPLY_DIALOG, caption, nullptr, button); }
 
 static bool _USR_TakeFileReply(ReplyKind kind, std::string* path)
 {

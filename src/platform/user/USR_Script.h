@@ -23,6 +23,8 @@
 //   messagebox "CAPTION" "TEXT" ANSWER    the answer (ok, cancel, abort, retry, ignore, yes, no, or a
 //                                 number) of the first message box whose caption and text match the
 //                                 patterns ("*" and "?" as in file names, ignoring case)
+//   dialog "CAPTION" BUTTON       the button (ok, cancel, ... or a control identifier) pressed in the
+//                                 first modal dialog whose caption matches the pattern
 //   openfile "PATH" | openfile cancel     what the next open-file dialog returns
 //   savefile "PATH" | savefile cancel     what the next save-file dialog returns
 // A request with no reply takes the safe default (cancel, "no") and is logged as "unanswered".
@@ -57,6 +59,7 @@ struct USR_MenuReply {
 };
 bool USR_TakeMenuReply(USR_MenuReply* out);                           // the next menu reply; false when none
 bool USR_TakeMessageBoxReply(const char* caption, const char* text, int* answer);  // the first matching box reply
+bool USR_TakeDialogReply(const char* caption, int* button);           // the first matching dialog reply
 bool USR_TakeOpenFileReply(std::string* path);                        // the next open-file reply (empty path: cancel)
 bool USR_TakeSaveFileReply(std::string* path);                        // the next save-file reply (empty path: cancel)
 int USR_RepliesLeft();                                                // replies not used yet

@@ -1,11 +1,13 @@
 // Dialogs from built-in templates and the two control classes they use ("Button", "Static").
 #include <algorithm>
+#include <string>
 
 #include "platform/gdi/GDI_Gdi.h"
 #include "platform/kernel/KRN_Error.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
+#include "platform/user/USR_Script.h"
 #include "platform/user/USR_State.h"
 #include "platform/user/USR_Window.h"
 
@@ -238,13 +240,63 @@ static bool _USR_IsDialog(HWND hwnd)
     return GetClassNameA(hwnd, name, sizeof name) && std::string(name) == _USR_DialogClass;
 }
 
+static const char* const _USR_EndedProperty = "#DialogEnded";
+
 BOOL EndDialog(HWND dialog, INT_PTR result)
 {
     if (!_USR_IsDialog(dialog))
         return FALSE;
     SetWindowLongPtrA(dialog, _USR_DialogResult, result);
+    SetPropA(dialog, _USR_EndedProperty, dialog);
     ShowWindow(dialog, SW_HIDE);
     return TRUE;
+}
+
+// The reply's button pressed as a person would: the control's click when the dialog has one of
+// that identifier, else the command it would send.
+static void _USR_PressDialogButton(HWND dialog, int id)
+{
+    HWND button = GetDlgItem(dialog, id);
+    if (button)
+        SendMessageA(button, BM_CLICK, 0, 0);
+    else
+        SendMessageA(dialog, WM_COMMAND, WPARAM(MAKELONG(WORD(id), BN_CLICKED)), 0);
+}
+
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param)
+{
+    HWND dialog = CreateDialogParamA(instance, templateName, owner, proc, param);
+    if (!dialog)
+        return -1;
+    const USR_DialogTemplate* shown = _USR_TemplateOf(dialog);
+    const std::string caption = shown && shown->caption ? shown->caption : "";
+    const std::string request = "DialogBoxParamA " + std::to_string(shown ? shown->id : 0) + " \"" + caption + "\"";
+    // The owner takes no input while its modal dialog is up.
+    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled)
+        EnableWindow(owner, FALSE);
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    int answer = IDCANCEL;
+    const bool answered = USR_TakeDialogReply(caption.c_str(), &answer);
+    USR_Log(answered ? request + " answer=" + std::to_string(answer) : "unanswered " + request);
+    if (answered)
+        _USR_PressDialogButton(dialog, answer);
+    else if (IsWindow(dialog) && !GetPropA(dialog, _USR_EndedProperty))
+        SendMessageA(dialog, WM_CLOSE, 0, 0);  // the safe default: the dialog is closed (cancel)
+    // Nobody is there to press anything else: a dialog that did not end on its answer ends
+    // with cancel rather than wait for ever.
+    if (IsWindow(dialog) && !GetPropA(dialog, _USR_EndedProperty)) {
+        USR_Log("unanswered " + request + ": the dialog did not end on its answer");
+        EndDialog(dialog, IDCANCEL);
+    }
+    const INT_PTR result = IsWindow(dialog) ? INT_PTR(GetWindowLongPtrA(dialog, _USR_DialogResult)) : IDCANCEL;
+    if (IsWindow(dialog)) {
+        RemovePropA(dialog, _USR_EndedProperty);
+        DestroyWindow(dialog);
+    }
+    if (ownerWasEnabled && IsWindow(owner))
+        EnableWindow(owner, TRUE);
+    return result;
 }
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)

@@ -103,4 +103,41 @@ TEST_F(TemplateTest, AnUnknownTemplateMakesNoDialog)
     EXPECT_EQ(USR_LogCount("CreateDialogParamA 999: no such template"), 1);
 }
 
+// A dialog procedure that never ends its dialog.
+INT_PTR _StubbornProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+TEST_F(TemplateTest, AModalDialogIsAnsweredByItsReplyAndGivesItsResult)
+{
+    USR_RegisterDialogTemplate(&_dialog);
+    HWND owner = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    struct Case {
+        const char* replies;
+        DLGPROC proc;
+        INT_PTR result;
+        int unanswered;   // "unanswered" lines logged
+        bool ownerOff;    // the owner was disabled before
+    } cases[] = {
+        {"dialog \"magni*\" 1018\n", &_DialogProc, 1018, 0, false},  // the Close button pressed
+        {"", &_DialogProc, IDCANCEL, 1, false},                        // nobody there: closed
+        {"dialog \"Magnifier\" ok\n", &_StubbornProc, IDCANCEL, 1, false},  // never ends by itself
+        {"", &_DialogProc, IDCANCEL, 1, true},
+        {"dialog \"Other\" 1018\n", &_DialogProc, IDCANCEL, 1, false},  // another dialog's reply stays
+    };
+    for (const Case& c : cases) {
+        DialogLog log;
+        _log = &log;
+        USR_ClearRequestLog();
+        ASSERT_EQ(USR_LoadReplyScript(c.replies, nullptr), 0);
+        EnableWindow(owner, c.ownerOff ? FALSE : TRUE);
+        const int windowsBefore = USR_LogCount("DestroyWindow");
+        EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(115), owner, c.proc, 5), c.result) << c.replies;
+        EXPECT_EQ(USR_LogCount("unanswered"), c.unanswered) << c.replies;
+        EXPECT_EQ(IsWindowEnabled(owner), c.ownerOff ? FALSE : TRUE) << c.replies;
+        EXPECT_GT(USR_LogCount("DestroyWindow"), windowsBefore) << "the dialog is gone";
+        _log = nullptr;
+    }
+    EXPECT_EQ(USR_RepliesLeft(), 1);  // the reply for another caption
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(998), owner, &_DialogProc, 0), -1);
+}
+
 }  // namespace

@@ -1,0 +1,182 @@
+// The container: the module, the control, its site and bag, the pump and the picture.
+#include "CNT_Container.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "CNT_Batch.h"
+#include "control/CTL_Identifiers.h"
+
+namespace {
+
+// The container's side of the embedded control: it offers nothing beyond the site itself, so
+// the control binds its data path through the platform's own URL monikers.
+class ClientSite : public OLE_Object<IOleClientSite> {
+    bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IOleClientSite); }
+};
+
+using GetClassObjectEntry = HRESULT (*)(REFCLSID, REFIID, void**);
+
+// An object of a class the module makes, asked for as iid.
+HRESULT _CNT_MakeObject(GetClassObjectEntry getClassObject, REFCLSID clsid, REFIID iid, void** object)
+{
+    IClassFactory* factory = nullptr;
+    HRESULT hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr) || !factory) return FAILED(hr) ? hr : E_FAIL;
+    hr = factory->CreateInstance(nullptr, iid, object);
+    factory->Release();
+    return hr;
+}
+
+std::string _CNT_Hex(HRESULT hr)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", unsigned(hr));
+    return text;
+}
+
+bool _CNT_ReadFile(const std::string& path, std::string* text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    *text = out.str();
+    return true;
+}
+
+}  // namespace
+
+std::string CNT_ModulePath()
+{
+    if (const char* chosen = std::getenv("KARVELIN_MODULE"); chosen && *chosen) return chosen;
+#ifdef KARVELIN_MODULE_BUILT
+    if (std::FILE* built = std::fopen(KARVELIN_MODULE_BUILT, "rb")) {
+        std::fclose(built);
+        return KARVELIN_MODULE_BUILT;
+    }
+#endif
+    return "libkarvelin.so";
+}
+
+int CNT_Open(CntSession* session, std::string* error)
+{
+    *session = CntSession{};
+    const std::string path = CNT_ModulePath();
+    // Kept loaded for the process: the runtime it starts lives as long as the process.
+    session->module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!session->module) return *error = "Unable to load " + path + ": " + dlerror(), 1;
+    auto getClassObject = reinterpret_cast<GetClassObjectEntry>(dlsym(session->module, "DllGetClassObject"));
+    if (!getClassObject) return *error = path + " has no DllGetClassObject", 1;
+    HRESULT hr = _CNT_MakeObject(getClassObject, CTL_CLSID_KarvelinCtrl, IID_IOleControlObject,
+                                 reinterpret_cast<void**>(&session->control));
+    if (FAILED(hr)) return *error = "Unable to make the control (" + _CNT_Hex(hr) + ")", 1;
+    hr = _CNT_MakeObject(getClassObject, CLSID_OleHostServices, IID_IOleHostServices,
+                         reinterpret_cast<void**>(&session->host));
+    if (FAILED(hr)) return *error = "Unable to reach the module's host services (" + _CNT_Hex(hr) + ")", 1;
+    session->site = new ClientSite();
+    return 0;
+}
+
+void CNT_Close(CntSession* session)
+{
+    // The control goes first: its window and its runtime window go with it.
+    OLE_Release(session->control);
+    OLE_Release(session->host);
+    OLE_Release(session->site);
+    session->window = nullptr;
+}
+
+void CNT_ReportUnanswered(CntSession* session)
+{
+    std::string lines;
+    if (session->host && SUCCEEDED(session->host->TakeUnanswered(&lines)) && !lines.empty())
+        std::fputs(lines.c_str(), stderr);
+}
+
+// The control in its window, given its site and its data path, and the download run.
+static int _CNT_Embed(CntSession* session, const ViewOptions& options)
+{
+    if (FAILED(session->control->CreateControlWindow(nullptr, 0, 0, &session->window)) || !session->window) {
+        std::fprintf(stderr, "Unable to open the control's window\n");
+        return 1;
+    }
+    if (options.sizeGiven &&
+        FAILED(session->control->SetObjectRects(RECT{0, 0, options.width, options.height}))) {
+        std::fprintf(stderr, "Unable to open a %dx%d window\n", options.width, options.height);
+        return 1;
+    }
+    session->control->SetClientSite(session->site);
+    OlePropertyBag bag;
+    bag.Write("FileName", options.file);
+    session->control->Load(&bag);
+    session->host->PumpUntilIdle();
+    LONG state = READYSTATE_UNINITIALIZED;
+    HRESULT failure = S_OK;
+    std::string reason;
+    session->control->GetReadyState(&state, &failure, &reason);
+    if (failure == CTL_E_DRAWING_NOT_OPENED) {
+        std::fprintf(stderr, "Can't open CGM file '%.1000s'\n", options.file.c_str());
+        return 1;
+    }
+    if (FAILED(failure) || state != READYSTATE_COMPLETE) {
+        if (reason.empty()) reason = "failed (" + _CNT_Hex(failure) + ")";
+        std::fprintf(stderr, "Can't download '%.1000s': %s\n", options.file.c_str(), reason.c_str());
+        return 1;
+    }
+    session->host->PaintWindow(session->window);
+    return 0;
+}
+
+static int _CNT_WritePicture(CntSession* session, const std::string& path)
+{
+    int reason = 0;
+    if (SUCCEEDED(session->host->WritePicture(session->window, path.c_str(), &reason))) return 0;
+    if (reason != 0)
+        std::fprintf(stderr, "Unable to write %s: %s\n", path.c_str(), std::strerror(reason));
+    else
+        std::fprintf(stderr, "Unable to write %s\n", path.c_str());
+    return 1;
+}
+
+static int _CNT_ReadBatch(const std::string& path, std::vector<CntEvent>* events)
+{
+    std::string text, error;
+    if (!_CNT_ReadFile(path, &text)) {
+        std::fprintf(stderr, "Unable to read the batch script %s\n", path.c_str());
+        return 2;
+    }
+    if (CNT_ParseBatch(text, events, &error) != 0) {
+        std::fprintf(stderr, "%s:%s\n", path.c_str(), error.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+int CNT_Run(const ViewOptions& options)
+{
+    std::vector<CntEvent> events;
+    if (!options.batch.empty())
+        if (const int wrong = _CNT_ReadBatch(options.batch, &events)) return wrong;
+    CntSession session;
+    std::string error;
+    if (CNT_Open(&session, &error) != 0) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        CNT_Close(&session);
+        return 1;
+    }
+    int result = _CNT_Embed(&session, options);
+    if (result == 0 && !events.empty()) result = CNT_RunBatch(&session, events);
+    if (result == 0 && options.show && session.host->Present(session.window) == E_NOTIMPL)
+        std::fprintf(stderr, "No display to show the window on: only %s is written\n", options.output.c_str());
+    if (result == 0) result = _CNT_WritePicture(&session, options.output);
+    CNT_ReportUnanswered(&session);
+    CNT_Close(&session);
+    return result;
+}

@@ -1,0 +1,179 @@
+// The container program, run as a person runs it: the drawing comes from a loopback http server
+// (or from disk), the control paints it into a PNG, and a batch script clicks its hotspot.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "../../support/HTTP_OneShotServer.h"
+#include "../../support/WSK_Loopback.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kHotspotDrawing = fs::path(KARVELIN_TEST_DATA) / "control" / "hotspot_link.cgm";
+constexpr const char* kLinkRan = "OS executes valve-link-followed";
+
+std::string Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Width and height from a PNG's header; 0 0 when it is no PNG.
+std::pair<int, int> PngSize(const fs::path& path)
+{
+    const std::string bytes = Bytes(path);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+    auto word = [&](size_t at) {
+        return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
+                   uint8_t(bytes[at + 3]));
+    };
+    return {word(16), word(20)};
+}
+
+std::string HttpOk(const std::string& body)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+class ContainerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("cnt_" + std::to_string(::getpid()));
+        temp = root / "tmp";
+        fs::create_directories(temp);
+        ::setenv("KARVELIN_DRIVE", root.c_str(), 1);
+        ::setenv("KARVELIN_REGISTRY", (root / "registry").c_str(), 1);
+        ::setenv("TMP", temp.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("TMP");
+        ::unsetenv("KARVELIN_REGISTRY");
+        ::unsetenv("KARVELIN_DRIVE");
+        fs::remove_all(root);
+    }
+    // The program with these words after its name; what it printed and its exit code.
+    Outcome View(const std::string& words) const
+    {
+        const fs::path out = root / "stdout.txt", err = root / "stderr.txt";
+        const std::string command = std::string("'") + KARVELIN_VIEW + "' " + words + " >'" + out.string() + "' 2>'" +
+                                    err.string() + "'";
+        Outcome run;
+        const int status = std::system(command.c_str());
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = Bytes(out);
+        run.err = Bytes(err);
+        return run;
+    }
+    fs::path Script(const std::string& text) const
+    {
+        const fs::path path = root / "batch.txt";
+        std::ofstream(path) << text;
+        return path;
+    }
+    static int Count(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+    fs::path root, temp;
+};
+
+#ifdef KARVELIN_HAVE_CURL
+TEST_F(ContainerTest, AScriptedClickOnADownloadedHotspotRunsItsLink)
+{
+    struct Case {
+        const char* script;
+        int linkRuns;
+    } cases[] = {
+        {"move 50 300\nclick 50 300\n", 0},                          // beside the hotspot
+        {"move 300 300  # the hotspot's middle\nclick 300 300\n", 1},
+    };
+    for (const Case& c : cases) {
+        OneShotServer server(HttpOk(Bytes(kHotspotDrawing)));
+        const fs::path png = root / "out.png", snapshot = root / "snapshot.png";
+        fs::remove(snapshot);
+        const std::string script = c.script + std::string("snapshot ") + snapshot.string() + "\n";
+        const Outcome run = View("'" + server.Url("/plant/valve.cgm") + "' -o '" + png.string() + "' --batch '" +
+                                 Script(script).string() + "'");
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(Count(run.out, kLinkRan), c.linkRuns) << c.script << run.out;
+        EXPECT_EQ(PngSize(png), std::make_pair(600, 600));
+        EXPECT_EQ(PngSize(snapshot), std::make_pair(600, 600));
+        EXPECT_TRUE(fs::is_empty(temp)) << "the downloaded drawing's temporary file stays behind";
+    }
+}
+
+TEST_F(ContainerTest, AFailedDownloadNamesTheUrlAndTheReason)
+{
+    struct Case {
+        const char* response;   // null: no server listens
+        const char* reason;
+    } cases[] = {
+        {"HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", "HTTP status 404"},
+        {nullptr, "no server"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<OneShotServer> server;
+        std::string url = "http://127.0.0.1:" + std::to_string(loopback::FreePort()) + "/missing.cgm";
+        if (c.response) {
+            server = std::make_unique<OneShotServer>(c.response);
+            url = server->Url("/missing.cgm");
+        }
+        const Outcome run = View("'" + url + "' -o '" + (root / "x.png").string() + "'");
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find("Can't download '" + url + "': " + c.reason), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(root / "x.png"));
+        EXPECT_TRUE(fs::is_empty(temp));
+    }
+}
+#endif
+
+TEST_F(ContainerTest, AFileDrawsAtTheSizeAsked)
+{
+    const fs::path png = root / "sized.png";
+    const Outcome run = View("'" + kHotspotDrawing.string() + "' -o '" + png.string() + "' --size 320x200");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(PngSize(png), std::make_pair(320, 200));
+}
+
+TEST_F(ContainerTest, WrongLinesAndScriptsAreRefusedBeforeAnythingRuns)
+{
+    struct Case {
+        std::string words;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"'" + kHotspotDrawing.string() + "'", 2, "no output file given"},
+        {"'" + kHotspotDrawing.string() + "' -o x.png --batch '" + Script("move 1 2\njump 3 4\n").string() + "'", 2,
+         "batch.txt:2: unknown event 'jump'"},
+        {"'" + (root / "none.cgm").string() + "' -o x.png", 1, "none.cgm"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = View(c.words);
+        EXPECT_EQ(run.code, c.code) << c.words;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace
