@@ -50,8 +50,10 @@ struct ScriptState {
 
 ScriptState& _USR_Script()
 {
-    static ScriptState state;
-    return state;
+    // Never destroyed: the module's stop at the process's end still logs and reads replies, and
+    // it may run after the static objects made later than the module's start have gone.
+    static ScriptState* const state = new ScriptState();
+    return *state;
 }
 
 }  // namespace
