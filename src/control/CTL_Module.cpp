@@ -8,7 +8,10 @@
 #include "commands/table/ZC_CommandTable.h"
 #include "control/CTL_Identifiers.h"
 #include "control/CTL_KarvelinCtrl.h"
+#include "platform/display/DSP_Display.h"
 #include "platform/ole/OLE_Host.h"
+#include "platform/user/USR_Input.h"
+#include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/startup/ZC_Startup.h"
@@ -29,6 +32,24 @@ CKarvelinApp& _CTL_App()
     static CKarvelinApp app;
     return app;
 }
+
+// The display presenter for a container's window: the platform's loop then waits on the person,
+// until the person closes the window (the control's top-level window answers that with the quit).
+bool _CTL_DisplayAvailable() { return DSP_SdlBuilt() && DSP_DisplayNamed(); }
+
+int _CTL_ShowOnDisplay(HWND window)
+{
+    if (DSP_Open(DSP_SDL) != DSP_OK) return 1;
+    MSG msg;
+    while (IsWindow(window) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    DSP_Close();
+    return 0;
+}
+
+const OlePresenter g_displayPresenter = {"sdl", &_CTL_DisplayAvailable, &_CTL_ShowOnDisplay};
 
 CKarvelinCtrlFactory g_controlFactory;
 CKarvelinPropPageFactory g_pageFactory;
@@ -115,6 +136,7 @@ BOOL CTL_ModuleInit()
     if (g_started) return g_startAnswer;
     g_started = true;
     _CTL_DescribeModule();
+    OLE_SetPresenter(&g_displayPresenter);
     g_startAnswer = _CTL_App().InitInstance();
     // The stop runs when the process ends or the module is unloaded: registered after the start,
     // it runs before any static object that the start made is destroyed.

@@ -457,3 +457,16 @@ TEST_F(ControlTest, TheReadyStateTellsWhatBecameOfTheDrawing)
     EXPECT_TRUE(FAILED(failure));
     EXPECT_NE(reason.find("no-such.cgm"), std::string::npos);
 }
+
+TEST_F(ControlTest, ClosingTheControlsOwnWindowEndsTheContainersLoop)
+{
+    control = std::make_unique<CKarvelinCtrl>();
+    HWND window = control->CreateControlWindow(nullptr, 0, 0);  // a window of its own, as karvelin-view has
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    EXPECT_TRUE(IsWindow(window));  // the container destroys the control when it is done
+    control.reset();
+    EXPECT_FALSE(IsWindow(window));
+}

@@ -6,6 +6,7 @@
 
 #include "platform/ole/OLE_Factory.h"
 #include "platform/user/USR_Dialog.h"
+#include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
 
 
@@ -225,6 +226,14 @@ LRESULT COleControl::_WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LP
         return 0;
     case WM_COMMAND:
         if (control->OnCommand(UINT(wParam & 0xFFFF))) return 0;
+        break;
+    case WM_CLOSE:
+        // A control shown as a window of its own is closed by ending the container's loop: the
+        // container owns the control, and destroys it when it is done with it.
+        if (!(DWORD(GetWindowLongPtrA(hwnd, GWL_STYLE)) & WS_CHILD)) {
+            PostQuitMessage(0);
+            return 0;
+        }
         break;
     case WM_SIZE:
         control->OnSize(int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF));

@@ -12,6 +12,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../../support/HTTP_OneShotServer.h"
 #include "../../support/WSK_Loopback.h"
@@ -149,12 +151,18 @@ TEST_F(ContainerTest, AFailedDownloadNamesTheUrlAndTheReason)
 }
 #endif
 
-TEST_F(ContainerTest, AFileDrawsAtTheSizeAsked)
+TEST_F(ContainerTest, AFileDrawsAtTheSizeAskedAndWithoutADisplayOnlyThePictureIsWritten)
 {
     const fs::path png = root / "sized.png";
-    const Outcome run = View("'" + kHotspotDrawing.string() + "' -o '" + png.string() + "' --size 320x200");
+    // No display named: --show cannot show, and says so.
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name)) kept.emplace_back(name, value), ::unsetenv(name);
+    const Outcome run = View("'" + kHotspotDrawing.string() + "' -o '" + png.string() + "' --size 320x200 --show");
+    for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(PngSize(png), std::make_pair(320, 200));
+    EXPECT_NE(run.err.find("No display to show the window on"), std::string::npos) << run.err;
 }
 
 TEST_F(ContainerTest, WrongLinesAndScriptsAreRefusedBeforeAnythingRuns)

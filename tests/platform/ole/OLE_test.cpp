@@ -11,10 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ole/OLE_Host.h"
 #include "platform/ole/OLE_Moniker.h"
 #include "platform/ole/OLE_Register.h"
 #include "platform/registry/REG_Registry.h"
+#include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Message.h"
+#include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
 #include "platform/winsock/WSK_Winsock.h"
 #include "../../support/HTTP_OneShotServer.h"
@@ -298,6 +301,62 @@ TEST_F(Bindings, NoServerIsSaidSo)
     EXPECT_EQ(recorder->stopResult, INET_E_CANNOT_CONNECT);
     EXPECT_EQ(recorder->stopText, "no server");
     recorder->Release();
+}
+
+// ---- the host services ----------------------------------------------------------------------
+
+HWND g_presented = nullptr;
+bool g_displayThere = false;
+const OlePresenter kFakePresenter = {"fake", [] { return g_displayThere; },
+                                     [](HWND window) { return g_presented = window, 0; }};
+
+TEST(HostServices, PumpScriptsPictureAndPresenter)
+{
+    IOleHostServices* host = OLE_NewHostServices();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "HostServicesTest";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "HostServicesTest", "w", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_USER + 5, 0, 0);
+    EXPECT_EQ(host->PumpUntilIdle(), S_OK);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    PostQuitMessage(0);
+    EXPECT_EQ(host->PumpUntilIdle(), S_FALSE);
+
+    int line = 0;
+    EXPECT_EQ(host->LoadInputScript("move 1 1\nfly 2 2\n", &line), E_INVALIDARG);
+    EXPECT_EQ(line, 2);
+    ASSERT_EQ(host->LoadInputScript("move 5 5\nclick left 5 5\n", &line), S_OK);
+    EXPECT_EQ(host->PumpUntilQuit(), S_OK);
+    EXPECT_TRUE(USR_ScriptExhausted());
+    USR_ClearInputScript();
+
+    std::string unanswered;
+    MessageBoxA(window, "Save?", "Question", MB_YESNO);
+    EXPECT_EQ(host->TakeUnanswered(&unanswered), S_OK);
+    EXPECT_EQ(unanswered.rfind("unanswered MessageBoxA caption=\"Question\"", 0), 0u) << unanswered;
+    EXPECT_EQ(host->TakeUnanswered(&unanswered), S_OK);
+    EXPECT_EQ(unanswered, "");  // each request is told once
+
+    EXPECT_EQ(host->PaintWindow(window), S_OK);
+    int error = 0;
+    EXPECT_EQ(host->WritePicture(window, "/no-such-folder/x.png", &error), E_FAIL);
+    EXPECT_EQ(error, ENOENT);
+
+    EXPECT_EQ(host->Present(window), E_NOTIMPL);  // headless: nothing is built in here
+    OLE_SetPresenter(&kFakePresenter);
+    EXPECT_EQ(host->Present(window), E_NOTIMPL);  // built in, but no display
+    g_displayThere = true;
+    EXPECT_EQ(host->Present(window), S_OK);
+    EXPECT_EQ(g_presented, window);
+    OLE_SetPresenter(nullptr);
+    host->Release();
+    DestroyWindow(window);
+    USR_ResetForTests();
 }
 
 }  // namespace
