@@ -3,7 +3,7 @@
 #include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/OPT_Option.h"
-#include "zc/seams/ZC_SheetSeam.h"
+#include "zc/sheets/ZC_Sheets.h"
 
 int RTCMD_CloseSheet(BshInterpreter*, int count, char** words) {
     ZI_Window* window = nullptr;

@@ -2,7 +2,7 @@
 #include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/menu/ZC_MenuSensitivity.h"
 #include "commands/table/ZC_CommandTable.h"
-#include "zc/seams/ZC_SheetSeam.h"
+#include "zc/select/ZC_Select.h"
 
 static constexpr int _RTCMD_IndicateToDelete = 3;  // the prompt "Indicate objects"
 

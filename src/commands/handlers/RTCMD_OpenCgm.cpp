@@ -6,7 +6,6 @@
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/OPT_Option.h"
 #include "foundation/UTIL_File.h"
-#include "zc/seams/ZC_SheetSeam.h"
 #include "zc/sheets/ZC_Sheets.h"
 #include "zc/window/ZC_Window.h"
 

@@ -2,7 +2,7 @@
 #include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/OPT_Option.h"
-#include "zc/seams/ZC_ToolSeam.h"
+#include "zc/select/ZC_Select.h"
 
 int ZLCMD_ChangeSheet(BshInterpreter*, int count, char** words) {
     ZI_Window* window = nullptr;

@@ -14,17 +14,3 @@ int ZC_ResetPromptPoints(ZI_Window* window) {
     state->prompt.hasPrevious = 0;
     return 1;
 }
-
-int ZC_RegisterTool(ZI_Window* window, const char* name) {
-    if (!window) {
-        ZC_SetSelectionTool("default");
-        return 1;
-    }
-    WindowState* state = ZC_GetWindowState(window);
-    if (!state) return 0;
-    state->toolName = name ? std::string(name).substr(0, ZC_TOOL_NAME_MAX) : std::string();
-    return 1;
-}
-
-int ZC_RefreshSheetList(ZI_Window* window) { return AppHook_ListsChanged(window); }
-

@@ -6,14 +6,13 @@
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/common/ZC_Utilities.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/select/ZC_Select.h"
 #include "zc/sheets/ZC_Sheets.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
 
 namespace {
-
-int _ZC_RedrawCallback(void* argument) { return AppHook_RedrawCheck(argument); }
 
 bool _ZC_IsColourName(ZI_Window* window, const char* colour) {
     char** names = nullptr;
@@ -47,7 +46,7 @@ bool _ZC_NamedSheets(ZI_Window* window, char** names, std::vector<ZI_Sheet*>* sh
 
 void _ZC_DrawNow(ZI_Window* window, void* object) {
     if (WindowState* state = ZC_GetWindowState(window))
-        ZC_DrawObjectNow(state->device, object, 0, 0, _ZC_RedrawCallback);
+        ZC_DrawObjectNow(state->device, object, 0, 0, ZC_RedrawCheckCallback);
 }
 
 bool _ZC_ClearNow(ZI_Window* window, ZI_Sheet* sheet, DidPair* minimum, DidPair* maximum) {
@@ -132,8 +131,8 @@ int ZC_SetSheetBoundaryMode(ZI_Window* window, const char* name, int mode) {
 
 int ZC_TransformSheet(ZI_Window* window, const char* name, int menu, const float* scale, const float* x,
                       const float* y, const float* dx, const float* dy, int repaint) {
-    // The author's menu variant refreshes the cached sheet lists, which the selection code owns.
-    if (menu == 1 && ZC_GetApplicationKind() == ZC_APP_AUTHOR) return AppHook_ListsChanged(window);
+    // The author's menu variant only refreshes the cached sheet and view lists.
+    if (menu == 1 && ZC_GetApplicationKind() == ZC_APP_AUTHOR) return ZC_RefreshLists(window);
     ZI_Sheet* sheet = nullptr;
     if (!ZC_FindSheet(window, name, &sheet)) return 0;
     ZI_SheetProperties* current = nullptr;

@@ -32,8 +32,6 @@ std::map<ZI_Sheet*, std::unique_ptr<ZC_SheetRecord>>& _ZC_SheetRecords() {
     return records;
 }
 
-int _ZC_RedrawCallback(void* argument) { return AppHook_RedrawCheck(argument); }
-
 std::string _ZC_Trim(const char* text) {
     std::string value = text ? text : "";
     const size_t first = value.find_first_not_of(" \t");
@@ -161,18 +159,17 @@ void ZC_FreeSheetRecord(ZI_Sheet* sheet) {
     auto& records = _ZC_SheetRecords();
     auto found = records.find(sheet);
     if (found == records.end()) return;
-    std::free(found->second->groups);
     records.erase(found);
     ZI_SetSheetClientData(sheet, nullptr);
 }
 
-ZI_Group** ZC_GetSheetGroups(ZI_Sheet* sheet) {
+ZC_SheetRecord* ZC_GetSheetRecord(ZI_Sheet* sheet) {
     void* data = nullptr;
     if (!sheet || ZI_GetSheetClientData(sheet, &data) != ZI_OK || !data) return nullptr;
     auto& records = _ZC_SheetRecords();
     auto found = records.find(sheet);
     if (found == records.end() || found->second.get() != data) return nullptr;
-    return found->second->groups;
+    return found->second.get();
 }
 
 // ---- opening ----
@@ -230,7 +227,7 @@ int ZC_LoadSheets(ZI_Window* window, ZI_Transform* transform, ZI_SheetProperties
     } else if (outcome.backgroundChanged || several) {
         ZC_InvalidateArea(window, 1, nullptr, nullptr);
     } else {
-        ZC_DrawObjectNow(state->device, last, 0, 0, _ZC_RedrawCallback);
+        ZC_DrawObjectNow(state->device, last, 0, 0, ZC_RedrawCheckCallback);
     }
     return 1;
 }

@@ -28,11 +28,12 @@ constexpr int32_t ZC_ERROR_NO_PICTURE = 1004;  // LastErrorCode: a picture could
 
 constexpr size_t ZC_COMPOSITE_LINE_MAX = 254;
 
-// The client record of every sheet the runtime makes: its group list array and the ungroup
-// information of the selection code.
+// The client record of every sheet the runtime makes: what its last ungrouping took apart (the
+// group the first object left and the objects, each now in a group of its own). Deleting an
+// object clears its entry.
 struct ZC_SheetRecord {
-    ZI_Group** groups = nullptr;   // malloc'd, null-terminated
-    void* ungroup[2] = {};
+    std::vector<ZI_Object*> ungrouped;
+    ZI_Group* ungroupedFrom = nullptr;
 };
 
 // One "-file" entry of a composite file, with its defaults.
@@ -82,7 +83,7 @@ int ZC_MarkSheetModified(void* object);
 int ZC_ClearSheetModified(ZI_Sheet* sheet);
 int ZC_SheetIsSavable(ZI_Sheet* sheet);
 int ZC_FindSheet(ZI_Window* window, const char* name, ZI_Sheet** sheet);
-ZI_Group** ZC_GetSheetGroups(ZI_Sheet* sheet);
+ZC_SheetRecord* ZC_GetSheetRecord(ZI_Sheet* sheet);  // null for a sheet without one
 int ZC_ClearObjectArea(void* object, DidPair* minimum, DidPair* maximum);
 int ZC_AskSaveRedlines(ZI_Window* window, int* asked);
 int ZC_FileDialog(ZI_Window* window, const char* text, int kind, std::string* path, int flag);

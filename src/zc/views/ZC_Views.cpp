@@ -281,6 +281,7 @@ int ZC_SetBusyCursor(ZI_Window* window) { return AppHook_SetBusyCursor(window); 
 int ZC_RestoreCursor(ZI_Window* window) { return AppHook_NormalCursor(window); }
 int ZC_RedrawCheck() { return AppHook_RedrawCheck(nullptr); }
 void ZC_RedrawPoll() { ZC_RedrawCheck(); }
+int ZC_RedrawCheckCallback(void* argument) { return AppHook_RedrawCheck(argument); }
 
 int ZC_UpdateScrollBars(ZI_Window* window, int horizontal, int vertical) {
     if (horizontal) AppHook_UpdateScrollBars(window, 1, 0);

@@ -38,4 +38,5 @@ int ZC_SetBusyCursor(ZI_Window* window);         // hook 10
 int ZC_RestoreCursor(ZI_Window* window);         // hook 83
 int ZC_RedrawCheck();                            // hook 12: 1 stops the drawing or loading
 void ZC_RedrawPoll();                            // ZC_RedrawCheck as the loaders' poll hook
+int ZC_RedrawCheckCallback(void* argument);      // hook 12 as the drawing's interrupt callback
 int ZC_UpdateScrollBars(ZI_Window* window, int horizontal, int vertical);  // hook 6 for each bar asked
