@@ -11,6 +11,7 @@
 #include "commands/table/ZC_CommandTable.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/select/ZC_Select.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 
@@ -41,6 +42,8 @@ protected:
     void TearDown() override {
         for (auto& [window, state] : windows_) {
             ZI_SetWindowClientData(window, nullptr);
+            ZC_FreeSheetRows(&state->sheetRows);  // a command may have cached the window's lists
+            ZC_FreeViewRows(&state->viewRows);
             delete state;
         }
         NLIST_DestroyRegistry();

@@ -1,5 +1,6 @@
 // Every query's reply, through the companion to standard output, and the reply separator.
 #include "CommandFixture.h"
+#include "../../support/ZI_TestLines.h"
 #include "commands/handlers/ZC_Queries.h"
 #include "toolkit/ZI_Toolkit.h"
 
@@ -19,13 +20,7 @@ protected:
         return result;
     }
     static void AddLine(ZI_Sheet* sheet, float x1, float y1, float x2, float y2) {
-        DidPoint points[2] = {DidPoint{x1, y1, 0}, DidPoint{x2, y2, 0}};
-        PolylineData line{};
-        line.count = 2;
-        line.points = points;
-        line.line.lineType = 1;
-        ZI_Object* object = nullptr;
-        EXPECT_EQ(ZI_CreatePolyline(sheet, &line, &object), ZI_OK);
+        ZI_TestAddLine(sheet, x1, y1, x2, y2);
     }
     // A drawing window named "plan" with a 100-unit view centred on (50, 50) of a 400 by 400
     // canvas, the hotspot sheet "links" (hotspots "valve" with two links, "pump" without) and

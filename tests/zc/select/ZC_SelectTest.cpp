@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/ZI_TestLines.h"
 #include "../ZC_SheetFixture.h"
 #include "toolkit/ZI_Select.h"
 #include "toolkit/ZI_Toolkit.h"
@@ -18,6 +19,8 @@ protected:
     void SetUp() override {
         SheetWindowTest::SetUp();
         events().clear();
+        invalidated().clear();
+        drawn().clear();
         AppHooks* hooks = ZC_GetAppHooks();
         hooks->IsTopLevelWindow = [](ZI_Window*) { return 1; };
         hooks->ShowMessageLine = [](ZI_Window*, const char* text) { return Note("message " + std::string(text)); };
@@ -74,16 +77,7 @@ protected:
         ZC_AttachSheetRecord(made);
         return made;
     }
-    ZI_Object* AddLine(float x1, float y1, float x2, float y2) {
-        DidPoint points[2] = {DidPoint{x1, y1, 0}, DidPoint{x2, y2, 0}};
-        PolylineData line{};
-        line.count = 2;
-        line.points = points;
-        line.line.lineType = 1;
-        ZI_Object* object = nullptr;
-        EXPECT_EQ(ZI_CreatePolyline(sheet, &line, &object), ZI_OK);
-        return object;
-    }
+    ZI_Object* AddLine(float x1, float y1, float x2, float y2) { return ZI_TestAddLine(sheet, x1, y1, x2, y2); }
     static int32_t State(ZI_Object* object) {
         int32_t state = -1;
         ZI_GetSelectionState(object, &state);
