@@ -19,6 +19,7 @@
 #include "toolkit/ZI_Transform.h"
 #include "zc/common/ZC_Utilities.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/select/ZC_Select.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 
@@ -365,7 +366,11 @@ int OnCanvasButtonDown(HWND canvasHandle, int, int x, int y, UINT keyFlags) {
 int OnCanvasMouseMove(HWND canvasHandle, int x, int y, UINT) {
     WindowState* state = nullptr;
     ZI_Window* window = _ZC_WindowOfCanvas(canvasHandle, &state);
-    if (!window || !state->windowData || state->windowData->painted != 1) return 0;
-    TrackHotspot(canvasHandle, x, y);
-    return 1;
+    if (!window || !state->windowData) return 0;
+    const int tracked = state->windowData->painted == 1 ? 1 : 0;
+    if (tracked) TrackHotspot(canvasHandle, x, y);
+    // No tool runs while a rubber band follows the pointer.
+    const RuntimeWindowData* data = ZC_GetWindowData(window);
+    if (data && data->rubberBandActive == 0 && data->toolsOnMove == 1) ZC_ToolOnMove(x, y, window);
+    return tracked;
 }

@@ -9,6 +9,7 @@
 #include "toolkit/ZI_Select.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/ZI_Undo.h"
+#include "zc/hotspots/ZC_Hotspots.h"
 #include "zc/select/ZC_Select.h"
 #include "zc/sheets/ZC_Sheets.h"
 
@@ -372,6 +373,21 @@ TEST_F(SelectTest, ToolOnMoveRunsTheWindowsToolAsAMenuCommand) {
 
     ZI_ClearActiveSheet(window);
     EXPECT_EQ(ZC_ToolOnMove(5, 5, window), 0);
+}
+
+TEST_F(SelectTest, PointerMovesRunTheToolOnlyWhenAsked) {
+    SetWindowIdProperty(canvas, window);
+    ZC_RegisterTool(window, "selectredline");
+    OnCanvasMouseMove(canvas, 5, 5, 0);
+    EXPECT_EQ(Count("apply tool"), 0);  // the window does not run tools on moves
+    state->windowData->toolsOnMove = 1;
+    state->windowData->rubberBandActive = 1;
+    OnCanvasMouseMove(canvas, 5, 5, 0);
+    EXPECT_EQ(Count("apply tool"), 0);
+    state->windowData->rubberBandActive = 0;
+    state->windowData->painted = 0;  // an unpainted window tracks no hotspot but runs its tool
+    EXPECT_EQ(OnCanvasMouseMove(canvas, 5, 5, 0), 0);
+    EXPECT_EQ(Count("apply tool"), 1);
 }
 
 TEST_F(SelectTest, SheetAndViewRowsRelativeToTheView) {
