@@ -86,9 +86,9 @@ protected:
         run.err = Bytes(err);
         return run;
     }
-    fs::path Script(const std::string& text) const
+    fs::path Script(const std::string& text, const std::string& name = "batch.txt") const
     {
-        const fs::path path = root / "batch.txt";
+        const fs::path path = root / name;
         std::ofstream(path) << text;
         return path;
     }
@@ -167,14 +167,21 @@ TEST_F(ContainerTest, AFileDrawsAtTheSizeAskedAndWithoutADisplayOnlyThePictureIs
 
 TEST_F(ContainerTest, WrongLinesAndScriptsAreRefusedBeforeAnythingRuns)
 {
+    int scripts = 0;
+    const auto Batch = [&](const char* text) {
+        const std::string name = "batch" + std::to_string(++scripts) + ".txt";
+        return "'" + kHotspotDrawing.string() + "' -o x.png --batch '" + Script(text, name).string() + "'";
+    };
     struct Case {
         std::string words;
         int code;
         const char* message;
     } cases[] = {
         {"'" + kHotspotDrawing.string() + "'", 2, "no output file given"},
-        {"'" + kHotspotDrawing.string() + "' -o x.png --batch '" + Script("move 1 2\njump 3 4\n").string() + "'", 2,
-         "batch.txt:2: unknown event 'jump'"},
+        {Batch("move 1 2\njump 3 4\n"), 2, "batch1.txt:2: unknown event 'jump'"},
+        {Batch("click 1\n"), 2, "batch2.txt:1: click needs X Y"},
+        {Batch("# a comment\n\nrightclick 1 2 zoom\n"), 2, "batch3.txt:3: rightclick X Y takes a menu choice"},
+        {Batch("wait soon\n"), 2, "batch4.txt:1: wait needs milliseconds"},
         {"'" + (root / "none.cgm").string() + "' -o x.png", 1, "none.cgm"},
     };
     for (const Case& c : cases) {
