@@ -10,6 +10,7 @@
 #include "commands/table/ZC_CommandTable.h"
 #include "control/CTL_Identifiers.h"
 #include "toolkit/ZI_Toolkit.h"
+#include "zc/menus/ZC_Redraw.h"
 #include "zc/seams/ZC_ControlSeam.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
@@ -290,7 +291,7 @@ void CgmDownloadCallback::RedrawIntoDC(HDC dc)
     RuntimeWindowData* data = state->windowData;
     data->painted = 0;
     SetWindowDrawDC(window_, dc, 0);
-    RedrawWindow(window_, 1);
+    RedrawWindow(window_, 1, nullptr, nullptr);
     // The DC is the container's: it is detached, not released.
     data->currentDC = nullptr;
     SetWindowDrawDC(window_, nullptr, 0);

@@ -11,6 +11,7 @@
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Window.h"
 #include "zc/seams/ZC_CommandSeam.h"
+#include "zc/menus/ZC_Menus.h"
 #include "zc/seams/ZC_ControlSeam.h"
 #include "zc/seams/ZC_RuntimeSeam.h"
 #include "zc/state/ZC_Globals.h"
@@ -92,7 +93,7 @@ void CKarvelinCtrl::InitControlWindow(HWND handle, ZI_Window* window, int width,
         if (RuntimeWindowData* data = state->windowData) {
             data->hostWindow = data->canvas = handle;
             data->windowId = window;
-            if (state->menuDefinition) data->menuBar = BuildMenuBar(handle, state->menuDefinition, nullptr);
+            if (state->menuDefinition) data->menuBar = BuildMenuBar(state->menuDefinition, nullptr, handle);
             state->redlineState = ZC_NewRedlineState(window, kRedlineStateMode);
             ZC_SetWindowPixelSize(window, width, height);
         }

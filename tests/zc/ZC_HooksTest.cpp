@@ -40,7 +40,8 @@ TEST_F(HooksTest, WindowSystemTable) {
     EXPECT_EQ(WSHook_GetClientRect(nullptr, nullptr), 0);
     FillWindowSystemHooks();
     EXPECT_EQ(ZC_GetWindowSystemHooks()->Answer10(nullptr), 1);
-    EXPECT_EQ(ZC_GetWindowSystemHooks()->CreateTopWindow, nullptr);
+    EXPECT_NE(ZC_GetWindowSystemHooks()->CreateTopWindow, nullptr);
+    EXPECT_NE(ZC_GetWindowSystemHooks()->MakeRuntimeWindow, nullptr);
 }
 
 TEST_F(HooksTest, PlaceholdersDecline) {

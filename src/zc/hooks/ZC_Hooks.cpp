@@ -6,6 +6,7 @@
 #include "zc/cursor/ZC_ClickTracker.h"
 #include "zc/cursor/ZC_Cursor.h"
 #include "zc/magnifier/ZC_Magnifier.h"
+#include "zc/menus/ZC_Menus.h"
 #include "zc/rubber/ZC_Rubber.h"
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/sheets/ZC_Sheets.h"
@@ -20,6 +21,12 @@ WindowSystemHooks g_windowSystemHooks;
 int _ZC_NoHotspotClick(ZI_Window*, void*) { return 0; }
 int _ZC_AnswerOne(void*) { return 1; }
 int _ZC_NewToolkitWindow(void* handle) { return WSHook_NewToolkitWindow(static_cast<HWND>(handle)) ? 1 : 0; }
+int _ZC_CreateTopWindow(void* request) {
+    return WSHook_CreateTopWindow(static_cast<const CreateTopWindowRequest*>(request)) ? 1 : 0;
+}
+int _ZC_MakeRuntimeWindow(void* request) {
+    return WSHook_MakeRuntimeWindow(static_cast<const MakeRuntimeWindowRequest*>(request)) ? 1 : 0;
+}
 }  // namespace
 
 #define ZC_HOOK_DEFINE(slot, name, result, params, args) \
@@ -85,6 +92,8 @@ void FillAppHooks() {
     h.FileBaseName = FileBaseName;
     // Window management: windows, devices, menus, scroll bars, the redline author.
     ZC_FillWindowHooks();
+    // Menus built from menu definitions, redrawing and the grid.
+    ZC_FillMenuHooks();
     // Rubber bands and the locator of interactive prompts.
     ZC_FillRubberHooks();
     // Cursors, the pointer and the modal key reader.
@@ -117,6 +126,8 @@ void FillWindowSystemHooks() {
     g_windowSystemHooks.NewToolkitWindow = _ZC_NewToolkitWindow;
     g_windowSystemHooks.ShowMenuBar = WSHook_ShowMenuBar;
     g_windowSystemHooks.SetRaiseTarget = WSHook_SetRaiseTarget;
+    g_windowSystemHooks.CreateTopWindow = _ZC_CreateTopWindow;
+    g_windowSystemHooks.MakeRuntimeWindow = _ZC_MakeRuntimeWindow;
 }
 
 int ZC_NgpMenuDialog(ZI_Window*, void**, int) { return 0; }

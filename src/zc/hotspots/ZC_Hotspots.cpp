@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/gate/ZC_ScriptGate.h"
+#include "commands/handlers/ZC_HotspotCommands.h"
 #include "foundation/UTIL_String.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Message.h"
@@ -67,14 +68,10 @@ static void _ZC_DestroyPopup(HotspotTrackRecord* record) {
     record->popupMenu = nullptr;
 }
 
-// The highlight flag and, when it comes on, the hotspot's name on the message line.
-static void _ZC_SetHighlight(ZI_Window* window, ZI_Object* hotspot, int on) {
-    if (!hotspot) return;
-    ZI_SetObjectHighlight(hotspot, on, 1);
-    if (!on) return;
-    char* name = nullptr;
-    if (ZI_GetObjectName(hotspot, &name) == ZI_OK && name) ZC_ShowMessage(window, name, nullptr, 0);
-    std::free(name);
+// The highlight drawn at once (its name on the message line while on) or its box redrawn, each
+// through a fresh device context of the canvas.
+static void _ZC_SetHighlight(ZI_Object* hotspot, int on) {
+    if (hotspot) ZC_SetHotspotHighlight(hotspot, on, 1);
 }
 
 static ZI_Window* _ZC_WindowOfCanvas(HWND canvasHandle, WindowState** state) {
@@ -271,13 +268,13 @@ void TrackHotspot(HWND canvasHandle, int x, int y) {
     ZI_Object* hit = nullptr;
     if (ZC_PickObjectAt(window, world.x, world.y, &hit)) {
         if (hit != highlighted) {
-            _ZC_SetHighlight(window, highlighted, 0);
-            _ZC_SetHighlight(window, hit, 1);
+            _ZC_SetHighlight(highlighted, 0);
+            _ZC_SetHighlight(hit, 1);
         }
         _ZC_SetTrackedHotspot(record, hit);
         return;
     }
-    _ZC_SetHighlight(window, highlighted, 0);
+    _ZC_SetHighlight(highlighted, 0);
     _ZC_SetTrackedHotspot(record, nullptr);
     _ZC_DestroyPopup(record);
 }
@@ -308,7 +305,7 @@ void OnHotspotClick(HWND canvasHandle, int x, int y) {
         if (!window) return;
         ZI_Object* highlighted = nullptr;
         ZI_GetHighlightedHotspot(window, &highlighted);
-        _ZC_SetHighlight(window, highlighted, 0);
+        _ZC_SetHighlight(highlighted, 0);
         if (HotspotTrackRecord* after = _ZC_TrackRecord(state, false)) _ZC_SetTrackedHotspot(after, nullptr);
         return;
     }

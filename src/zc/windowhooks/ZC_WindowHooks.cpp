@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "commands/api/ZC_ApiLinks.h"
+#include "commands/menu/ZC_MenuBuiltins.h"
 #include "commands/menu/ZC_MenuConfig.h"
 #include "commands/menu/ZC_MenuRecords.h"
 #include "commands/menu/ZC_MenuSensitivity.h"
@@ -24,6 +25,10 @@
 #include "toolkit/ZI_Transform.h"
 #include "zc/common/ZC_Dialogs.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/menus/ZC_Menus.h"
+#include "zc/redline/ZC_Redline.h"
+#include "zc/rubber/ZC_Rubber.h"
+#include "zc/seams/ZC_CursorSeam.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
@@ -35,6 +40,21 @@ int g_pressedTool = 0;
 HWND g_pressedCanvas = nullptr;
 
 constexpr int32_t kDefaultLayout[6] = {50, 100, 20, 50, 100, 20};
+
+// Words of the window options.
+constexpr int kOptionIconify = 0;
+constexpr int kOptionScrollBars = 1;
+constexpr int kOptionMenuBar = 2;
+constexpr int kOptionWidth = 5;
+constexpr int kOptionHeight = 6;
+constexpr int kOptionX = 7;
+constexpr int kOptionY = 8;
+constexpr int kOptionKind = 10;
+constexpr int kOptionCanvasFirst = 12;   // canvas x, y, width and height
+constexpr int kOptionCanvasLast = 15;
+constexpr int kScrollOnDemand = 2;
+constexpr float kTopWindowViewWidth = 1000.0f;
+constexpr uint32_t kMotionEvents = 1u << EVS_MOTION;
 
 HWND _ZC_Host(ZI_Window* window) {
     RuntimeWindowData* data = ZC_GetWindowData(window);
@@ -175,10 +195,10 @@ int ZC_OpenTopWindowHook(const char*, const char*, ZI_Window** window, const Win
     if (!parent || !IsWindow(parent) || !options) return 0;
     OpenTopWindowRequest request;
     request.options = options;
-    request.x = options->values[5];
-    request.y = options->values[6];
-    request.width = options->values[7];
-    request.height = options->values[8];
+    request.x = options->values[kOptionX];
+    request.y = options->values[kOptionY];
+    request.width = options->values[kOptionWidth];
+    request.height = options->values[kOptionHeight];
     ZC_TopWindowGeometry(GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN), &request.x, &request.y,
                          &request.width, &request.height);
     SendMessageA(parent, ZC_MSG_OPEN_TOP_WINDOW, 1, reinterpret_cast<LPARAM>(&request));
@@ -204,6 +224,8 @@ int ZC_CreateWindowDevice(WindowState* state, RuntimeWindowData* data) {
             DID_DestroyDevice(device);
             return 0;
         }
+        // While the pointer moves over the canvas the cursor follows the prompt's kind.
+        EVS_AddCallback(source, kMotionEvents, ZC_CursorFollowUp, state);
         state->eventSource = source;
     }
     state->device = device;
@@ -229,6 +251,8 @@ int ZC_DestroyWindowDevice(WindowState* state) {
         data->magnifierBitmap = nullptr;
         if (data->popupMenu) DestroyMenu(data->popupMenu);
         data->popupMenu = nullptr;
+        if (data->menuBar && IsMenu(data->menuBar)) DestroyMenu(data->menuBar);
+        data->menuBar = nullptr;
     }
     return 1;
 }
@@ -416,4 +440,159 @@ int WSHook_ShowMenuBar(ZI_Window* window) {
     SetMenu(data->hostWindow, data->menuBar);
     DrawMenuBar(data->hostWindow);
     return 1;
+}
+
+// The window's records for the host and canvas: those it has, or a new WindowState with its device.
+static WindowState* _ZC_RuntimeRecords(ZI_Window* window, HWND host, HWND canvas, int topLevel) {
+    WindowState* state = ZC_GetWindowState(window);
+    if (!state) {
+        auto* data = new RuntimeWindowData();
+        data->hostWindow = host;
+        data->canvas = canvas ? canvas : host;
+        data->windowId = window;
+        data->topLevel = topLevel;
+        if (ZC_NewWindowState(window, data) != 1) {
+            delete data;
+            return nullptr;
+        }
+        state = ZC_GetWindowState(window);
+    }
+    if (!state->windowData) return nullptr;
+    RuntimeWindowData* data = state->windowData;
+    data->hostWindow = host;
+    data->canvas = canvas ? canvas : host;
+    data->windowId = window;
+    data->topLevel = topLevel;
+    if (!state->device) AppHook_CreateWindowDevice(state, data);
+    if (!state->prompt.locator) state->prompt.locator = NewLocatorHolder(window);
+    return state;
+}
+
+// The window's definition replaced by the one of its mode (the entries of the old one go back).
+static MenuDefinition* _ZC_LoadDefinition(WindowState* state, int redline) {
+    if (state->menuDefinition) ZC_FreeMenuDefinition(state->menuDefinition, [](int isMenu, MenuEntryLink** entry, void* data) {
+            FreeMenuEntry(isMenu, entry, data);
+        }, nullptr);
+    state->menuDefinition = LoadMenuBarConfig(redline ? MENU_MODE_REDLINE : MENU_MODE_RUNTIME);
+    return state->menuDefinition;
+}
+
+HMENU WSHook_MakeRuntimeWindow(const MakeRuntimeWindowRequest* request) {
+    if (!request || !request->window || !request->host || !IsWindow(request->host)) return nullptr;
+    ZI_Window* window = request->window;
+    WindowState* state = _ZC_RuntimeRecords(window, request->host, request->canvas, 0);
+    if (!state) return nullptr;
+    RuntimeWindowData* data = state->windowData;
+    const int redline = request->redline == 1 ? 1 : 0;
+    MenuDefinition* definition = _ZC_LoadDefinition(state, redline);
+    if (request->definition) *request->definition = definition;
+    data->menuBar = definition ? BuildMenuBar(definition, nullptr, request->host) : nullptr;
+    state->kind = redline ? ZC_KIND_REDLINE_RUNTIME : ZC_KIND_RUNTIME;
+    state->viewerMode = redline ? 0 : 1;
+    data->painted = state->viewerMode;
+    if (redline && !state->redlineState) ZC_NewRedlineState(request->mode, &state->redlineState);
+    SetWindowIdProperty(request->host, window);
+    ZC_SetControlWindow(window);
+    ZC_UpdateMenuSensitivity(window);
+    return data->menuBar;
+}
+
+int ZC_BuildToolBar(ZI_Window* window) {
+    WindowState* state = ZC_GetWindowState(window);
+    MenuDefinition* definition = state ? state->menuDefinition : nullptr;
+    RuntimeWindowData* data = state ? state->windowData : nullptr;
+    if (!definition || !definition->toolBar || !data || !data->hostWindow) return 0;
+    std::vector<ToolBarButton> buttons;
+    for (MenuLink* link = definition->toolBar->head; link; link = link->next) {
+        if (link->kind != MENU_LINK_ITEM || !link->item) continue;
+        ToolBarButton button;
+        // A button sends the command of the menu-bar item of its name.
+        if (const MenuItemRecord* item = ZC_FindMenuItem(definition, link->item->name.c_str())) {
+            button.identifier = GetItemIdentifier(item);
+            button.bitmap = item->toolBarBitmap;
+        }
+        if (button.identifier != 0 && !ZC_MenuItemWidget(link->item)) {
+            // The entry through which the menu refresh enables and greys the button.
+            if (MenuEntryLink* entry = ZC_NewMenuEntryLink()) {
+                entry->kind = MENU_ENTRY_ITEM;
+                entry->itemId = button.identifier;
+                entry->toolId = button.identifier;
+                entry->owner = data->hostWindow;
+                link->item->entries.push_back(entry);
+            }
+        }
+        buttons.push_back(button);
+    }
+    const int count = static_cast<int>(buttons.size());
+    buttons.emplace_back();
+    SendMessageA(data->hostWindow, ZC_MSG_TOOL_BAR, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buttons.data()));
+    return count;
+}
+
+// " - " and the window's name after a host title that names the program.
+static void _ZC_TitleHost(HWND host, const char* name) {
+    char title[256] = {};
+    GetWindowTextA(host, title, sizeof title);
+    if (!std::strstr(title, "Drovane")) return;
+    const std::string named = std::string(title) + " - " + name;
+    SetWindowTextA(host, named.c_str());
+}
+
+ZI_Window* WSHook_CreateTopWindow(const CreateTopWindowRequest* request) {
+    if (!request || !request->host || !IsWindow(request->host)) return nullptr;
+    const WindowOptions options = request->options ? *request->options : ZC_DefaultWindowOptions();
+    const char* name = request->name && *request->name ? request->name : "default";
+    HWND host = request->host;
+    const int32_t kind = options.values[kOptionKind];
+    const int redline = kind == ZC_KIND_REDLINE_RUNTIME || kind == ZC_KIND_REDLINE ? 1 : 0;
+    _ZC_TitleHost(host, name);
+    ZI_Window* window = nullptr;
+    if (ZI_NewWindow(&window) != ZI_OK || !window) return nullptr;
+    SetWindowIdProperty(host, window);
+    bool placed = false;
+    for (int word = kOptionCanvasFirst; word <= kOptionCanvasLast; ++word) placed = placed || options.values[word] != -1;
+    if (placed)
+        PlaceRuntimeWindow(host, &options);
+    else
+        ShowWindow(host, options.values[kOptionIconify] == 1 ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
+    WindowState* state = _ZC_RuntimeRecords(window, host, request->canvas, 1);
+    if (!state) {
+        ZI_DestroyObject(window);
+        return nullptr;
+    }
+    RuntimeWindowData* data = state->windowData;
+    data->painted = 1;
+    data->toolsOnMove = 1;
+    int32_t width = 0, height = 0;
+    if (GetClientSize(data->canvas, &width, &height)) ZC_SetWindowPixelSize(window, width, height);
+    ZI_WindowProperties properties{};
+    properties.viewWidth = kTopWindowViewWidth;
+    properties.name = const_cast<char*>(name);
+    properties.textHalos = ZC_GetHalos();
+    properties.calloutArrows = ZC_GetArrows();
+    ZI_PutWindowProperties(window, &properties,
+                           ZI_WIN_PROP_NAME | ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_TEXT_HALOS |
+                               ZI_WIN_PROP_CALLOUT_ARROWS);
+    ZC_SetWindowName(window, name);
+    state->windowOptions = options;
+    state->redliningActive = 0;
+    if (options.values[kOptionMenuBar] == 1 && _ZC_LoadDefinition(state, redline)) {
+        data->menuBar = BuildMenuBar(state->menuDefinition, nullptr, host);
+        AppendHelpMenu(state->menuDefinition, data->menuBar, host);
+        SetMenu(host, data->menuBar);
+        DrawMenuBar(host);
+    }
+    state->scrollMode = options.values[kOptionScrollBars];
+    if (state->scrollMode == kScrollOnDemand) {
+        ShowScrollBar(data->canvas, SB_BOTH, FALSE);
+        state->horizontalBarShown = state->verticalBarShown = 0;
+    }
+    if (data->menuBar) ZC_BuildToolBar(window);
+    state->kind = kind >= ZC_KIND_RUNTIME && kind <= ZC_KIND_LAST ? kind : ZC_KIND_RUNTIME;
+    if (state->kind == ZC_KIND_REDLINE_RUNTIME) {
+        if (!state->redlineState) ZC_NewRedlineState(1, &state->redlineState);
+        state->viewerMode = 0;
+    }
+    ZC_UpdateMenuSensitivity(window);
+    return window;
 }

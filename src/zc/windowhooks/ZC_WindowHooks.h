@@ -15,6 +15,7 @@
 #include "platform/user/USR_Types.h"
 #include "toolkit/ZI_Types.h"
 
+struct MenuDefinition;
 struct WindowState;
 struct RuntimeWindowData;
 struct WindowOptions;
@@ -25,6 +26,32 @@ constexpr UINT ZC_MSG_TOOL_BAR = 1324;
 constexpr UINT ZC_MSG_PRESS_TOOL = 1325;
 constexpr UINT ZC_MSG_ENABLE_TOOL = 1327;
 constexpr const char* ZC_CANVAS_CLASS = "CanvasWindow";
+
+// One button of the tool bar handed to the host with message 1324: the command identifier of the
+// menu item it stands for and its bitmap file; identifier 0 without a bitmap is a gap between
+// buttons, and an entry with neither ends the list.
+struct ToolBarButton {
+    int32_t identifier = 0;
+    std::string bitmap;
+};
+
+// What window-system hook 15 makes a runtime window of.
+struct MakeRuntimeWindowRequest {
+    HWND host = nullptr;
+    HWND canvas = nullptr;                   // null: the host draws the drawing itself
+    ZI_Window* window = nullptr;
+    MenuDefinition** definition = nullptr;   // receives the definition, which the window keeps
+    int redline = 0;                         // 1: a window with redlining
+    int mode = 0;                            // the redline state's mode
+};
+
+// What window-system hook 1 makes a top-level runtime window of.
+struct CreateTopWindowRequest {
+    HWND host = nullptr;
+    HWND canvas = nullptr;                   // null: the host draws the drawing itself
+    const char* name = nullptr;              // null: "default"
+    const WindowOptions* options = nullptr;  // null: the default options
+};
 
 // The request of message 1124: the window options and the geometry asked for.
 struct OpenTopWindowRequest {
@@ -79,3 +106,11 @@ BOOL SumChildHeights(HWND child, LPARAM total);          // EnumChildWindows cal
 int WSHook_SetRaiseTarget(HWND handle);                  // 13
 ZI_Window* WSHook_NewToolkitWindow(HWND handle);         // 2
 int WSHook_ShowMenuBar(ZI_Window* window);               // 5
+// 15: the toolkit window made a runtime window of the host and canvas; the menu bar, or null
+// (also when the window's menus could not be built).
+HMENU WSHook_MakeRuntimeWindow(const MakeRuntimeWindowRequest* request);
+// 1: a new top-level runtime window shown in the host; null when it cannot be made.
+ZI_Window* WSHook_CreateTopWindow(const CreateTopWindowRequest* request);
+// The tool bar of the window's definition handed to its host (message 1324); the number of entries
+// before the end entry, or 0 without a tool bar.
+int ZC_BuildToolBar(ZI_Window* window);
