@@ -61,48 +61,15 @@ protected:
         };
         ZC_SetStdinCompanionOn(1);
         ASSERT_EQ(ZC_CreateInterpreter(kCommands, 0), 1);
-        ZI_WindowProperties view{};
-        view.viewWidth = 100.0f;
-        view.viewCentreX = 50.0f;
-        view.viewCentreY = 50.0f;
-        view.pixelWidth = 100;
-        view.pixelHeight = 100;
-        ASSERT_EQ(ZI_PutWindowProperties(window, &view,
-                                         ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
-                                             ZI_WIN_PROP_PIXEL_HEIGHT),
-                  ZI_OK);
-        ZI_SheetProperties p{};
-        p.sheetType = ZI_SHEET_HOTSPOT;
-        p.scale = 1.0f;
-        p.visible = 1;
-        p.name = const_cast<char*>("hotspots");
-        ASSERT_EQ(ZI_CreateSheet(window, nullptr, &p, &sheet), ZI_OK);
+        PutView(100.0f, 50.0f, 50.0f, 100);
+        sheet = AddSheet(ZI_SHEET_HOTSPOT, "hotspots");
         state->viewerMode = 1;
     }
 
     // An active hotspot covering the middle of the window, with its links in order.
     ZI_Object* AddHotspot(const char* name, std::vector<std::pair<const char*, const char*>> links,
                           const char* title = nullptr) {
-        ToolkitState* toolkit = ZI_GetState();
-        HotspotInfo info{};
-        info.active = 1;
-        info.name = const_cast<char*>(name);
-        info.buttonTitle = const_cast<char*>(title);
-        ZI_Object* hotspot = nullptr;
-        EXPECT_EQ(ZI_CreateObject(&hotspot, 0, toolkit->objectTable, toolkit->objectPool, sheet, ZI_TYPE_HOTSPOT,
-                                  sheet->objects.last, sheet->hotspots.last, &info, 1, 1),
-                  ZI_OK);
-        PolygonData square{};
-        square.centre = DidPoint{50, 50, 0};
-        square.radius = 20;
-        square.sides = 4;
-        square.fill.interiorStyle = 2;
-        ZI_Object* member = nullptr;
-        EXPECT_EQ(ZI_CreateObject(&member, 0, toolkit->objectTable, toolkit->objectPool, hotspot, ZI_TYPE_POLYGON,
-                                  nullptr, nullptr, &square, 1, 1),
-                  ZI_OK);
-        ZI_RecomputeHotspotExtent(hotspot);
-        ZI_SetObjectName(hotspot, name);
+        ZI_Object* hotspot = AddSquareHotspot(sheet, name, title, DidPoint{50, 50, 0}, 20.0f);
         for (const auto& [linkName, action] : links) {
             LinkInfo link{const_cast<char*>(linkName), const_cast<char*>(action)};
             EXPECT_EQ(ZI_AddLink(hotspot, ZI_NewLink(&link)), ZI_OK);

@@ -80,16 +80,6 @@ protected:
         ASSERT_NE(state->menuDefinition, nullptr);
     }
     MenuDefinition* definition() const { return state->menuDefinition; }
-    ZI_Sheet* AddSheet() {
-        ZI_SheetProperties p{};
-        p.sheetType = ZI_SHEET_BASE;
-        p.scale = 1.0f;
-        p.visible = 1;
-        p.name = const_cast<char*>("base");
-        ZI_Sheet* sheet = nullptr;
-        EXPECT_EQ(ZI_CreateSheet(window, nullptr, &p, &sheet), ZI_OK);
-        return sheet;
-    }
     // The menu commands posted to the canvas go the way the control sends them.
     void DeliverCommands() {
         MSG msg{};
@@ -147,7 +137,7 @@ TEST_F(MenuTest, ConditionsGreyEntriesUntilTheyHold) {
     EXPECT_TRUE(Greyed(file, close, MF_BYCOMMAND));
     EXPECT_TRUE(Greyed(bar, 1, MF_BYPOSITION));
 
-    AddSheet();
+    AddSheet(ZI_SHEET_BASE, "base");
     ASSERT_EQ(ZC_UpdateMenuSensitivity(window), 1);
     EXPECT_FALSE(Greyed(file, close, MF_BYCOMMAND));
     EXPECT_FALSE(Greyed(bar, 1, MF_BYPOSITION));

@@ -23,42 +23,8 @@ protected:
     void SetUp() override {
         SheetWindowTest::SetUp();
         // One world unit to the pixel, the origin at the canvas's bottom left.
-        ZI_WindowProperties view{};
-        view.viewWidth = 200.0f;
-        view.viewCentreX = 100.0f;
-        view.viewCentreY = 100.0f;
-        view.pixelWidth = 200;
-        view.pixelHeight = 200;
-        ASSERT_EQ(ZI_PutWindowProperties(window, &view,
-                                         ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
-                                             ZI_WIN_PROP_PIXEL_HEIGHT),
-                  ZI_OK);
+        PutView(200.0f, 100.0f, 100.0f, 200);
         ASSERT_EQ(SetWindowIdProperty(canvas, window), 1);
-    }
-    ZI_Sheet* AddSheet(int32_t type, const char* name) {
-        ZI_SheetProperties p{};
-        p.sheetType = type;
-        p.scale = 1.0f;
-        p.visible = 1;
-        p.name = const_cast<char*>(name);
-        ZI_Sheet* sheet = nullptr;
-        EXPECT_EQ(ZI_CreateSheet(window, nullptr, &p, &sheet), ZI_OK);
-        return sheet;
-    }
-    // A filled square of side 2 * 0.707 * radius around (100, 100).
-    ZI_Object* AddSquare(void* container, float radius) {
-        ToolkitState* toolkit = ZI_GetState();
-        PolygonData square{};
-        square.centre = DidPoint{100, 100, 0};
-        square.radius = radius;
-        square.sides = 4;
-        square.fill.interiorStyle = 2;
-        ZI_Object* object = nullptr;
-        auto* sheet = static_cast<ZI_Sheet*>(container);
-        EXPECT_EQ(ZI_CreateObject(&object, 0, toolkit->objectTable, toolkit->objectPool, container, ZI_TYPE_POLYGON,
-                                  sheet->objects.last, nullptr, &square, 1, 1),
-                  ZI_OK);
-        return object;
     }
     uint32_t Pixel(int x, int y) const {
         const GDI_Surface* surface = USR_WindowSurface(canvas);
@@ -74,7 +40,7 @@ protected:
 };
 
 TEST_F(RedrawTest, WindowsAndRectanglesAreRedrawnAndCleared) {
-    AddSquare(AddSheet(ZI_SHEET_BASE, "base"), 30.0f);
+    AddSquare(AddSheet(ZI_SHEET_BASE, "base"), DidPoint{100, 100, 0}, 30.0f);
     const uint32_t background = Pixel(5, 5);
     Paint(1, nullptr, nullptr);
     const uint32_t ink = Pixel(100, 100);
@@ -126,24 +92,7 @@ TEST_F(RedrawTest, TheGridIsDrawnOnlyWithRoomBetweenItsPoints) {
 
 TEST_F(RedrawTest, TheHighlightIsDrawnBetweenPaintsOnAFreshContext) {
     ZI_Sheet* sheet = AddSheet(ZI_SHEET_HOTSPOT, "hotspots");
-    ToolkitState* toolkit = ZI_GetState();
-    HotspotInfo info{};
-    info.active = 1;
-    info.name = const_cast<char*>("valve");
-    ZI_Object* hotspot = nullptr;
-    ASSERT_EQ(ZI_CreateObject(&hotspot, 0, toolkit->objectTable, toolkit->objectPool, sheet, ZI_TYPE_HOTSPOT,
-                              sheet->objects.last, sheet->hotspots.last, &info, 1, 1),
-              ZI_OK);
-    PolygonData square{};
-    square.centre = DidPoint{100, 100, 0};
-    square.radius = 20;
-    square.sides = 4;
-    square.fill.interiorStyle = 2;
-    ZI_Object* member = nullptr;
-    ASSERT_EQ(ZI_CreateObject(&member, 0, toolkit->objectTable, toolkit->objectPool, hotspot, ZI_TYPE_POLYGON, nullptr,
-                              nullptr, &square, 1, 1),
-              ZI_OK);
-    ZI_RecomputeHotspotExtent(hotspot);
+    ZI_Object* hotspot = AddSquareHotspot(sheet, "valve", nullptr, DidPoint{100, 100, 0}, 20.0f);
     state->viewerMode = 1;
     Paint(1, nullptr, nullptr);
     const std::vector<uint32_t> painted = USR_WindowSurface(canvas)->pixels;
