@@ -398,6 +398,32 @@ TEST_F(ControlTest, PaintingDrawsTheDrawingAndSetsThePaintedMark)
     EXPECT_GT(colours.size(), 2u);  // the plot's lines and text, not one blank fill
 }
 
+TEST_F(ControlTest, TheRightButtonShowsThePopupAndItsChoiceRunsForTheMenuSource)
+{
+    Embed(kDrawing.string());
+    HWND hwnd = control->GetSafeHwnd();
+    const auto rightClick = [hwnd] {
+        SendMessageA(hwnd, WM_RBUTTONDOWN, 0, (20 << 16) | 10);
+        MSG msg;
+        for (int i = 0; i < 100 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+    };
+    ASSERT_NE(ZC_GetCommandSource(), ZC_SOURCE_MENU);
+    ASSERT_EQ(USR_LoadReplyScript("menu position 0\n", nullptr), 0);
+    rightClick();
+    EXPECT_EQ(USR_RepliesLeft(), 0);
+    EXPECT_EQ(ZC_GetCommandSource(), ZC_SOURCE_MENU);
+
+    // While the magnifier is open the popup is refused in a box.
+    ZC_SetMagnifierOpen(1);
+    ASSERT_EQ(USR_LoadReplyScript("messagebox \"Magnifier is open\" \"Close magnifier window first\" ok\n"
+                                  "menu position 0\n",
+                                  nullptr),
+              0);
+    rightClick();
+    EXPECT_EQ(USR_RepliesLeft(), 1);
+    ZC_SetMagnifierOpen(0);
+}
+
 }  // namespace
 
 TEST_F(ControlTest, TheAboutBoxAndThePropertyPageAreModalDialogs)
