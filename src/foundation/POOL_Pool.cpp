@@ -3,15 +3,77 @@
 #include <cstdlib>
 #include <cstring>
 
-// Blocks are laid out on a 16-byte stride so that any record (doubles, pointers) placed in one
-// is properly aligned; the usable size the pool reports stays the size rounded up to 4.
-static constexpr uint32_t _POOL_Alignment = 16;
-static_assert(sizeof(PoolBlockHeader) % _POOL_Alignment == 0, "the header keeps blocks aligned");
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define _POOL_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define _POOL_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+// Sanitized builds keep a poisoned zone behind every block, so that a record written past its
+// block's size is caught instead of overwriting its neighbour's header.
+static constexpr size_t _POOL_RedZone = 16;
+#else
+#define _POOL_POISON(address, size) ((void)(address), (void)(size))
+#define _POOL_UNPOISON(address, size) ((void)(address), (void)(size))
+static constexpr size_t _POOL_RedZone = 0;
+#endif
+
+// Blocks are aligned to 16 bytes so that any record (doubles, pointers) placed in one is
+// properly aligned; the one-word header sits in the 8 bytes just ahead of each block, so the
+// first header starts 8 bytes into the data area and the stride is a multiple of 16. A free
+// block's body holds its free-list links, so it is at least their size whatever the usable
+// size is.
+static constexpr size_t _POOL_Alignment = 16;
+static constexpr size_t _POOL_FirstHeader = _POOL_Alignment - sizeof(PoolBlockHeader);
+
+// The free-list links a free block keeps in its body.
+struct _POOL_FreeLinks {
+    PoolBlockHeader* next;
+    PoolBlockHeader* previous;
+};
+
+static constexpr uintptr_t _POOL_FreeMark = 1;
+
+static size_t _POOL_Body(const BlockPool* pool)
+{
+    size_t body = pool->blockSize < sizeof(_POOL_FreeLinks) ? sizeof(_POOL_FreeLinks) : pool->blockSize;
+    return (body + sizeof(PoolBlockHeader) - 1) / sizeof(PoolBlockHeader) * sizeof(PoolBlockHeader);
+}
 
 static size_t _POOL_Stride(const BlockPool* pool)
 {
-    size_t body = (pool->blockSize + _POOL_Alignment - 1) / _POOL_Alignment * _POOL_Alignment;
-    return sizeof(PoolBlockHeader) + body;
+    const size_t bytes = sizeof(PoolBlockHeader) + _POOL_Body(pool) + _POOL_RedZone;
+    return (bytes + _POOL_Alignment - 1) / _POOL_Alignment * _POOL_Alignment;
+}
+
+// Bytes of a chunk's data area: the lead before the first header and every block, rounded to
+// the alignment as the aligned allocation asks.
+static size_t _POOL_AreaSize(const BlockPool* pool)
+{
+    return _POOL_FirstHeader + _POOL_Stride(pool) * pool->blocksPerChunk + sizeof(PoolBlockHeader);
+}
+
+static PoolBlockHeader* _POOL_Header(const PoolChunk* chunk, const BlockPool* pool, uint32_t index)
+{
+    return reinterpret_cast<PoolBlockHeader*>(chunk->dataArea + _POOL_FirstHeader + _POOL_Stride(pool) * index);
+}
+
+static _POOL_FreeLinks* _POOL_Links(PoolBlockHeader* header)
+{
+    return reinterpret_cast<_POOL_FreeLinks*>(header + 1);
+}
+
+static bool _POOL_IsFree(const PoolBlockHeader* header)
+{
+    return (reinterpret_cast<uintptr_t>(header->owner) & _POOL_FreeMark) != 0;
+}
+
+static PoolChunk* _POOL_Owner(const PoolBlockHeader* header)
+{
+    return reinterpret_cast<PoolChunk*>(reinterpret_cast<uintptr_t>(header->owner) & ~_POOL_FreeMark);
+}
+
+static void _POOL_MarkFree(PoolBlockHeader* header, PoolChunk* owner, bool free)
+{
+    header->owner = reinterpret_cast<PoolChunk*>(reinterpret_cast<uintptr_t>(owner) | (free ? _POOL_FreeMark : 0));
 }
 
 int POOL_Create(BlockPool** pool, uint32_t blocksPerChunk, uint32_t blockSize)
@@ -49,12 +111,12 @@ PoolChunk* POOL_AddChunk(BlockPool* pool)
     if (!pool)
         return nullptr;
     size_t stride = _POOL_Stride(pool);
-    if (stride != 0 && pool->blocksPerChunk > SIZE_MAX / stride)
+    if (stride != 0 && pool->blocksPerChunk > (SIZE_MAX - _POOL_Alignment) / stride)
         return nullptr;
     PoolChunk* chunk = static_cast<PoolChunk*>(std::malloc(sizeof(PoolChunk)));
     if (!chunk)
         return nullptr;
-    chunk->dataArea = static_cast<unsigned char*>(std::aligned_alloc(_POOL_Alignment, stride * pool->blocksPerChunk));
+    chunk->dataArea = static_cast<unsigned char*>(std::aligned_alloc(_POOL_Alignment, _POOL_AreaSize(pool)));
     if (!chunk->dataArea) {
         std::free(chunk);
         return nullptr;
@@ -62,16 +124,16 @@ PoolChunk* POOL_AddChunk(BlockPool* pool)
     // Every block on the free list in address order, the lowest first.
     PoolBlockHeader* previous = nullptr;
     for (uint32_t i = 0; i < pool->blocksPerChunk; ++i) {
-        PoolBlockHeader* header = reinterpret_cast<PoolBlockHeader*>(chunk->dataArea + stride * i);
-        header->owner = chunk;
-        header->inUse = 0;
-        header->previousFree = previous;
-        header->nextFree = nullptr;
+        PoolBlockHeader* header = _POOL_Header(chunk, pool, i);
+        _POOL_MarkFree(header, chunk, true);
+        *_POOL_Links(header) = _POOL_FreeLinks{nullptr, previous};
         if (previous)
-            previous->nextFree = header;
+            _POOL_Links(previous)->next = header;
+        _POOL_POISON(reinterpret_cast<unsigned char*>(header) + sizeof(PoolBlockHeader) + _POOL_Body(pool),
+                     _POOL_RedZone);
         previous = header;
     }
-    chunk->freeHead = reinterpret_cast<PoolBlockHeader*>(chunk->dataArea);
+    chunk->freeHead = _POOL_Header(chunk, pool, 0);
     chunk->freeTail = previous;
     chunk->freeCount = pool->blocksPerChunk;
     chunk->newer = nullptr;
@@ -98,14 +160,13 @@ int POOL_Alloc(BlockPool* pool, void** block)
     if (!chunk)
         return 1;
     PoolBlockHeader* header = chunk->freeHead;
-    chunk->freeHead = header->nextFree;
+    chunk->freeHead = _POOL_Links(header)->next;
     if (chunk->freeHead)
-        chunk->freeHead->previousFree = nullptr;
+        _POOL_Links(chunk->freeHead)->previous = nullptr;
     else
         chunk->freeTail = nullptr;
-    header->nextFree = nullptr;
-    header->previousFree = nullptr;
-    header->inUse = 1;
+    *_POOL_Links(header) = _POOL_FreeLinks{nullptr, nullptr};
+    _POOL_MarkFree(header, chunk, false);
     --chunk->freeCount;
     *block = header + 1;
     return 0;
@@ -124,12 +185,12 @@ int POOL_AllocZero(BlockPool* pool, void** block)
 // read, so a block given back after its chunk was freed (or a foreign pointer) is caught.
 static bool _POOL_OwnsAddress(const BlockPool* pool, const void* block)
 {
-    size_t stride = _POOL_Stride(pool);
-    size_t span = stride * pool->blocksPerChunk;
+    const size_t stride = _POOL_Stride(pool);
+    const size_t lead = _POOL_FirstHeader + sizeof(PoolBlockHeader);
     const unsigned char* address = static_cast<const unsigned char*>(block);
     for (const PoolChunk* chunk = pool->newestChunk; chunk; chunk = chunk->older)
-        if (address > chunk->dataArea && address < chunk->dataArea + span)
-            return (address - chunk->dataArea - sizeof(PoolBlockHeader)) % stride == 0;
+        if (address >= chunk->dataArea + lead && address < chunk->dataArea + lead + stride * pool->blocksPerChunk)
+            return (address - chunk->dataArea - lead) % stride == 0;
     return false;
 }
 #endif
@@ -143,14 +204,13 @@ int POOL_Free(BlockPool* pool, void* block)
         return 1;
 #endif
     PoolBlockHeader* header = static_cast<PoolBlockHeader*>(block) - 1;
-    if (header->inUse != 1)
+    if (_POOL_IsFree(header))
         return 1;  // already given back: pushing it twice would hand it out twice
-    PoolChunk* chunk = header->owner;
-    header->inUse = 0;
-    header->previousFree = nullptr;
-    header->nextFree = chunk->freeHead;
+    PoolChunk* chunk = _POOL_Owner(header);
+    _POOL_MarkFree(header, chunk, true);
+    *_POOL_Links(header) = _POOL_FreeLinks{chunk->freeHead, nullptr};
     if (chunk->freeHead)
-        chunk->freeHead->previousFree = header;
+        _POOL_Links(chunk->freeHead)->previous = header;
     else
         chunk->freeTail = header;
     chunk->freeHead = header;
@@ -175,6 +235,7 @@ int POOL_ReleaseChunk(BlockPool* pool, PoolChunk* chunk, int force)
     else
         pool->oldestChunk = chunk->newer;
     --pool->chunkCount;
+    _POOL_UNPOISON(chunk->dataArea, _POOL_AreaSize(pool));
     std::free(chunk->dataArea);
     std::free(chunk);
     return 0;

@@ -7,12 +7,12 @@
 
 struct PoolChunk;
 
-// Ahead of every block in a chunk's data area.
+// Ahead of every block in a chunk's data area: one word, so that small records do not pay
+// three more for links they need only while free. A free block keeps its free-list links (next,
+// previous) in its own first bytes, and marks itself free in the low bit of its owner word, so
+// that a second POOL_Free of a block is refused; a block handed out holds its plain owner.
 struct PoolBlockHeader {
-    PoolBlockHeader* nextFree;      // next block on the chunk's free list
-    PoolBlockHeader* previousFree;  // previous block on the free list
     PoolChunk* owner;               // the chunk whose data area holds the block; never changes
-    uintptr_t inUse;                // 1 while handed out: a second POOL_Free of the block is refused
 };
 
 // One chunk: one allocation of blocksPerChunk blocks.
