@@ -33,14 +33,9 @@ RefChunk* REF_NewChunk(RefHandlePool* pool)
     chunk->previous = nullptr;
     chunk->nextUnused = 0;
     for (uint32_t i = 0; i < pool->handlesPerChunk; ++i) {
-        RefHandle& handle = chunk->handles[i];
-        handle.chunk = chunk;
-        handle.previous = i > 0 ? &chunk->handles[i - 1] : nullptr;
-        handle.next = i + 1 < pool->handlesPerChunk ? &chunk->handles[i + 1] : nullptr;
-        handle.state = 0;
+        chunk->handles[i].chunk = chunk;
+        chunk->handles[i].state = 0;
     }
-    chunk->freeHead = &chunk->handles[0];
-    chunk->freeTail = &chunk->handles[pool->handlesPerChunk - 1];
     chunk->freeCount = pool->handlesPerChunk;
 #ifndef NDEBUG
     _REF_LiveArrays[chunk->handles] = chunk->handles + pool->handlesPerChunk;
@@ -120,18 +115,6 @@ int REF_NewHandle(RefHandlePool* pool, RefReleaseFunction release, uintptr_t fir
     if (!chunk)
         return 1;
     RefHandle* made = &chunk->handles[chunk->nextUnused++];
-    // Unlink from the free list: a handle never handed out may sit anywhere on it once others
-    // were given back and appended behind it.
-    if (made->previous)
-        made->previous->next = made->next;
-    else
-        chunk->freeHead = made->next;
-    if (made->next)
-        made->next->previous = made->previous;
-    else
-        chunk->freeTail = made->previous;
-    made->next = nullptr;
-    made->previous = nullptr;
     made->count = 0;
     made->firstValue = firstValue;
     made->secondValue = secondValue;
@@ -168,16 +151,9 @@ int REF_ReturnHandle(RefHandle* handle)
         return 1;
 #endif
     if (handle->state != 1)
-        return 1;  // given back already: a second append would corrupt the free list
+        return 1;  // given back already: counting it twice would free the chunk under live handles
     RefChunk* chunk = handle->chunk;
     handle->state = 2;
-    handle->next = nullptr;
-    handle->previous = chunk->freeTail;
-    if (chunk->freeTail)
-        chunk->freeTail->next = handle;
-    else
-        chunk->freeHead = handle;
-    chunk->freeTail = handle;
     ++chunk->freeCount;
     if (chunk->freeCount == chunk->pool->handlesPerChunk)
         REF_FreeChunk(chunk);

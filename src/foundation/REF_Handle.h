@@ -11,16 +11,16 @@ struct RefHandlePool;
 // Called once, when a handle's count drops from 1 to 0, with the handle's two values.
 typedef int32_t (*RefReleaseFunction)(uintptr_t firstValue, uintptr_t secondValue);
 
-// One handle.
+// One handle. Handles given back are never handed out again, so a chunk needs no list of its
+// free handles: its free count alone tells when every handle it handed out is back, and a
+// handle carries no free-list links (every object of the toolkit has one handle).
 struct RefHandle {
     RefChunk* chunk;             // the chunk whose array holds the handle
-    RefHandle* next;             // next on the chunk's free list while free
-    RefHandle* previous;         // previous on the free list while free
     int32_t count;               // reference count, 0 when handed out
+    uint32_t state;              // 0 never handed out, 1 handed out, 2 given back
     uintptr_t firstValue;        // the caller's first value
     uintptr_t secondValue;       // the caller's second value
     RefReleaseFunction release;  // called when the count drops from 1 to 0; may be null
-    uint32_t state;              // 0 never handed out, 1 handed out, 2 given back
 };
 
 // One chunk of handles.
@@ -30,8 +30,6 @@ struct RefChunk {
     RefChunk* previous;          // previous chunk
     RefHandle* handles;          // handlesPerChunk handles
     uint32_t nextUnused;         // index of the next handle never handed out
-    RefHandle* freeHead;         // free list head
-    RefHandle* freeTail;         // free list tail
     uint32_t freeCount;          // handles never handed out plus handles given back
 };
 
@@ -56,6 +54,6 @@ void REF_Release(RefHandle* handle);       // subtracts 1; the callback runs whe
 // Answers 1 (nothing done) for a null handle or one already given back.
 int REF_ReturnHandle(RefHandle* handle);
 void REF_DestroyPool(RefHandlePool* pool); // frees every chunk and the pool; no callback runs
-RefChunk* REF_NewChunk(RefHandlePool* pool);  // a chunk with all its handles on its free list, not linked; null when memory runs out
+RefChunk* REF_NewChunk(RefHandlePool* pool);  // a chunk whose handles are all free, not linked; null when memory runs out
 RefChunk* REF_AddChunk(RefHandlePool* pool);  // REF_NewChunk linked as the pool's last chunk
 void REF_FreeChunk(RefChunk* chunk);          // unlinks a chunk from its pool and frees it with its handles
