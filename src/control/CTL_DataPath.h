@@ -54,6 +54,7 @@ public:
     void BindMoniker(IMoniker* moniker, IBindCtx* context);
     void ResetData() { OnDataNotify(nullptr, 0, CTL_WHOLE); }
     ULONG References() const { return references_; }
+    bool BindingUnderWay() const { return binding_ != nullptr; }   // started and not stopped yet
 
 protected:
     // Stops a binding still under way: no notification reaches this callback afterwards.

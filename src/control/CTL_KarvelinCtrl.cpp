@@ -206,8 +206,7 @@ LONG CKarvelinCtrl::GetReadyState(HRESULT* failure, std::string* reason) const
     if (failure) *failure = download_.FailureResult();
     if (reason) *reason = download_.FailureText();
     if (download_.GetUrl().empty()) return READYSTATE_UNINITIALIZED;
-    if (OLE_BindingsUnderWay() > 0 && download_.OpenedCount() == 0 && SUCCEEDED(download_.FailureResult()))
-        return READYSTATE_LOADING;
+    if (download_.BindingUnderWay()) return READYSTATE_LOADING;
     return READYSTATE_COMPLETE;
 }
 

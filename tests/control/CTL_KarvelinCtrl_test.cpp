@@ -376,6 +376,7 @@ TEST_F(ControlTest, DestroyingTheControlCancelsItsDownload)
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));  // the first block only
     DispatchMessageA(&msg);
     EXPECT_EQ(OLE_BindingsUnderWay(), 1);
+    EXPECT_EQ(control->GetReadyState(nullptr, nullptr), READYSTATE_LOADING);
     control.reset();
     EXPECT_EQ(OLE_BindingsUnderWay(), 0);
     Pump();

@@ -135,6 +135,10 @@ TEST_F(DialogTest, BadReplyLinesAreRefused)
     EXPECT_EQ(USR_LoadReplyScript("menu id 3\nmessagebox \"a\" yes\n", &line), 1);
     EXPECT_EQ(line, 2);
     EXPECT_EQ(USR_RepliesLeft(), 0);
+    EXPECT_EQ(USR_LoadReplyScript("dialog \"About*\" ok\ndialog \"About*\"\n", &line), 1);  // no button
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(USR_LoadReplyScript("dialog \"About*\" press\n", &line), 1);
+    EXPECT_EQ(USR_RepliesLeft(), 0);
 }
 
 }  // namespace
