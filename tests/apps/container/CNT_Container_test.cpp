@@ -77,8 +77,9 @@ protected:
     Outcome View(const std::string& words) const
     {
         const fs::path out = root / "stdout.txt", err = root / "stderr.txt";
-        const std::string command = std::string("'") + KARVELIN_VIEW + "' " + words + " >'" + out.string() + "' 2>'" +
-                                    err.string() + "'";
+        // Run in the scratch folder: the working folder is where menu definitions are looked for first.
+        const std::string command = "cd '" + root.string() + "' && '" + KARVELIN_VIEW + "' " + words + " >'" +
+                                    out.string() + "' 2>'" + err.string() + "'";
         Outcome run;
         const int status = std::system(command.c_str());
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -163,6 +164,19 @@ TEST_F(ContainerTest, AFileDrawsAtTheSizeAskedAndWithoutADisplayOnlyThePictureIs
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(PngSize(png), std::make_pair(320, 200));
     EXPECT_NE(run.err.find("No display to show the window on"), std::string::npos) << run.err;
+}
+
+TEST_F(ContainerTest, ARightClickRunsThePopupItemTheScriptChooses)
+{
+    std::ofstream(root / "runtredl.men") << "PROGRAM_NAME \"Runtime\"\n"
+                                            "MENU_BAR \"Mark-pulldown_menu\" END\n"
+                                            "POPUP_MENU \"Mark-Here_item\" END\n"
+                                            "MENU_ITEM \"Mark-pulldown_menu\" LABEL \"&Mark\" SUB_ITEMS \"Mark-Here_item\" END END\n"
+                                            "MENU_ITEM \"Mark-Here_item\" LABEL \"&Here\" EXECUTE \"popup-item-chosen\" END\n";
+    const Outcome run = View("'" + kHotspotDrawing.string() + "' -o out.png --batch '" +
+                             Script("rightclick 100 100 menu label \"Here\"\nrightclick 100 100\n").string() + "'");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Count(run.out, "OS executes popup-item-chosen"), 1) << run.out;  // the second is cancelled
 }
 
 TEST_F(ContainerTest, WrongLinesAndScriptsAreRefusedBeforeAnythingRuns)
