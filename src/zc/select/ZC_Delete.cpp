@@ -1,7 +1,7 @@
 // Deleting objects of a window as one undo step, with the repaint of the area they covered.
 #include "zc/select/ZC_Select.h"
 
-#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "toolkit/ZI_Toolkit.h"
@@ -16,18 +16,25 @@ static constexpr float _ZC_DELETE_MARGIN_PIXELS = 6.0f;  // lines drawn wide rea
 // it freed.
 static std::vector<ZI_Object*> _ZC_Distinct(int count, ZI_Object** objects) {
     std::vector<ZI_Object*> distinct;
+    std::unordered_set<ZI_Object*> seen;
     for (int i = 0; objects && i < count; ++i)
-        if (objects[i] && std::find(distinct.begin(), distinct.end(), objects[i]) == distinct.end())
-            distinct.push_back(objects[i]);
+        if (objects[i] && seen.insert(objects[i]).second) distinct.push_back(objects[i]);
     return distinct;
 }
 
-// The ungrouping record of the object's sheet forgets the object.
-static void _ZC_ForgetUngrouped(ZI_Object* object) {
-    ZI_Sheet* sheet = nullptr;
-    if (ZI_GetObjectSheet(object, &sheet) != ZI_OK) return;
-    if (ZC_SheetRecord* record = ZC_GetSheetRecord(sheet))
-        std::replace(record->ungrouped.begin(), record->ungrouped.end(), object, static_cast<ZI_Object*>(nullptr));
+// The ungrouping records of the objects' sheets forget the objects.
+static void _ZC_ForgetUngrouped(const std::vector<ZI_Object*>& objects) {
+    std::unordered_set<ZC_SheetRecord*> records;
+    for (ZI_Object* object : objects) {
+        ZI_Sheet* sheet = nullptr;
+        if (ZI_GetObjectSheet(object, &sheet) != ZI_OK) continue;
+        if (ZC_SheetRecord* record = ZC_GetSheetRecord(sheet)) records.insert(record);
+    }
+    if (records.empty()) return;
+    const std::unordered_set<ZI_Object*> doomed(objects.begin(), objects.end());
+    for (ZC_SheetRecord* record : records)
+        for (ZI_Object*& entry : record->ungrouped)
+            if (doomed.count(entry)) entry = nullptr;
 }
 
 int ZC_DeleteObjects(ZI_Window* window, int count, ZI_Object** objects) {
@@ -48,10 +55,8 @@ int ZC_DeleteObjects(ZI_Window* window, int count, ZI_Object** objects) {
         ZC_RecordUndo(doomed[i], ZI_UNDO_DELETED, i == 0 ? ZC_UNDO_FIRST : ZC_UNDO_MORE);
         ZC_MarkSheetModified(doomed[i]);
     }
-    for (ZI_Object* object : doomed) {
-        _ZC_ForgetUngrouped(object);
-        ZI_DestroyObject(object);
-    }
+    _ZC_ForgetUngrouped(doomed);
+    for (ZI_Object* object : doomed) ZI_DestroyObject(object);
     if (hasArea) ZC_InvalidateArea(window, 1, &areaMinimum, &areaMaximum);
     else ZC_UpdateScrollBars(window, 1, 1);
     return 1;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "toolkit/ZI_Types.h"
@@ -59,6 +60,7 @@ int ZC_DrawSelection(ZI_Window* window);
 struct ZC_GroupCollection {
     std::vector<ZI_Group*> groups;
     std::vector<int32_t> flags;
+    std::unordered_set<ZI_Group*> held;   // the groups above, for the look-up
 };
 // Selects (select 1) or deselects (0) one object and draws it at once on the device; changed
 // becomes 1 when its drawing changed. With showSelection 0 a selected object is treated as

@@ -38,7 +38,7 @@ void ZC_FreeList(ZI_Object** objects) { std::free(objects); }
 int ZC_CollectObjectGroup(ZI_Object* object, ZC_GroupCollection* groups, int32_t flag) {
     ZI_Group* group = nullptr;
     if (!groups || ZI_GetObjectGroup(object, &group) != ZI_OK || !group) return 0;
-    if (std::find(groups->groups.begin(), groups->groups.end(), group) != groups->groups.end()) return 0;
+    if (!groups->held.insert(group).second) return 0;
     groups->groups.push_back(group);
     groups->flags.push_back(flag);
     return 1;
