@@ -6,7 +6,7 @@
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/OPT_Option.h"
 #include "zc/hooks/ZC_Hooks.h"
-#include "zc/seams/ZC_ToolSeam.h"
+#include "zc/prompt/ZC_Prompt.h"
 #include "zc/select/ZC_Select.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/views/ZC_Views.h"

@@ -7,6 +7,7 @@
 #include "zc/cursor/ZC_Cursor.h"
 #include "zc/magnifier/ZC_Magnifier.h"
 #include "zc/menus/ZC_Menus.h"
+#include "zc/prompt/ZC_Prompt.h"
 #include "zc/rubber/ZC_Rubber.h"
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/sheets/ZC_Sheets.h"
@@ -102,6 +103,8 @@ void FillAppHooks() {
     h.PointerMoved = ZC_PointerMovedHook;
     // The magnifier's dialog, device and bitmap.
     ZC_FillMagnifierHooks();
+    // Prompts: their filters, the pointer clip and their side of snapping.
+    ZC_FillPromptHooks();
 }
 
 WindowSystemHooks* ZC_GetWindowSystemHooks() { return &g_windowSystemHooks; }

@@ -18,6 +18,8 @@
 #include "toolkit/ZI_Types.h"
 
 struct ApiLink;
+struct EventSource;
+struct ToolkitEvent;
 struct DidDevice;
 struct WindowState;
 struct RuntimeWindowData;
@@ -37,8 +39,8 @@ constexpr int ZC_ANSWER_CANCEL = 6;
 // 78 are never filled and have no caller either, so those slots are left out as well.
 #define ZC_APP_HOOK_LIST(X)                                                                                   \
     X(0, AboutBox, int, (ZI_Window * window), (window))                                                      \
-    X(1, InputMessageFilter, int, (void* event), (event))                                                    \
-    X(2, InputFilterTest, int, (void* event), (event))                                                       \
+    X(1, InputMessageFilter, int, (EventSource * source, ToolkitEvent * event, void* prompt), (source, event, prompt)) \
+    X(2, InputFilterTest, int, (EventSource * source, ToolkitEvent * event, void* prompt), (source, event, prompt)) \
     X(6, UpdateScrollBars, int, (ZI_Window * window, int horizontal, int vertical), (window, horizontal, vertical)) \
     X(7, ShowRulers, int, (ZI_Window * window, int on), (window, on))                                        \
     X(10, SetBusyCursor, int, (ZI_Window * window), (window))                                                \

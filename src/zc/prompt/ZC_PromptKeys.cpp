@@ -1,14 +1,22 @@
 #include "zc/prompt/ZC_PromptKeys.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
+#include "did/draw/DID_Event.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Window.h"
 #include "zc/common/ZC_Utilities.h"
+#include "zc/cursor/ZC_Cursor.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/prompt/ZC_Prompt.h"
+#include "zc/prompt/ZC_PromptFeedback.h"
 #include "zc/rubber/ZC_Rubber.h"
+#include "zc/snap/ZC_Snap.h"
+#include "zc/state/ZC_Globals.h"
+#include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
 
 namespace {
@@ -144,4 +152,166 @@ int ZC_DisplayCoords(ZI_Window* window, PromptState* prompt, DidPair current, in
         ZC_CoordsText(prompt->promptType, snapMode, current, prompt->pointCount > 0 ? &prompt->lastWorld : nullptr);
     if (text.empty()) return 0;
     return ZC_ShowMessage(window, text.c_str(), nullptr, 0);
+}
+
+// ---- one-letter keys ----
+
+namespace {
+
+constexpr int _ZC_KEY_CODE_CHARACTER = 1;   // a character message
+constexpr int _ZC_KEY_CODE_LEFT = 13, _ZC_KEY_CODE_UP = 14, _ZC_KEY_CODE_RIGHT = 15, _ZC_KEY_CODE_DOWN = 16;
+constexpr float _ZC_KEY_SEARCH_PIXELS = 25.0f, _ZC_KEY_WIDE_SEARCH_PIXELS = 100.0f;
+
+int (*g_undo)(ZI_Window*) = nullptr;
+
+int _ZC_ArrowVirtualKey(int keyCode) {
+    switch (keyCode) {
+    case _ZC_KEY_CODE_LEFT: return _ZC_VK_LEFT;
+    case _ZC_KEY_CODE_UP: return _ZC_VK_UP;
+    case _ZC_KEY_CODE_RIGHT: return _ZC_VK_RIGHT;
+    case _ZC_KEY_CODE_DOWN: return _ZC_VK_DOWN;
+    default: return 0;
+    }
+}
+
+DidPair _ZC_PointerWorld(const PromptState* prompt) { return ZC_PromptToWorld(prompt, prompt->pointer); }
+
+// The geometry near the pointer for a snap key: 25 pixels around it, else 100.
+SnapScene _ZC_KeyScene(const SnapPromptSide& side, DidPair point) {
+    SnapScene scene;
+    if (!side.collect) return scene;
+    side.collect(side.argument, point, _ZC_KEY_SEARCH_PIXELS * side.worldPerPixel, &scene);
+    if (scene.paths.empty() && scene.vertices.empty() && scene.circles.empty())
+        side.collect(side.argument, point, _ZC_KEY_WIDE_SEARCH_PIXELS * side.worldPerPixel, &scene);
+    return scene;
+}
+
+int _ZC_SnapKey(PromptState* prompt, int letter) {
+    SnapPromptSide side;
+    if (!ZC_PromptSnapSide(prompt, &side)) return ZC_KEY_REDRAW;
+    SnapWork* work = &prompt->snap;
+    const DidPair point = _ZC_PointerWorld(prompt);
+    const SnapScene scene = _ZC_KeyScene(side, point);
+    const float reach = _ZC_KEY_SEARCH_PIXELS * side.worldPerPixel;
+    work->bestDistance = 1.0e25f;
+    int found = 0;
+    switch (letter) {
+    case 'c': found = ZC_SnapCentre(work, scene, point, reach); break;
+    case 'g': found = ZC_SnapGrid(work, &side, point); break;
+    case 'i': found = ZC_SnapIntersection(work, scene, point); break;
+    case 'm': found = ZC_SnapMidpointKey(work, scene, point); break;
+    case 'p': found = ZC_SnapDataPoint(work, &side, scene, point); break;
+    case 's': found = ZC_SnapEqualLength(work, &side, side.currentWorld); break;
+    case 't': found = ZC_SnapTouch(work, scene, point, reach); break;
+    case 'v': found = ZC_SnapParallel(work, &side, point); break;
+    default: break;
+    }
+    work->keyPointFlag = found ? 1 : 0;
+    return found ? ZC_KEY_POINT : ZC_KEY_REDRAW;
+}
+
+// An edit command named by a key in a selection: kept as the last edit command, and the
+// selection ends with the pointer as its one point.
+int _ZC_EditCommand(PromptState* prompt, const char* name, const char* argument) {
+    char* words[3] = {const_cast<char*>(name), const_cast<char*>(argument), nullptr};
+    ZC_SetLastCommand(nullptr, 1, words, name);
+    prompt->snap.keyPoint = _ZC_PointerWorld(prompt);
+    prompt->snap.keyPointFlag = 1;
+    prompt->flags |= 8;
+    return ZC_KEY_POINT;
+}
+
+int _ZC_SelectionKey(PromptState* prompt, int letter, bool control) {
+    switch (letter) {
+    case 'c': return _ZC_EditCommand(prompt, "Copy", nullptr);
+    case 'd': return _ZC_EditCommand(prompt, "Cut", "-noclipboard");
+    case 'm': return _ZC_EditCommand(prompt, "Move", "-menu");
+    case 'p': return _ZC_EditCommand(prompt, "Paste", nullptr);
+    case 'r': return _ZC_EditCommand(prompt, "Rotate", "-menu");
+    case 's': return _ZC_EditCommand(prompt, "Scale", "-menu");
+    case 'u': return _ZC_EditCommand(prompt, "Undo", nullptr);
+    case 'v': return control ? _ZC_EditCommand(prompt, "Paste", nullptr) : ZC_KEY_REDRAW;
+    case 'x': return _ZC_EditCommand(prompt, "Cut", nullptr);
+    default: return -1;
+    }
+}
+
+// A change of view under a running prompt: the drag list follows it.
+template <class Change>
+int _ZC_ChangeView(PromptState* prompt, Change change) {
+    ZC_HidePromptFeedback(prompt);
+    ZC_KeepDragListWorld(prompt);
+    change();
+    ZC_RecomputeDragList(prompt);
+    return ZC_KEY_REDRAW;
+}
+
+int _ZC_LetterKey(ZI_Window* window, PromptState* prompt, int letter, bool control) {
+    const bool selection = prompt->promptType == 15;
+    if (selection) {
+        const int action = _ZC_SelectionKey(prompt, letter, control);
+        if (action >= 0) return action;
+    }
+    switch (letter) {
+    case 'a':
+        prompt->snap.keyPoint = _ZC_PointerWorld(prompt);
+        prompt->snap.keyPointFlag = 1;
+        return ZC_KEY_POINT;
+    case 'b': {
+        const DidPair world = prompt->snap.mode != ZC_SNAP_NONE ? prompt->snap.keyPoint : _ZC_PointerWorld(prompt);
+        prompt->lastWorld = world;
+        prompt->lastDevice = ZC_PromptToDevice(prompt, world);
+        prompt->snap.lastAccepted = world;
+        ZC_SetLastPromptPoint(world, prompt->lastDevice);
+        return ZC_KEY_REDRAW;
+    }
+    case 'd': return ZC_KEY_BACK_UP;
+    case 'e': return ZC_KEY_FINISH;
+    case 'f': return _ZC_ChangeView(prompt, [&] { ZC_ZoomToFit(window); });
+    case 'k': AppHook_SnapHook(prompt); return ZC_KEY_REDRAW;
+    case 'r': {
+        WindowState* state = ZC_GetWindowState(window);
+        if (!state || !ZC_RepeatLastPoints(prompt, state->lastPoints, _ZC_PointerWorld(prompt))) return ZC_KEY_REDRAW;
+        ZC_HidePromptFeedback(prompt);
+        return ZC_KEY_DONE;
+    }
+    case 'u':
+        if (g_undo) g_undo(window);
+        ZC_SetCursor(window, prompt->cursorKind);
+        return ZC_KEY_REDRAW;
+    case 'x': return ZC_KEY_REDRAW;
+    default: return _ZC_SnapKey(prompt, letter);
+    }
+}
+
+}  // namespace
+
+void ZC_SetPromptUndo(int (*undo)(ZI_Window* window)) { g_undo = undo; }
+
+int ZC_HandlePromptKey(ZI_Window* window, PromptState* prompt, const ToolkitEvent* event) {
+    if (!prompt || !event || prompt->promptType == 16) return ZC_KEY_REDRAW;
+    const int arrow = _ZC_ArrowVirtualKey(event->keyCode);
+    if (arrow) return ZC_ArrowKeyMove(window, prompt, arrow, event->time) ? ZC_KEY_MOVED : ZC_KEY_REDRAW;
+    prompt->snap.keyPointFlag = 0;
+    if (event->keyCode != _ZC_KEY_CODE_CHARACTER) return ZC_KEY_REDRAW;
+    const int character = static_cast<unsigned char>(event->character[0]);
+    const bool control = (event->modifiers & EVS_MOD_CONTROL) != 0;
+    if (character == '\r' || character == '\n') {
+        if (prompt->promptType != 15) return ZC_KEY_REDRAW;
+        if (WindowState* state = ZC_GetWindowState(window)) state->zoomBoxData = 1;
+        prompt->snap.keyPoint = _ZC_PointerWorld(prompt);
+        prompt->snap.keyPointFlag = 1;
+        return ZC_KEY_POINT;
+    }
+    if (character == '+' || character == '-') {
+        DidPair at{};
+        ZC_DevicePointToUnits(window, ZC_UNITS_WORLD, &at, prompt->pointer);
+        return _ZC_ChangeView(prompt, [&] { ZC_ZoomAboutPoint(window, character == '+' ? 1 : 0, at.x, at.y); });
+    }
+    // Control turns letters into control characters; the letter is what counts.
+    int letter = character;
+    if (letter >= 1 && letter <= 26) letter += 'a' - 1;
+    letter = std::tolower(letter);
+    if (letter < 'a' || letter > 'z') return ZC_KEY_REDRAW;
+    return _ZC_LetterKey(window, prompt, letter, control);
 }

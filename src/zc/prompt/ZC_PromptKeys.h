@@ -11,6 +11,7 @@
 #include "toolkit/ZI_Types.h"
 
 struct PromptState;
+struct ToolkitEvent;
 
 // The arrow step goes back to one pixel at every prompt's start.
 void ZC_ResetArrowStep();
@@ -32,3 +33,19 @@ std::string ZC_CoordsText(int promptType, int snapMode, DidPair current, const D
 // Shows the read-out of the window's prompt in its message line when the read-out flag is 1;
 // an unknown type is reported on standard error. 1 shown.
 int ZC_DisplayCoords(ZI_Window* window, PromptState* prompt, DidPair current, int snapMode);
+
+// What a key asks of the running prompt.
+enum ZC_PromptKeyAction : int {
+    ZC_KEY_REDRAW = 0,   // nothing but a redraw (also: a snap key that found nothing)
+    ZC_KEY_POINT = 1,    // the key point is set: it is accepted at once
+    ZC_KEY_BACK_UP = 2,  // the last point is taken back (or the prompt cancelled)
+    ZC_KEY_FINISH = 3,   // the prompt finishes with the points it has
+    ZC_KEY_MOVED = 4,    // an arrow moved the pointer: the motion that follows redraws
+    ZC_KEY_DONE = 5,     // handled entirely (the exit code may be set)
+};
+// A key pressed in the drawing area of the window's running prompt (nothing in magnifier
+// prompts): the one-letter snaps, back-up, finish, zoom, undo and repeat, the arrows, and in a
+// selection the edit commands that end it with the pointer as its one point.
+int ZC_HandlePromptKey(ZI_Window* window, PromptState* prompt, const ToolkitEvent* event);
+// Undo of one step for the "u" key (the selection module installs it; none: "u" only redraws).
+void ZC_SetPromptUndo(int (*undo)(ZI_Window* window));

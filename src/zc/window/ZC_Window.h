@@ -15,6 +15,7 @@
 
 #include "platform/user/USR_Types.h"
 #include "toolkit/ZI_Types.h"
+#include "zc/snap/ZC_Snap.h"
 
 struct DidDevice;
 struct EventSource;
@@ -84,15 +85,21 @@ struct PromptConstraint {
     float angle = 0.0f;
 };
 
-// A window's interactive prompt (the prompt code fills it): its descriptor and points.
+// A window's interactive prompt (the prompt code fills it, zc/prompt/ZC_Prompt.h): its request,
+// the points entered so far and the state of the event loop that takes them.
+typedef void (*PromptFeedback)(PromptState* prompt);
 struct PromptState {
     int32_t pointOption = 0;
+    std::string optionName = "xy";      // the command-line option that gives points
+    int32_t optionMinimum = 1;          // letters of it that must be given
+    std::vector<std::string> texts;     // up to three texts shown on the status line, one per point
+    int32_t lastTextIndex = 0;
     int32_t promptType = 0;
     int32_t minimumPoints = 0;
     int32_t maximumPoints = 0;
     std::string promptText;
     std::string secondText;
-    DidPair lastWorldPoint;
+    DidPair lastWorldPoint;             // the window's last point, kept for queries
     LocatorHolder* locator = nullptr;   // its holder, given when the window is made
     PromptConstraint constraint;
     int32_t cursorKind = 0;             // the cursor the prompt shows (7: no pointer)
@@ -101,14 +108,37 @@ struct PromptState {
     DidPair previousDevice, previousWorld;
     DidPair lastDevice, lastWorld;      // the last point, in device pixels and world units
     int32_t pointCount = 0;
-    std::vector<DidPair> points;        // up to ZC_PROMPT_MAX_POINTS
+    std::vector<DidPair> points;        // the world points entered (the prompt owns them)
+    DidPair* callerPoints = nullptr;    // also copied here at the end, up to callerCapacity
+    size_t callerCapacity = 0;
+    std::vector<DidPair> devicePoints;  // maximum + 1 of them, non-empty exactly while a prompt runs
     void (*followCallback)(void*) = nullptr;   // pointer-follow callback
     void* followArgument = nullptr;
     int32_t followInterval = 0;
-    int32_t exitCode = 0;               // 2 finished, 3 aborted, 4 ended by a key
+    int32_t exitCode = 0;               // 0 running, 1 point accepted, 2 finished, 3 aborted, 4 cancelled
     int32_t readout = 0;                // 1: the coordinate read-out is shown
     DidPair firstDevice;                // the pointer when the locator began, (-1, -1) outside
     DidPair locatorMaximum;             // the drawing area's last column and row
+    DidPair pointer;                    // device position of the last motion, (-1, -1) when gone
+    int32_t pointerGone = 0;            // 1 after the pointer left the window
+    int32_t button = 0;                 // of the accepting event: 1 accept, 2 back up, other finish
+    int32_t buttonHeld = 0;
+    uint32_t pressTime = 0, previousPressTime = 0;
+    int32_t flags = 1;                  // 1 always, 2 Control, 4 Shift, 8 keyboard command, 16 double click
+    int32_t previousFlags = 1;
+    uint32_t eventTime = 0;
+    ZI_Window* window = nullptr;
+    PromptFeedback crosshairFeedback = nullptr;
+    PromptFeedback rubberFeedback = nullptr;
+    void* callerData = nullptr;         // drag list, regular polygon or model-object record
+    int32_t commandMark = 0;            // 1 while an interactive drawing command runs
+    int32_t snapAllowed = 1;
+    int32_t arrowMoved = 0;             // 1 when the last key moved the pointer
+    int32_t feedbackShown = 0;          // 1 while the feedback figures are on the screen
+    int32_t segmentsShown = 0;          // 1 while the entered segments (polylines, sketches) are
+    std::vector<DidPair> dragWorld;     // the drag list in world units while the pointer is away
+    SnapWork snap;                      // key point, snap mode, marker, segment direction and length
+    DidPair snappedPointer;             // the pointer the live snap last ran for
 };
 
 // The window-system side of a runtime window.
@@ -170,6 +200,7 @@ struct WindowState {
     std::string toolName;
     int32_t enterMark = 0;
     float zoomIncrement = 2.0f;
+    int32_t zoomBoxData = 0;       // 1 after Enter ended a selection prompt
     float rotationIncrement = 45.0f;
     float baseAngle = 0.0f;
     std::string windowName;

@@ -1,0 +1,318 @@
+// Point input driven by the platform's input script: points from the command line, the point
+// loop of each kind of prompt, backing up, finishing, aborting, and the filters that let menus
+// and caption buttons end a prompt.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "did/didw/DIDW_Event.h"
+#include "platform/user/USR_Input.h"
+#include "toolkit/ZI_Toolkit.h"
+#include "platform/user/USR_Script.h"
+#include "../ZC_CanvasFixture.h"
+#include "zc/common/ZC_Utilities.h"
+#include "zc/prompt/ZC_Prompt.h"
+
+namespace {
+
+class PromptTest : public CanvasTest {
+protected:
+    void SetUp() override {
+        CanvasTest::SetUp();
+        ASSERT_NE(state->eventSource, nullptr);  // made with the window's device
+        USR_UseVirtualClock(true, 1'000'000'000'000'000);  // the script's waits pass at once
+        EVS_SetEnterFlag(1);
+        SetFocus(canvas);
+        hooks = ZC_GetAppHooks();
+        hooks->StatusText = [](ZI_Window*, const char* text) {
+            statusTexts().push_back(text ? text : "(none)");
+            return 1;
+        };
+        statusTexts().clear();
+        // A view of world (0..120, 0..80) on the canvas, and an empty sheet in it.
+        ZI_WindowProperties view{};
+        view.viewWidth = 120.0f;
+        view.viewCentreX = 60.0f;
+        view.viewCentreY = 40.0f;
+        view.pixelWidth = 120;
+        view.pixelHeight = 80;
+        ASSERT_EQ(ZI_PutWindowProperties(window, &view,
+                                         ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
+                                             ZI_WIN_PROP_PIXEL_HEIGHT),
+                  ZI_OK);
+        ZI_SheetProperties sheetProperties{};
+        sheetProperties.sheetType = ZI_SHEET_BASE;
+        sheetProperties.scale = 1.0f;
+        sheetProperties.visible = 1;
+        ASSERT_EQ(ZI_CreateSheet(window, nullptr, &sheetProperties, &sheet), ZI_OK);
+        ZI_SetActiveSheet(sheet);
+    }
+    void TearDown() override {
+        USR_ClearInputScript();
+        USR_UseVirtualClock(false, 0);
+        EVS_SetEnterFlag(0);
+        CanvasTest::TearDown();
+    }
+    static std::vector<std::string>& statusTexts() {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+    // The screen position of a canvas pixel, as the script wants it.
+    std::string At(int x, int y) const {
+        POINT point{x, y};
+        ClientToScreen(canvas, &point);
+        return std::to_string(point.x) + " " + std::to_string(point.y);
+    }
+    void Script(const std::string& text) { ASSERT_EQ(USR_LoadInputScript(text.c_str(), nullptr), 0) << text; }
+    int Run(int kind, void* callerData = nullptr) {
+        EXPECT_EQ(ZC_SetupPrompt(&state->prompt, kind, nullptr, 0, callerData), 1);
+        return ZC_InteractivePrompt(window);
+    }
+    DidPair World(int x, int y) const {
+        DidPair world{};
+        ZC_DevicePointToUnits(window, state->prompt.units, &world, DidPair{float(x), float(y)});
+        return world;
+    }
+    void ExpectPoint(size_t index, int x, int y) const {
+        ASSERT_LT(index, state->prompt.points.size());
+        const DidPair expected = World(x, y);
+        EXPECT_FLOAT_EQ(state->prompt.points[index].x, expected.x) << index;
+        EXPECT_FLOAT_EQ(state->prompt.points[index].y, expected.y) << index;
+    }
+    AppHooks* hooks = nullptr;
+    ZI_Sheet* sheet = nullptr;
+};
+
+TEST_F(PromptTest, PointsFromTheCommandLineNeedNoInteraction) {
+    ASSERT_EQ(ZC_SetupPrompt(&state->prompt, ZC_REQUEST_LINE, nullptr, 0, nullptr), 1);
+    char w0[] = "addline", w1[] = "-xy", w2[] = "1", w3[] = "2", w4[] = "-x", w5[] = "3.5", w6[] = "-4", w7[] = "-c";
+    char* words[] = {w0, w1, w2, w3, w4, w5, w6, w7, nullptr};
+    int count = 8;
+    EXPECT_EQ(ZC_GetPoints(window, &count, words), 1);
+    ASSERT_EQ(state->prompt.pointCount, 2);
+    EXPECT_FLOAT_EQ(state->prompt.points[1].x, 3.5f);
+    EXPECT_FLOAT_EQ(state->prompt.points[1].y, -4.0f);
+    EXPECT_EQ(count, 2);  // the options and their values are taken out
+    EXPECT_STREQ(words[1], "-c");
+
+    // One pair for a two-point request: not complete, and no prompt runs.
+    char* one[] = {w0, w1, w2, w3, nullptr};
+    count = 4;
+    EXPECT_EQ(ZC_GetPoints(window, &count, one), 0);
+    EXPECT_EQ(state->prompt.pointCount, 1);
+    EXPECT_TRUE(statusTexts().empty());
+}
+
+TEST_F(PromptTest, AMenuCommandGivenPointsBecomesAnInteractiveFollowUp) {
+    ZC_SetCommandSource(ZC_SOURCE_MENU);
+    DidPair out[2] = {};
+    ASSERT_EQ(ZC_SetupPrompt(&state->prompt, ZC_REQUEST_DISPLAY_CENTRE, out, 2, nullptr), 1);
+    char w0[] = "zoom", w1[] = "-xy", w2[] = "7", w3[] = "8";
+    char* words[] = {w0, w1, w2, w3, nullptr};
+    int count = 4;
+    EXPECT_EQ(ZC_GetPoints(window, &count, words), 1);
+    EXPECT_EQ(ZC_GetCommandSource(), ZC_SOURCE_STARTUP);
+    EXPECT_FLOAT_EQ(out[0].x, 7.0f);
+    EXPECT_FLOAT_EQ(out[0].y, 8.0f);
+}
+
+TEST_F(PromptTest, ALineTakesTwoClicksAndBecomesTheLastPoints) {
+    Script("click left " + At(20, 30) + "\nclick left " + At(60, 50) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 1);
+    ASSERT_EQ(state->prompt.pointCount, 2);
+    ExpectPoint(0, 20, 30);
+    ExpectPoint(1, 60, 50);
+    ASSERT_EQ(state->lastPoints.size(), 2u);
+    EXPECT_TRUE(state->prompt.devicePoints.empty());  // the prompt has ended
+    const std::vector<std::string> texts = {"Enter line start point", "Enter line end point", "(none)"};
+    EXPECT_EQ(statusTexts(), texts);
+}
+
+TEST_F(PromptTest, APolylineEndsOnASecondClickOnTheSameSpot) {
+    Script("click left " + At(10, 10) + "\nclick left " + At(40, 10) + "\nclick left " + At(40, 40) +
+           "\nwait 400\nclick left " + At(41, 41) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_POLYLINE), 1);
+    ASSERT_EQ(state->prompt.pointCount, 3);
+    ExpectPoint(2, 40, 40);
+}
+
+TEST_F(PromptTest, APolylineEndsOnADoubleClickOrE) {
+    SetClassLongPtrA(canvas, GCL_STYLE, CS_DBLCLKS);
+    Script("click left " + At(10, 10) + "\ndblclick left " + At(50, 20) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_POLYLINE), 1);
+    EXPECT_EQ(state->prompt.pointCount, 3);  // the double click's press and the double click itself
+    EXPECT_TRUE(state->prompt.flags & ZC_PROMPT_FLAG_DOUBLE);
+
+    Script("click left " + At(10, 10) + "\nwait 400\nclick left " + At(30, 10) + "\nkey e\n");
+    EXPECT_EQ(Run(ZC_REQUEST_POLYLINE), 1);
+    EXPECT_EQ(state->prompt.pointCount, 2);
+}
+
+TEST_F(PromptTest, BackingUpTakesThePointBackAndShowsTheEarlierText) {
+    Script("click left " + At(10, 10) + "\nkey d\nclick left " + At(30, 30) + "\nwait 400\nclick left " +
+           At(70, 60) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 1);
+    ASSERT_EQ(state->prompt.pointCount, 2);
+    ExpectPoint(0, 30, 30);
+    ExpectPoint(1, 70, 60);
+    const std::vector<std::string> texts = {"Enter line start point", "Enter line end point", "Enter line start point",
+                                            "Enter line end point", "(none)"};
+    EXPECT_EQ(statusTexts(), texts);
+}
+
+TEST_F(PromptTest, BackingUpWithoutAPointCancels) {
+    Script("key escape\n");  // Escape is a middle-button press: back up
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 0);
+    EXPECT_EQ(state->prompt.exitCode, ZC_PROMPT_CANCELLED);
+    Script("move " + At(30, 30) + "\nkey d\n");  // keys count with the pointer in the drawing area
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 0);
+    EXPECT_EQ(state->prompt.exitCode, ZC_PROMPT_CANCELLED);
+    EXPECT_TRUE(state->lastPoints.empty());
+}
+
+TEST_F(PromptTest, ARightClickAborts) {
+    Script("click left " + At(10, 10) + "\nclick right " + At(30, 30) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 0);
+    EXPECT_EQ(state->prompt.exitCode, ZC_PROMPT_ABORTED);
+    EXPECT_EQ(state->prompt.pointCount, 1);
+    EXPECT_TRUE(state->lastPoints.empty());
+}
+
+TEST_F(PromptTest, TheEndOfInputAbortsInsteadOfWaitingForever) {
+    Script("click left " + At(10, 10) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 0);
+    EXPECT_EQ(state->prompt.exitCode, ZC_PROMPT_ABORTED);
+    // Without an event source there is nothing to wait on at all.
+    EventSource* source = state->eventSource;
+    state->eventSource = nullptr;
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 0);
+    state->eventSource = source;
+    EXPECT_TRUE(state->prompt.devicePoints.empty());
+}
+
+TEST_F(PromptTest, AQuickClickSelectsAtOnePointAndADragGivesTwo) {
+    Script("click left " + At(30, 30) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_SELECT_OBJECTS), 1);
+    EXPECT_EQ(state->prompt.pointCount, 1);
+    ExpectPoint(0, 30, 30);
+
+    Script("press left " + At(20, 20) + "\nwait 300\nmove " + At(40, 30) + "\nmove " + At(70, 50) +
+           "\nwait 300\nrelease left " + At(70, 50) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_SELECT_OBJECTS), 1);
+    ASSERT_EQ(state->prompt.pointCount, 2);
+    ExpectPoint(0, 20, 20);
+    ExpectPoint(1, 70, 50);
+    EXPECT_TRUE(state->lastPoints.empty());  // selections do not replace the last points
+}
+
+TEST_F(PromptTest, ASlowReleaseOnThePressPointStillSelectsAtOnePoint) {
+    Script("press left " + At(30, 30) + "\nwait 500\nrelease left " + At(30, 30) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_SELECT_OBJECTS), 1);
+    EXPECT_EQ(state->prompt.pointCount, 1);
+}
+
+TEST_F(PromptTest, ASketchFollowsTheHeldButtonUntilItsRelease) {
+    Script("press left " + At(10, 10) + "\nmove " + At(20, 12) + "\nkey shift\nmove " + At(30, 15) +
+           "\nkey shift\nrelease left " + At(35, 18) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_SKETCH), 1);
+    ASSERT_EQ(state->prompt.pointCount, 5);  // the press, three moves (the release's own too), the release
+    ExpectPoint(1, 20, 12);
+    ExpectPoint(2, 30, 15);
+    ExpectPoint(4, 35, 18);
+    EXPECT_EQ(state->prompt.exitCode, ZC_PROMPT_FINISHED);
+}
+
+TEST_F(PromptTest, EveryPromptLeavesThePixelsAsTheyWere) {
+    ZC_SetCrosshairPreference(1);
+    const std::vector<uint32_t> before = Pixels();
+    for (int kind : {ZC_REQUEST_LINE, ZC_REQUEST_POLYLINE, ZC_REQUEST_RECTANGLE, ZC_REQUEST_CIRCLE_CENTRE,
+                     ZC_REQUEST_ELLIPSE, ZC_REQUEST_PARALLELOGRAM, ZC_REQUEST_SKETCH, ZC_REQUEST_ZOOM_BOX}) {
+        Script("move " + At(15, 15) + "\npress left " + At(20, 20) + "\nmove " + At(50, 40) + "\nwait 300\nrelease left " +
+               At(50, 40) + "\nmove " + At(60, 25) + "\nmove " + At(70, 60) + "\nkey escape\nkey escape\nkey escape\n");
+        Run(kind);
+        EXPECT_EQ(Pixels(), before) << kind;
+    }
+}
+
+TEST_F(PromptTest, ARepeatedPromptOnTheSameWindowIsRefused) {
+    ASSERT_EQ(ZC_SetupPrompt(&state->prompt, ZC_REQUEST_LINE, nullptr, 0, nullptr), 1);
+    ASSERT_EQ(ZC_PromptInit(window), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ZC_PromptInit(window), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ZC_PromptInit] *** Re-entrant call!***\n");
+    ZC_EndPrompt(window);
+    // A prompt that cannot start takes nothing, so the next one runs.
+    state->prompt.promptType = 42;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ZC_PromptInit(window), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ZC_PromptInit] unknown type (42)\n");
+    ASSERT_EQ(ZC_SetupPrompt(&state->prompt, ZC_REQUEST_LINE, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(ZC_PromptInit(window), 1);
+    ZC_EndPrompt(window);
+}
+
+TEST_F(PromptTest, AnUnknownRequestKindKeepsTheRecord) {
+    ASSERT_EQ(ZC_SetupPrompt(&state->prompt, ZC_REQUEST_RECTANGLE, nullptr, 0, nullptr), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ZC_SetupPrompt(&state->prompt, 31, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ZC_SetupPrompt] Unknown type in ZC_SetupPrompt [31]\n");
+    EXPECT_EQ(state->prompt.promptType, ZC_PROMPT_RECTANGLE);
+    EXPECT_TRUE(state->prompt.texts.empty());
+    int count = 0;
+    EXPECT_EQ(ZC_GetPoints(window, &count, nullptr), 0);  // no texts: no prompt
+}
+
+TEST_F(PromptTest, RequestKindsDescribeTheirPrompts) {
+    const struct {
+        int kind, type, cursor, minimum, maximum, units, snap;
+        const char* lastText;
+    } rows[] = {
+        {0, 4, 1, 3, 3, 0, 1, "Enter callout text point"},  {6, 9, 1, 2, 10000, 0, 0, "Release button to finish"},
+        {13, 14, 11, 1, 1, 0, 1, "Enter text location"},     {14, 16, 7, 1, 1, 1, 0, "Magnify"},
+        {15, 1, 12, 2, 2, 1, 0, "Enter second corner"},      {24, 15, 9, 1, 2, 1, 0, ""},
+        {25, 18, 9, 1, 1, 0, 0, "Indicate model object"},    {30, 15, 9, 1, 1, 1, 0, "Indicate object on hotspot to be made active"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(ZC_SetupPrompt(&state->prompt, row.kind, nullptr, 0, nullptr), 1);
+        const PromptState& p = state->prompt;
+        EXPECT_EQ(p.promptType, row.type) << row.kind;
+        EXPECT_EQ(p.cursorKind, row.cursor) << row.kind;
+        EXPECT_EQ(p.minimumPoints, row.minimum) << row.kind;
+        EXPECT_EQ(p.maximumPoints, row.maximum) << row.kind;
+        EXPECT_EQ(p.units, row.units) << row.kind;
+        EXPECT_EQ(p.snapAllowed, row.snap) << row.kind;
+        EXPECT_EQ(p.texts[static_cast<size_t>(p.lastTextIndex)], row.lastText) << row.kind;
+    }
+    // A caller's array holds the request to its capacity.
+    DidPair points[5];
+    ASSERT_EQ(ZC_SetupPrompt(&state->prompt, ZC_REQUEST_POLYLINE, points, 5, nullptr), 1);
+    EXPECT_EQ(state->prompt.maximumPoints, 5);
+}
+
+TEST_F(PromptTest, AbortingFromOutsideEndsThePromptAtItsNextEvent) {
+    hooks->InputPending = []() {
+        ZI_Window** windows = nullptr;
+        int32_t count = 0;
+        ZI_ListWindows(&windows, &count);
+        for (int32_t i = 0; i < count; ++i) ZC_AbortPrompt(windows[i]);
+        std::free(windows);
+        return 1;
+    };
+    Script("click left " + At(10, 10) + "\nclick left " + At(20, 20) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 0);
+    EXPECT_EQ(state->prompt.exitCode, ZC_PROMPT_ABORTED);
+}
+
+TEST_F(PromptTest, ResetForgetsTheLastPoint) {
+    Script("click left " + At(20, 30) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_ROTATE_ORIGIN), 1);
+    ZC_ResetPromptPoints(window);
+    EXPECT_FLOAT_EQ(state->prompt.lastWorld.x, 0.0f);
+    EXPECT_FLOAT_EQ(ZC_LastPromptWorldPoint().x, 0.0f);
+    EXPECT_FLOAT_EQ(state->prompt.snap.segmentDirection, 500.0f);
+    EXPECT_FLOAT_EQ(state->prompt.snap.edgeAngle, -1.0f);
+}
+
+}  // namespace
