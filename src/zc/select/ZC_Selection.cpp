@@ -6,14 +6,19 @@
 #include <cstdlib>
 
 #include "did/draw/DID_Transform.h"
+#include "toolkit/ZI_Search.h"
 #include "toolkit/ZI_Select.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/common/ZC_Utilities.h"
+#include "zc/cursor/ZC_Cursor.h"
 #include "zc/hotspots/ZC_Hotspots.h"
+#include "zc/prompt/ZC_Prompt.h"
 #include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
 
 static constexpr int _ZC_POINT_MARK_KIND = 0;
+static constexpr float _ZC_PICK_REACH_PIXELS = 2.0f;  // how near a click must come to an object
 
 // The container's objects of the window's types in the state, as a new array: their count, -1
 // when the toolkit refuses.
@@ -112,8 +117,54 @@ int ZC_DrawSelection(ZI_Window* window) {
     return 1;
 }
 
-int ZC_IndicateObjects(ZI_Window* window, ZI_Object*** objects, int) {
-    (void)window;
-    if (objects) *objects = nullptr;
-    return -1;
+static const char* _ZC_IndicateText(int operation) {
+    switch (operation) {
+    case ZC_INDICATE_CHANGE: return "Indicate objects to change";
+    case ZC_INDICATE_COPY: return "Indicate objects to copy";
+    case ZC_INDICATE_CUT: return "Indicate objects to cut";
+    case ZC_INDICATE_DRAG: return "Indicate objects to drag";
+    case ZC_INDICATE_MOVE: return "Indicate objects to move";
+    case ZC_INDICATE_ROTATE: return "Indicate objects to rotate";
+    case ZC_INDICATE_SCALE: return "Indicate objects to scale";
+    case ZC_INDICATE_SAVE: return "Indicate objects to save";
+    default: return "Indicate objects";
+    }
+}
+
+// The box the entered points stand for, in the prompt's units, and how the area walk takes it:
+// one point picks the topmost object within a few pixels of it, two points take what lies
+// wholly inside the box between them.
+static int _ZC_PickBox(ZI_Window* window, const PromptState& prompt, DidRect* box) {
+    const DidPair first = prompt.points[0];
+    if (prompt.points.size() < 2) {
+        float reach = 0.0f;
+        ZC_DeviceToUnitsLength(window, prompt.units, &reach, _ZC_PICK_REACH_PIXELS);
+        *box = DidRect{first.x - reach, first.y - reach, first.x + reach, first.y + reach};
+        return ZI_AREA_TOPMOST;
+    }
+    const DidPair second = prompt.points[1];
+    *box = DidRect{std::min(first.x, second.x), std::min(first.y, second.y), std::max(first.x, second.x),
+                   std::max(first.y, second.y)};
+    return ZI_AREA_WHOLLY_INSIDE;
+}
+
+int ZC_IndicateObjects(ZI_Window* window, ZI_Object*** objects, int operation) {
+    if (!objects) return -1;
+    *objects = nullptr;
+    WindowState* state = ZC_GetWindowState(window);
+    void* active = nullptr;
+    if (!state || !ZC_GetActiveObject(window, &active) || !active) return -1;
+    PromptState* prompt = &state->prompt;
+    // A selection of one or two points in the active sheet's units, with this operation's text.
+    ZC_SetupPrompt(prompt, ZC_REQUEST_SELECT_OBJECTS, nullptr, 0, nullptr);
+    prompt->cursorKind = ZC_CURSOR_SELECTING;
+    prompt->texts.assign(1, _ZC_IndicateText(operation));
+    prompt->lastTextIndex = 0;
+    if (!ZC_GetPoints(window, nullptr, nullptr) || prompt->points.empty()) return -1;
+    DidRect box{};
+    const int mode = _ZC_PickBox(window, *prompt, &box);
+    int32_t count = 0;
+    const uint32_t mask = static_cast<uint32_t>(state->objectTypeMask);
+    if (ZI_SelectInArea(active, &box, objects, &count, mode, ZI_SELECT_SET, mask, nullptr) != ZI_OK) return 0;
+    return count;
 }

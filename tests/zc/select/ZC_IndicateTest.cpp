@@ -1,0 +1,139 @@
+// Picking objects interactively: a click takes the topmost object under it, a drag takes what
+// lies wholly inside its box, an abandoned prompt answers cancelled; driven by the platform's
+// input script on a canvas window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../support/ZI_TestLines.h"
+#include "../ZC_CanvasFixture.h"
+#include "did/didw/DIDW_Event.h"
+#include "platform/user/USR_Input.h"
+#include "platform/user/USR_Script.h"
+#include "commands/table/ZC_CommandTable.h"
+#include "toolkit/ZI_Select.h"
+#include "toolkit/ZI_Toolkit.h"
+#include "zc/select/ZC_Select.h"
+
+namespace {
+
+class IndicateTest : public CanvasTest {
+protected:
+    void SetUp() override {
+        CanvasTest::SetUp();
+        USR_UseVirtualClock(true, 1'000'000'000'000'000);
+        EVS_SetEnterFlag(1);
+        SetFocus(canvas);
+        ZC_GetAppHooks()->StatusText = [](ZI_Window*, const char* text) {
+            statusTexts().push_back(text ? text : "");
+            return 1;
+        };
+        statusTexts().clear();
+        // World (0..120, 0..80) on the 120 by 80 canvas: a pixel a unit, y upwards.
+        ZI_WindowProperties view{};
+        view.viewWidth = 120.0f;
+        view.viewCentreX = 60.0f;
+        view.viewCentreY = 40.0f;
+        view.pixelWidth = 120;
+        view.pixelHeight = 80;
+        ASSERT_EQ(ZI_PutWindowProperties(window, &view,
+                                         ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
+                                             ZI_WIN_PROP_PIXEL_HEIGHT),
+                  ZI_OK);
+        ZI_SheetProperties properties{};
+        properties.scale = 1.0f;
+        properties.visible = 1;
+        ASSERT_EQ(ZI_CreateSheet(window, nullptr, &properties, &sheet), ZI_OK);
+        ZI_SetActiveSheet(sheet);
+        upper = ZI_TestAddLine(sheet, 10, 50, 50, 50);   // canvas row 30
+        lower = ZI_TestAddLine(sheet, 10, 40, 50, 40);   // canvas row 40
+        far = ZI_TestAddLine(sheet, 90, 10, 110, 10);    // canvas row 70
+    }
+    void TearDown() override {
+        USR_ClearInputScript();
+        USR_UseVirtualClock(false, 0);
+        EVS_SetEnterFlag(0);
+        CanvasTest::TearDown();
+    }
+    static std::vector<std::string>& statusTexts() {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+    std::string At(int x, int y) const {
+        POINT point{x, y};
+        ClientToScreen(canvas, &point);
+        return std::to_string(point.x) + " " + std::to_string(point.y);
+    }
+    void Script(const std::string& text) { ASSERT_EQ(USR_LoadInputScript(text.c_str(), nullptr), 0) << text; }
+    // The objects picked for the operation, deselected again for the next pick.
+    std::vector<ZI_Object*> Indicate(int operation, int* answer) {
+        ZI_Object** objects = nullptr;
+        *answer = ZC_IndicateObjects(window, &objects, operation);
+        std::vector<ZI_Object*> picked;
+        for (int i = 0; i < *answer; ++i) picked.push_back(objects[i]);
+        ZC_FreeList(objects);
+        for (ZI_Object* object : {upper, lower, far}) ZI_DeselectObject(object);
+        return picked;
+    }
+
+    ZI_Sheet* sheet = nullptr;
+    ZI_Object* upper = nullptr;
+    ZI_Object* lower = nullptr;
+    ZI_Object* far = nullptr;
+};
+
+TEST_F(IndicateTest, AClickTakesTheObjectUnderIt) {
+    Script("click left " + At(30, 31) + "\n");
+    int answer = 0;
+    EXPECT_EQ(Indicate(ZC_INDICATE_CUT, &answer), std::vector<ZI_Object*>{upper});
+    EXPECT_EQ(answer, 1);
+    ASSERT_FALSE(statusTexts().empty());
+    EXPECT_EQ(statusTexts().front(), "Indicate objects to cut");
+
+    Script("click left " + At(80, 20) + "\n");  // nothing there
+    EXPECT_TRUE(Indicate(ZC_INDICATE_ANY, &answer).empty());
+    EXPECT_EQ(answer, 0);
+}
+
+TEST_F(IndicateTest, ADragTakesWhatLiesInsideItsBox) {
+    Script("press left " + At(60, 45) + "\nwait 300\nmove " + At(30, 35) + "\nmove " + At(5, 25) +
+           "\nwait 300\nrelease left " + At(5, 25) + "\n");
+    int answer = 0;
+    EXPECT_EQ(Indicate(ZC_INDICATE_ANY, &answer), (std::vector<ZI_Object*>{upper, lower}));
+    EXPECT_EQ(answer, 2);
+}
+
+TEST_F(IndicateTest, AnAbandonedPromptOrNoActiveSheetIsCancelled) {
+    Script("key escape\n");
+    int answer = 0;
+    EXPECT_TRUE(Indicate(ZC_INDICATE_ANY, &answer).empty());
+    EXPECT_EQ(answer, -1);
+    ZI_ClearActiveSheet(window);
+    EXPECT_TRUE(Indicate(ZC_INDICATE_ANY, &answer).empty());
+    EXPECT_EQ(answer, -1);
+}
+
+// The delete command picks pass after pass until nothing is indicated; undo puts the objects back.
+TEST_F(IndicateTest, DeleteCommandThenUndo) {
+    state->kind = ZC_KIND_AUTHOR;
+    ZC_SetCommandSource(ZC_SOURCE_MENU);
+    ZC_SetCurrentWindow(window);
+    Script("click left " + At(30, 31) + "\nwait 300\nclick left " + At(100, 70) + "\nwait 300\nkey escape\n");
+    char word[] = "delete";
+    char* words[] = {word, nullptr};
+    EXPECT_EQ(RTCMD_Delete(nullptr, 1, words), 1);
+    std::vector<ZI_Object*> left;
+    for (ZI_Object* object = sheet->objects.first; object; object = object->next) left.push_back(object);
+    EXPECT_EQ(left, std::vector<ZI_Object*>{lower});
+    EXPECT_EQ(window->undoList.count, 2);  // one step a pass
+
+    ZC_Undo(window);
+    ZC_Undo(window);
+    int32_t count = 0;
+    ZI_GetCount(sheet, &count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(sheet->objects.first, upper);
+}
+
+}  // namespace
