@@ -27,8 +27,10 @@ struct HandleTable {
 };
 
 HandleTable& _GDI_Table() {
-    static HandleTable table;
-    return table;
+    // Never destroyed: a module stopped at the process's end still deletes its objects, after
+    // the static objects made later than its start have gone.
+    static HandleTable* const table = new HandleTable();
+    return *table;
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ struct RegState {
 
 RegState& _REG_State()
 {
-    static RegState state;
-    return state;
+    // Never destroyed: a module stopped at the process's end may still read its keys.
+    static RegState* const state = new RegState();
+    return *state;
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ void USR_InitState(UsrState& state);
 
 UsrState& USR_State()
 {
-    static UsrState state;
+    // Never destroyed: a module stopped at the process's end still closes its windows, after the
+    // static objects made later than its start have gone.
+    static UsrState& state = *new UsrState();
     if (!state.initialised) {
         state.initialised = true;
         USR_InitState(state);
