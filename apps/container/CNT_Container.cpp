@@ -171,11 +171,17 @@ int CNT_Run(const ViewOptions& options)
         CNT_Close(&session);
         return 1;
     }
+    // Without a picture to write only a display can show the drawing.
+    if (options.output.empty() && session.host->CanPresent() != S_OK) {
+        std::fprintf(stderr, "no output file given (-o OUT.png) and no display to show the drawing on\n");
+        CNT_Close(&session);
+        return 2;
+    }
     int result = _CNT_Embed(&session, options);
     if (result == 0 && !events.empty()) result = CNT_RunBatch(&session, events);
     if (result == 0 && options.show && session.host->Present(session.window) == E_NOTIMPL)
         std::fprintf(stderr, "No display to show the window on: only %s is written\n", options.output.c_str());
-    if (result == 0) result = _CNT_WritePicture(&session, options.output);
+    if (result == 0 && !options.output.empty()) result = _CNT_WritePicture(&session, options.output);
     CNT_ReportUnanswered(&session);
     CNT_Close(&session);
     return result;

@@ -1,6 +1,7 @@
 // The container: loads the module, embeds one control with a client site and a property bag
 // holding "FileName", pumps messages until the download has run, paints the control's window,
-// runs a batch of events when asked, and writes the window's picture as PNG.
+// runs a batch of events when asked, and writes the window's picture as PNG or shows the window
+// on a display until the person closes it (without an output file, or with --show).
 //
 // Everything it needs of the system is reached through the module's class objects: the control
 // (IOleControlObject) and the platform's host services (IOleHostServices). Results: 0 success,

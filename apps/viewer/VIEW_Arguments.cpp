@@ -47,7 +47,9 @@ int VIEW_ParseArguments(int argc, const char* const* argv, ViewOptions* options,
         }
     }
     if (parsed.file.empty()) return *error = "no drawing given", 1;
-    if (parsed.output.empty()) return *error = "no output file given (-o OUT.png)", 1;
+    // Without a picture to write the drawing can only be shown: whether a display is there is
+    // for the program to find out.
+    if (parsed.output.empty()) parsed.show = true;
     *options = parsed;
     return 0;
 }

@@ -1,5 +1,5 @@
-// The command line of the viewing programs: "FILE|URL -o OUT.png [--size WxH] [--batch SCRIPT]
-// [--show]". Parsing only; it needs nothing of the system.
+// The command line of the viewing programs: "FILE|URL [-o OUT.png] [--size WxH] [--batch SCRIPT]
+// [--show]"; without -o the drawing is only shown. Parsing only; it needs nothing of the system.
 #pragma once
 
 #include <string>
@@ -13,12 +13,12 @@ constexpr int VIEW_MAX_SIDE = 8192;
 // What the command line asks for.
 struct ViewOptions {
     std::string file;                 // the drawing: a path or a URL
-    std::string output;               // the PNG to write
+    std::string output;               // the PNG to write; empty: show only
     int width = VIEW_DEFAULT_WIDTH;   // pixels
     int height = VIEW_DEFAULT_HEIGHT;
     bool sizeGiven = false;           // --size was given (else the control's own size holds)
     std::string batch;                // a script of events to run before the PNG is written
-    bool show = false;                // show the window on a display when a presenter is built in
+    bool show = false;                // show the window on a display when a presenter is built in (set without -o)
 };
 
 // Reads the command line; 1 with a message in error when the line is wrong.

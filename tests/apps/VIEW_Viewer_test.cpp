@@ -461,7 +461,6 @@ TEST(ViewArguments, CommandLines)
     } cases[] = {
         {{"v", "a.cgm", "-o", "a.png"}, true, 600, 600},
         {{"v", "-o", "a.png", "a.cgm", "--size", "2000x1500"}, true, 2000, 1500},
-        {{"v", "a.cgm"}, false, 0, 0},
         {{"v", "-o", "a.png"}, false, 0, 0},
         {{"v", "a.cgm", "-o"}, false, 0, 0},
         {{"v", "a.cgm", "-o", "a.png", "--size", "0x10"}, false, 0, 0},
@@ -486,6 +485,19 @@ TEST(ViewArguments, CommandLines)
             EXPECT_FALSE(error.empty());
         }
     }
+}
+
+TEST(ViewArguments, WithoutAnOutputTheDrawingIsOnlyShown)
+{
+    const char* words[] = {"v", "a.cgm", "--size", "300x200"};
+    ViewOptions options;
+    std::string error;
+    ASSERT_EQ(VIEW_ParseArguments(4, words, &options, &error), 0) << error;
+    EXPECT_TRUE(options.output.empty());
+    EXPECT_TRUE(options.show);
+    const char* written[] = {"v", "a.cgm", "-o", "a.png"};
+    ASSERT_EQ(VIEW_ParseArguments(4, written, &options, &error), 0) << error;
+    EXPECT_FALSE(options.show);
 }
 
 }  // namespace

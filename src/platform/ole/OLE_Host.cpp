@@ -91,6 +91,10 @@ public:
             return E_NOTIMPL;
         return g_presenter->run(window) == 0 ? S_OK : E_FAIL;
     }
+    HRESULT CanPresent() override
+    {
+        return g_presenter && g_presenter->available && g_presenter->run && g_presenter->available() ? S_OK : S_FALSE;
+    }
 
 private:
     bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IOleHostServices); }

@@ -37,6 +37,9 @@ public:
     virtual HRESULT WritePicture(HWND window, const char* path, int* error) = 0;
     // Shows the window through the presenter until it is closed; E_NOTIMPL without one.
     virtual HRESULT Present(HWND window) = 0;
+    // S_OK when Present would show a window now (a presenter is built in and a display is
+    // named), S_FALSE when it would answer E_NOTIMPL.
+    virtual HRESULT CanPresent() = 0;
 };
 
 // A presenter: a real window for the container's window, with its own message pump.

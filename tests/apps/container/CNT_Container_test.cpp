@@ -198,11 +198,16 @@ TEST_F(ContainerTest, WrongLinesAndScriptsAreRefusedBeforeAnythingRuns)
         {Batch("wait soon\n"), 2, "batch4.txt:1: wait needs milliseconds"},
         {"'" + (root / "none.cgm").string() + "' -o x.png", 1, "none.cgm"},
     };
+    // No display named: a line without an output file has nothing to do.
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name)) kept.emplace_back(name, value), ::unsetenv(name);
     for (const Case& c : cases) {
         const Outcome run = View(c.words);
         EXPECT_EQ(run.code, c.code) << c.words;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
+    for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
 }
 
 }  // namespace

@@ -348,9 +348,12 @@ TEST(HostServices, PumpScriptsPictureAndPresenter)
     EXPECT_EQ(error, ENOENT);
 
     EXPECT_EQ(host->Present(window), E_NOTIMPL);  // headless: nothing is built in here
+    EXPECT_EQ(host->CanPresent(), S_FALSE);
     OLE_SetPresenter(&kFakePresenter);
     EXPECT_EQ(host->Present(window), E_NOTIMPL);  // built in, but no display
+    EXPECT_EQ(host->CanPresent(), S_FALSE);
     g_displayThere = true;
+    EXPECT_EQ(host->CanPresent(), S_OK);
     EXPECT_EQ(host->Present(window), S_OK);
     EXPECT_EQ(g_presented, window);
     OLE_SetPresenter(nullptr);

@@ -1,8 +1,10 @@
 // The SDL presenter: real windows for the visible top-level windows, their pictures, and the
 // person's events turned into the platform's input messages.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/display/DSP_Display.h"
 #include "platform/display/DSP_Draw.h"
@@ -66,17 +68,35 @@ static BOOL _DSP_CollectTop(HWND hwnd, LPARAM data)
     return TRUE;
 }
 
+// The title a real window shows: the window's own, else the program's name (a person needs
+// something to tell the window by).
+static std::string _DSP_Title(HWND hwnd)
+{
+    char title[256] = {};
+    GetWindowTextA(hwnd, title, int(sizeof title));
+    return title[0] ? std::string(title) : std::string(program_invocation_short_name);
+}
+
+// A sizing frame, or the program's own main window (a top-level window nobody owns that is no
+// dialog), can be sized by the person; dialogs and owned windows keep their size.
+static bool _DSP_Sizable(HWND hwnd)
+{
+    if (DWORD(GetWindowLongPtrA(hwnd, GWL_STYLE)) & WS_THICKFRAME)
+        return true;
+    char className[16] = {};
+    GetClassNameA(hwnd, className, int(sizeof className));
+    return !GetWindow(hwnd, GW_OWNER) && std::strcmp(className, "#32770") != 0;
+}
+
 static DspWindow* _DSP_MakeWindow(HWND hwnd)
 {
     RECT client{};
     GetClientRect(hwnd, &client);
-    const DWORD style = DWORD(GetWindowLongPtrA(hwnd, GWL_STYLE));
     Uint32 flags = SDL_WINDOW_SHOWN;
-    if (style & WS_THICKFRAME)
+    if (_DSP_Sizable(hwnd))
         flags |= SDL_WINDOW_RESIZABLE;
-    char title[256] = {};
-    GetWindowTextA(hwnd, title, int(sizeof title));
-    SDL_Window* real = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    const std::string title = _DSP_Title(hwnd);
+    SDL_Window* real = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                         std::max(1, int(client.right)), std::max(1, int(client.bottom)), flags);
     if (!real)
         return nullptr;
@@ -113,11 +133,10 @@ void DSP_SdlPresentAll()
         DspWindow* window = DSP_SdlWindowOf(hwnd);
         if (!window && !(window = _DSP_MakeWindow(hwnd)))
             continue;
-        char title[256] = {};
-        GetWindowTextA(hwnd, title, int(sizeof title));
+        const std::string title = _DSP_Title(hwnd);
         if (window->title != title) {
             window->title = title;
-            SDL_SetWindowTitle(window->window, title);
+            SDL_SetWindowTitle(window->window, title.c_str());
         }
         if (USR_ComposeWindow(hwnd, window->picture) != 0)
             continue;
