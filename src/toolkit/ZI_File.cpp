@@ -45,6 +45,7 @@ int ZI_LoadCgm(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_Use
         return ZI_FAIL;
     }
     if (ZLK_LoadFile(sheet, path, pollHook, userData) != 0) {
+        sheet->flags |= ZI_FLAG_LOAD_FAILED;
         ZI_SetError(ZI_ERR_CGM);
         return ZI_FAIL;
     }
@@ -91,6 +92,7 @@ int ZI_LoadNextPicture(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook,
         return ZI_FAIL;
     }
     if (ZLK_LoadNextPicture(sheet, pollHook, userData, layer, name) != 0) {
+        sheet->flags |= ZI_FLAG_LOAD_FAILED;
         ZI_SetError(ZI_ERR_CGM);
         return ZI_FAIL;
     }
@@ -147,6 +149,12 @@ int ZI_SaveObjects(ZI_Sheet* sheet, const char* path, const CgmSaveOptions* opti
         ZI_SetError(ZI_ERR_BAD_OBJECT);
         return ZI_FAIL;
     }
+    // What a failed load left is only part of the file it names: writing it would replace the
+    // whole drawing by that part.
+    if (sheet->flags & ZI_FLAG_LOAD_FAILED) {
+        ZI_SetError(ZI_ERR_LOAD_FAILED);
+        return ZI_FAIL;
+    }
     // A sheet that was never loaded nor named has nowhere to go; that is no toolkit error.
     const char* target = _ZI_SavePath(sheet, path);
     if (!target || !options) return ZI_FAIL;
@@ -161,6 +169,12 @@ int ZI_SaveWindowAsCgm(ToolkitState* /*toolkit*/, ZI_Window* window, const char*
         return ZI_FAIL;
     }
     if (!path || !options) return ZI_FAIL;
+    for (ZI_Sheet* sheet = window->sheets.first; sheet; sheet = sheet->next)
+        if (sheet->properties.visible == 1 && sheet->properties.shownAsBoundary != 1 &&
+            (sheet->flags & ZI_FLAG_LOAD_FAILED)) {
+            ZI_SetError(ZI_ERR_LOAD_FAILED);
+            return ZI_FAIL;
+        }
     ZI_Sheet* composed = ZI_ComposeWindowSheet(nullptr, window);
     if (!composed || composed->type != ZI_TYPE_SHEET) {
         if (composed) ZI_FreeSheet(composed);

@@ -45,6 +45,7 @@ enum ZI_ErrorValue : int32_t {
     ZI_ERR_GROUP_INCOMPLETE = 18,   // group information without name or command
     ZI_ERR_VIEW_TRANSFORM = 19,     // the view transform cannot be computed or inverted
     ZI_ERR_NGP_NAME_USED = 20,      // the group already holds an NGP of that name
+    ZI_ERR_LOAD_FAILED = 21,        // a sheet whose load from a file failed is not saved
 };
 
 // ---- record types (ZI_ObjectType) ----
@@ -84,6 +85,7 @@ constexpr int32_t ZI_FLAG_NOT_DRAWN = 32;      // not drawn
 constexpr int32_t ZI_FLAG_TOUCHED = 64;        // highlighted by the selection
 constexpr int32_t ZI_FLAG_SELECTION_MARKS = 128;  // window: selected objects drawn with selection marks
 constexpr int32_t ZI_FLAG_LOADED = 256;        // sheet: loaded from a file
+constexpr int32_t ZI_FLAG_LOAD_FAILED = 512;   // sheet: a load into it failed part-way (it holds a part)
 // Kept by the toolkit itself: an object's links are live in its container's list (the links
 // stay after removal, so they alone cannot tell) and in its sheet's hotspot list.
 constexpr int32_t ZI_FLAG_IN_CONTAINER = 0x1000;

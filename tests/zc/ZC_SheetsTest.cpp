@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "ZC_SheetFixture.h"
+#include "cgmrt/CGMW_Writer.h"
 #include "foundation/ERR_Error.h"
 #include "toolkit/ZI_File.h"
 #include "zc/redline/ZC_Redline.h"
@@ -149,7 +150,8 @@ TEST_F(SheetsTest, FailedSaveKeepsTheFileAndSays) {
     CGMOUT_InjectFailure(0);
     EXPECT_EQ(std::filesystem::file_size(target), 7u);
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0], "Unable to save sheet to  " + target);
+    // What failed, then the writer's reason.
+    EXPECT_EQ(messages()[0], "Unable to save sheet to  " + target + "\n" + CGMW_ErrorText(CGMW_ERR_WRITE));
 }
 
 TEST_F(SheetsTest, MissingFileLeavesNoSheetAndSaysNothing) {

@@ -2,11 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "cgmrt/CGMW_Writer.h"
 #include "commands/menu/ZC_MenuPredicates.h"
 #include "commands/menu/ZC_MenuSensitivity.h"
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_Transform.h"
+#include "foundation/ERR_Error.h"
 #include "platform/kernel/KRN_Path.h"
 #include "toolkit/ZI_File.h"
 #include "toolkit/ZI_Toolkit.h"
@@ -42,6 +45,7 @@ std::string _ZC_Format(const char* format, const char* a, const char* b = "") {
 // Writes the sheet or the objects; a link is written through to the file it names, so the
 // link stays a link.
 bool _ZC_Write(ZI_Sheet* sheet, const std::string& path, ZI_Object* const* objects, int32_t count) {
+    LastErrorCode = 0;
     CgmSaveOptions options{};
     options.version = ZC_GetSaveOption() == 1 ? 4 : 1;
     options.encoding = ZC_GetClearText() != 1 ? 1 : 0;
@@ -50,7 +54,22 @@ bool _ZC_Write(ZI_Sheet* sheet, const std::string& path, ZI_Object* const* objec
     return ZI_SaveSheet(sheet, target.c_str(), &options) == ZI_OK;
 }
 
+// The save's failure box: what failed, then why.
+void _ZC_SaveFailed(ZI_Window* window, const std::string& text, const char* caption) {
+    std::vector<std::string> lines{text};
+    const std::string reason = ZC_SaveFailureReason();
+    if (!reason.empty()) lines.push_back(reason);
+    ZC_MessageBoxLines(window, lines, caption, ZC_ICON_ERROR);
+}
+
 }  // namespace
+
+std::string ZC_SaveFailureReason() {
+    if (ZI_GetError() == ZI_ERR_LOAD_FAILED)
+        return "A sheet that did not load completely is not saved: it holds only part of its drawing.";
+    const char* writer = CGMW_ErrorText(CGMW_GetError());
+    return writer ? writer : "";
+}
 
 int ZC_IsSheetModified(ZI_Sheet* sheet, int* modified) {
     int32_t flag = 0;
@@ -101,8 +120,7 @@ int ZC_SaveSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objects, i
     const char* sheetName = sheet->properties.name ? sheet->properties.name : "";
     if (path) {
         if (!_ZC_Write(sheet, path, objects, count)) {
-            ZC_MessageBox(window, _ZC_Format("Unable to save sheet to  %s", path).c_str(), "Save Sheet As",
-                          ZC_ICON_ERROR);
+            _ZC_SaveFailed(window, _ZC_Format("Unable to save sheet to  %s", path), "Save Sheet As");
             return 0;
         }
         if (!sheet->properties.fileName || !*sheet->properties.fileName) {
@@ -122,8 +140,7 @@ int ZC_SaveSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objects, i
         ZI_PutSheetProperties(sheet, &properties, ZI_SHEET_PROP_FILE_NAME);
     }
     if (!_ZC_Write(sheet, file, objects, count)) {
-        ZC_MessageBox(window, _ZC_Format("Unable to save %s to\n%s", sheetName, file.c_str()).c_str(), "Save Sheet",
-                      ZC_ICON_ERROR);
+        _ZC_SaveFailed(window, _ZC_Format("Unable to save %s to\n%s", sheetName, file.c_str()), "Save Sheet");
         return 0;
     }
     ZC_ClearSheetModified(sheet);

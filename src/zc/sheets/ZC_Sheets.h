@@ -65,6 +65,9 @@ int ZC_LoadSheets(ZI_Window* window, ZI_Transform* transform, ZI_SheetProperties
                   ZI_Sheet** lastSheet);
 int ZC_OpenComposite(ZI_Window* window, const char* path, int redlineMode);
 int ZC_SaveSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objects, int32_t count);
+// Why the last save failed, in words for its message box (empty when nothing tells): a sheet
+// whose load failed, or the writer's refusal. Callers clear LastErrorCode before the save.
+std::string ZC_SaveFailureReason();
 int _ZC_SheetClosable(ZI_Sheet* sheet, int* asked);
 int ZC_CloseSheet(ZI_Window* window, ZI_Sheet* sheet, int repaintArea, int askSave);
 int ZC_CloseSheetByName(ZI_Window* window, const char* name, int force);

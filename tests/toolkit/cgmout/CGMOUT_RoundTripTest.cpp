@@ -9,6 +9,7 @@
 
 #include "CGMOUT_TestSupport.h"
 #include "../../support/CCITT_Fixtures.h"
+#include "../../support/CGMW_TileFiles.h"
 #include "did/draw/DID_ColorTable.h"
 #include "toolkit/ngp/NGP_Value.h"
 #include "toolkit/ZI_Transform.h"
@@ -29,30 +30,6 @@ protected:
         ZI_Sheet* loaded = NewSheet(ZI_SHEET_OVERLAY);
         EXPECT_EQ(ZLK_LoadFile(loaded, path.c_str(), nullptr, nullptr), 0) << path;
         return loaded;
-    }
-    // Writes a binary file of one picture holding one tile array of one tile; the colour mode
-    // element is written when direct. Answers whether every element was written.
-    static bool WriteOneTileFile(const std::string& path, uint32_t width, uint32_t height, bool direct,
-                                 const std::function<int()>& writeTile)
-    {
-        CGMW_Init(nullptr, nullptr);
-        const int slot = CGMW_Open(path.c_str(), CGM_ENCODING_BINARY);
-        if (slot < 0) return false;
-        CGMW_Select(slot);
-        CgmTileArrayParams t{};
-        t.tilesPath = t.tilesLine = 1;
-        t.cellsPerTilePath = t.cellsPath = int32_t(width);
-        t.cellsPerTileLine = t.cellsLine = int32_t(height);
-        t.cellSizePath = t.cellSizeLine = 1.0;
-        const int failed = CGMW_StringElement(CGM_ELEM_BEGMF, "tiles") || CGMW_IntegerElement(CGM_ELEM_MFVERSION, 4) ||
-                           CGMW_StringElement(CGM_ELEM_BEGPIC, "p") ||
-                           (direct && CGMW_ModeElement(CGM_ELEM_COLRMODE, 1)) ||
-                           CGMW_NoParamElement(CGM_ELEM_BEGPICBODY) || CGMW_BegTileArray(&t) || writeTile() ||
-                           CGMW_NoParamElement(CGM_ELEM_ENDTILEARRAY) || CGMW_NoParamElement(CGM_ELEM_ENDPIC) ||
-                           CGMW_NoParamElement(CGM_ELEM_ENDMF);
-        const int closed = CGMW_Close(slot);
-        CGMW_CloseAll();
-        return !failed && closed == 0;
     }
     static std::vector<ZI_Object*> OfType(ZI_Sheet* sheet, int32_t type)
     {
@@ -237,15 +214,7 @@ TEST_F(RoundTripTest, TileArraysKeepTheirCodedTiles)
 
     // The source file, written element by element.
     const std::string source = folder.File("tiles.cgm");
-    CgmSdrNode sdr{6, 0, CGM_SDR_SIGNED, nullptr};
-    CgmBitonalTileParams tile{};
-    tile.compression = 2;
-    tile.background.index = 0;
-    tile.foreground.index = 1;
-    tile.sdr = &sdr;
-    tile.dataLength = int32_t(t6.size());
-    tile.data = t6.data();
-    ASSERT_TRUE(WriteOneTileFile(source, width, height, false, [&] { return CGMW_BitonalTile(&tile); }));
+    ASSERT_TRUE(CGMW_WriteGroup4TileFile(source, width, height, t6));
 
     ZI_Sheet* original = NewSheet(ZI_SHEET_BASE);
     ASSERT_EQ(ZLK_LoadFile(original, source.c_str(), nullptr, nullptr), 0);
@@ -284,7 +253,7 @@ TEST_F(RoundTripTest, ColourTilesKeepTheirRowPadding)
     tile.sdr = &sdr;
     tile.dataLength = int32_t(cells.size());
     tile.data = cells.data();
-    ASSERT_TRUE(WriteOneTileFile(source, 3, 2, true, [&] { return CGMW_Tile(&tile); }));
+    ASSERT_TRUE(CGMW_WriteOneTileFile(source, 3, 2, true, [&] { return CGMW_Tile(&tile); }));
 
     ZI_Sheet* original = NewSheet(ZI_SHEET_BASE);
     ASSERT_EQ(ZLK_LoadFile(original, source.c_str(), nullptr, nullptr), 0);
