@@ -28,9 +28,6 @@ ZC_HANDLER_STAND_IN(ZLCMD_AddCircle)
 ZC_HANDLER_STAND_IN(ZLCMD_AddText)
 ZC_HANDLER_STAND_IN(ZLCMD_AddCallout)
 
-// ---- grouping, animation and video ----
-ZC_HANDLER_STAND_IN(ZLCMD_ChangeGroup)
-
 // ---- the control ----
 
 #undef ZC_HANDLER_STAND_IN
