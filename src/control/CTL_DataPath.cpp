@@ -11,7 +11,6 @@
 #include "control/CTL_Identifiers.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/menus/ZC_Redraw.h"
-#include "zc/seams/ZC_ControlSeam.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 

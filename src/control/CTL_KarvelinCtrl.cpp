@@ -11,11 +11,14 @@
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Window.h"
 #include "zc/seams/ZC_CommandSeam.h"
+#include "zc/hotspots/ZC_Hotspots.h"
+#include "zc/menus/ZC_MenuCommands.h"
 #include "zc/menus/ZC_Menus.h"
 #include "zc/seams/ZC_ControlSeam.h"
 #include "zc/seams/ZC_RuntimeSeam.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
+#include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {
 int g_width = CTL_DEFAULT_SIDE;
@@ -98,7 +101,8 @@ void CKarvelinCtrl::InitControlWindow(HWND handle, ZI_Window* window, int width,
             ZC_SetWindowPixelSize(window, width, height);
         }
     }
-    CheckTextPreferences(CTL_LINE_THICKNESS, CTL_TEXT_HEIGHT);
+    const char* const preferences[2] = {CTL_LINE_THICKNESS, CTL_TEXT_HEIGHT};
+    CheckTextPreferences(preferences);
     SetWindowIdProperty(handle, window);
     ZC_UpdateMenuSensitivity(window);
     ZC_SetControlWindow(window);

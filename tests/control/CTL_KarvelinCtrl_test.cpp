@@ -17,12 +17,13 @@
 #include "control/CTL_KarvelinCtrl.h"
 #include "control/CTL_Module.h"
 #include "commands/bsh/BSH_Interpreter.h"
+#include "did/draw/DID_Records.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
-#include "zc/seams/ZC_ControlSeam.h"
+#include "zc/hotspots/ZC_Hotspots.h"
 #include "zc/startup/ZC_Startup.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
@@ -260,10 +261,15 @@ TEST_F(ControlTest, TheWindowIsARedliningViewerWindow)
     ZC_GetWindowPixelSize(window, &width, &height);
     EXPECT_EQ(width, 600);
     EXPECT_EQ(height, 600);
-    double line = 0, text = 0;
-    ZC_GetTextPreferences(&line, &text);
-    EXPECT_DOUBLE_EQ(line, 0.00667);
-    EXPECT_DOUBLE_EQ(text, 50.0);
+    // The line thickness and text height became the defaults of new objects.
+    LineAttributes* line = nullptr;
+    TextAttributes* text = nullptr;
+    ASSERT_EQ(ZI_GetLineAttributes(nullptr, &line), ZI_OK);
+    ASSERT_EQ(ZI_GetTextAttributes(nullptr, &text, DID_TEXT_ALL), ZI_OK);
+    EXPECT_FLOAT_EQ(line->lineWidth, 0.00667f);
+    EXPECT_FLOAT_EQ(text->characterHeight, 50.0f);
+    DID_FreeLineAttributes(line, 0x3F, 1);
+    DID_FreeTextAttributes(text, DID_TEXT_ALL, 1);
     EXPECT_TRUE(TempFiles().empty());  // no path, no temporary file
 }
 

@@ -385,7 +385,7 @@ LRESULT ZC_SendStatusText(HWND window, WPARAM word, const char* text) {
     return SendMessageA(window, ZC_MSG_STATUS_TEXT, word, reinterpret_cast<LPARAM>(text));
 }
 
-int CheckTextPreferences(char** texts) {
+int CheckTextPreferences(const char* const* texts) {
     if (!texts || !texts[0] || !texts[1]) return 0;
     const double thickness = std::strtod(texts[0], nullptr);
     const double height = std::strtod(texts[1], nullptr);

@@ -99,7 +99,8 @@ int ZC_ScrollThumbSize(float viewWidth, float fitWidth);
 int ZC_PressToolButton(HWND canvas, int identifier);
 int ZC_EnableToolButton(HWND owner, int identifier, int enabled);
 LRESULT ZC_SendStatusText(HWND window, WPARAM word, const char* text);
-int CheckTextPreferences(char** texts);                  // 1 when both values were accepted
+// texts[0] the line thickness, texts[1] the text height; 1 when both values were accepted.
+int CheckTextPreferences(const char* const* texts);
 BOOL SumChildHeights(HWND child, LPARAM total);          // EnumChildWindows callback; total is an int32_t*
 
 // ---- window-system hooks ----
