@@ -7,19 +7,6 @@
     int name(BshInterpreter*, int, char**) { return 0; }
 
 
-// ---- views and preferences ----
-ZC_HANDLER_STAND_IN(ZLCMD_Zoom)
-ZC_HANDLER_STAND_IN(ZLCMD_SetDisplay)
-ZC_HANDLER_STAND_IN(ZLCMD_OpenMagnifier)
-ZC_HANDLER_STAND_IN(ZLCMD_CloseMagnifier)
-ZC_HANDLER_STAND_IN(ZLCMD_SetMagnifier)
-ZC_HANDLER_STAND_IN(ZLCMD_SetBackground)
-ZC_HANDLER_STAND_IN(ZLCMD_SetProperty)
-ZC_HANDLER_STAND_IN(ZLCMD_ChangePreference)
-ZC_HANDLER_STAND_IN(ZLCMD_SetMenu)
-ZC_HANDLER_STAND_IN(ZLCMD_Timer)
-ZC_HANDLER_STAND_IN(ZLCMD_BoxVis)
-
 // ---- adding objects ----
 ZC_HANDLER_STAND_IN(ZLCMD_AddLine)
 ZC_HANDLER_STAND_IN(ZLCMD_AddPolyline)

@@ -213,6 +213,7 @@ struct WindowState {
     std::string textBuffer;        // "appendbuffer" and "querybuffer": kept apart from the hotspot text
     float worldRect[4] = {};
     std::vector<DidPair> lastPoints;  // of the last successful prompt, up to ZC_PROMPT_MAX_POINTS
+    int32_t boxVisible = 0;           // 1: the device draws each primitive's extent box ("boxvis")
 };
 
 // Release callbacks for records other modules own, called when a WindowState is destroyed

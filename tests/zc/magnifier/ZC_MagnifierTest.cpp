@@ -17,6 +17,7 @@
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Transform.h"
 #include "zc/common/ZC_Utilities.h"
+#include "commands/table/ZC_CommandTable.h"
 #include "zc/cursor/ZC_ClickTracker.h"
 #include "zc/magnifier/ZC_Magnifier.h"
 #include "zc/sheets/ZC_Sheets.h"
@@ -313,6 +314,68 @@ TEST_F(MagnifierTest, ClickTrackerCountsMovesBeyondItsThresholds) {
     EXPECT_EQ(state->magnifier.redrawComplete, 0);
     state->magnifier.shown = 0;
     ZC_FreeClickTracker(tracker);
+}
+
+}  // namespace
+
+namespace {
+
+// The mode each opening of the dialog saw, through the real hook.
+std::vector<int>& Openings() {
+    static std::vector<int> modes;
+    return modes;
+}
+
+HWND RecordingOpen(ZI_Window* window, int32_t* width, int32_t* height, const int32_t* geometry) {
+    Openings().push_back(ZC_GetMagnifierMode());
+    return ZC_OpenMagnifierWindowHook(window, width, height, geometry);
+}
+
+TEST_F(MagnifierTest, MagnifyCommandOpensAndAlwaysClosesTheMagnifier) {
+    ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
+    ZC_SetCurrentWindow(window);
+    state->toolName = "select";
+    Openings().clear();
+    ZC_GetAppHooks()->OpenMagnifierWindow = RecordingOpen;
+    struct Case {
+        int mode, megabytes;
+        int openedAs;  // -1: not opened
+    } cases[] = {
+        {0, 16, 0},
+        {1, 16, 1},
+        {1, 1, 0},  // the whole drawing magnified outgrows a megabyte: this run is the vector one
+    };
+    for (const Case& c : cases) {
+        Openings().clear();
+        ZC_SetMagnifierMode(c.mode);
+        ZC_SetMagnifierMaxMegabytes(c.megabytes);
+        EXPECT_EQ(ZC_RunCommandWords(nullptr, {"magnify"}), 1);
+        EXPECT_EQ(Openings(), std::vector<int>{c.openedAs}) << c.mode << " " << c.megabytes;
+        // No point was entered: the ending closed everything again.
+        EXPECT_EQ(ZC_GetMagnifierMode(), c.mode);
+        EXPECT_EQ(ZC_IsMagnifierOpen(), 0);
+        EXPECT_EQ(data->magnifierFrame, nullptr);
+        EXPECT_EQ(state->magnifier.device, nullptr);
+        EXPECT_EQ(state->magnifier.interrupt, nullptr);
+        EXPECT_EQ(state->toolName, "select");
+        EXPECT_EQ(window->redrawCallback, nullptr);
+    }
+    EXPECT_TRUE(messages().empty());
+
+    // A raster magnifier that cannot open ends the command without a box.
+    ZC_GetAppHooks()->OpenMagnifierWindow = [](ZI_Window*, int32_t*, int32_t*, const int32_t*) -> HWND {
+        return nullptr;
+    };
+    ZC_SetMagnifierMode(1);
+    ZC_SetMagnifierMaxMegabytes(16);
+    EXPECT_EQ(ZC_RunCommandWords(nullptr, {"magnify"}), 1);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(ZC_IsMagnifierOpen(), 0);
+    EXPECT_EQ(ZC_GetMagnifierMode(), 1);
+    // The vector one that cannot open says so.
+    ZC_SetMagnifierMode(0);
+    EXPECT_EQ(ZC_RunCommandWords(nullptr, {"magnify"}), 1);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Magnifier creation failed"});
 }
 
 }  // namespace
