@@ -78,8 +78,9 @@ int ZLCMD_OpenMagnifier(BshInterpreter*, int count, char** words) {
                     AppHook_SetCursorKind(&state->prompt, ZC_CURSOR_HIDDEN);
                     ZC_MagnifierFollow(window, state->magnifier.factor);
                     DidPair point;
-                    ZC_SetupPrompt(&state->prompt, ZC_REQUEST_MAGNIFY, &point, nullptr);
-                    ZC_GetPoints(window, 0, nullptr);
+                    ZC_SetupPrompt(&state->prompt, ZC_REQUEST_MAGNIFY, &point, 1, nullptr);
+                    int none = 0;
+                    ZC_GetPoints(window, &none, nullptr);
                 }
             }
         }

@@ -30,8 +30,8 @@ int ZLCMD_Zoom(BshInterpreter*, int count, char** words) {
     if (OPT_TakeFlag("out", 1, &count, words)) return ZC_ZoomStep(window, 1), 1;
     if (OPT_TakeFlag("selected", 1, &count, words)) return ZC_ZoomToSelection(window), 1;
     DidPair corners[2];
-    ZC_SetupPrompt(&state->prompt, ZC_REQUEST_ZOOM_BOX, corners, nullptr);
-    if (ZC_GetPoints(window, count, words) && state->prompt.pointCount >= 2)
+    ZC_SetupPrompt(&state->prompt, ZC_REQUEST_ZOOM_BOX, corners, 2, nullptr);
+    if (ZC_GetPoints(window, &count, words))
         ZC_ZoomToBox(window, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
     return 1;
 }
