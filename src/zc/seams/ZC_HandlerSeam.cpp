@@ -7,13 +7,6 @@
     int name(BshInterpreter*, int, char**) { return 0; }
 
 
-// ---- adding objects ----
-ZC_HANDLER_STAND_IN(ZLCMD_AddLine)
-ZC_HANDLER_STAND_IN(ZLCMD_AddPolyline)
-ZC_HANDLER_STAND_IN(ZLCMD_AddRectangle)
-ZC_HANDLER_STAND_IN(ZLCMD_AddCircle)
-ZC_HANDLER_STAND_IN(ZLCMD_AddText)
-ZC_HANDLER_STAND_IN(ZLCMD_AddCallout)
 
 // ---- the control ----
 

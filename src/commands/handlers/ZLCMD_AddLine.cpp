@@ -1,0 +1,18 @@
+// "addline": a polyline through the points of each line the user enters.
+#include "commands/handlers/ZC_AddObjects.h"
+#include "commands/table/ZC_CommandTable.h"
+#include "zc/prompt/ZC_Prompt.h"
+
+int ZLCMD_AddLine(BshInterpreter*, int count, char** words) {
+    AddCommandFrame frame;
+    if (!ZC_BeginAddCommand("ZLCMD_AddLine", "line", false, &count, words, &frame)) return 0;
+    ZC_BeginAddPrompt(&frame, ZC_REQUEST_LINE);
+    int result = 0;
+    do {
+        if (!ZC_GetPoints(frame.window, &count, words)) break;
+        const std::vector<DidPair> points = ZC_AcceptedPoints(frame);
+        if (ZC_AddPolyline(frame.window, points.data(), static_cast<int>(points.size()), 1, ZC_AddGroup(frame)))
+            result = 1;
+    } while (ZC_AddAgain(frame, true));
+    return ZC_EndAddCommand(&frame, result);
+}

@@ -1,0 +1,285 @@
+// The add-object commands on a canvas window of the runtime: the objects each command line makes
+// from "-xy" points, the refusals, the redline window's colour, group and missing undo step, and
+// typing a text in place with scripted keys.
+#include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "CommandFixture.h"
+#include "commands/handlers/ZC_AddObjects.h"
+#include "did/didw/DIDW_Region.h"
+#include "did/draw/DID_Device.h"
+#include "did/draw/DID_Records.h"
+#include "platform/user/USR_Window.h"
+#include "zc/redline/ZC_Redline.h"
+
+namespace {
+
+constexpr int kCanvasSize = 200;
+
+class AddObjectsTest : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        USR_ResetForTests();
+        FillAppHooks();
+        AppHooks* hooks = ZC_GetAppHooks();
+        hooks->MessageBox = RecordMessage;
+        hooks->IsTopLevelWindow = [](ZI_Window*) { return 1; };
+        hooks->ShowMessageLine = [](ZI_Window*, const char* text) {
+            MessageLines().push_back(text ? text : "");
+            return 1;
+        };
+        MessageLines().clear();
+        Keys().clear();
+        RGN_InitTable();
+        DID_InitTables(nullptr, nullptr);
+        ZC_InitRedlineAttributes();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "AddObjectsCanvas";
+        RegisterClassA(&wc);
+        canvas_ = CreateWindowExA(0, "AddObjectsCanvas", "", WS_POPUP | WS_VISIBLE, 0, 0, kCanvasSize, kCanvasSize,
+                                  nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(canvas_, nullptr);
+    }
+    void TearDown() override {
+        for (ZI_Window* window : windows_) ZC_DestroyWindowState(window);
+        CommandTest::TearDown();
+        USR_ResetForTests();
+    }
+    static std::vector<std::string>& MessageLines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static std::deque<std::string>& Keys() {
+        static std::deque<std::string> keys;
+        return keys;
+    }
+    // The next scripted key text; none when the script has run out.
+    static uint8_t* ScriptedKey(ZI_Window*) {
+        static uint8_t key[8] = {};
+        std::fill(std::begin(key), std::end(key), uint8_t(0));
+        if (!Keys().empty()) {
+            Keys().front().copy(reinterpret_cast<char*>(key), sizeof key - 1);
+            Keys().pop_front();
+        }
+        return key;
+    }
+    // A canvas window of that kind whose world units are canvas pixels, current for the script
+    // source, with an active sheet.
+    ZI_Window* EditWindow(int32_t kind, bool withSheet = true) {
+        ZI_Window* window = nullptr;
+        EXPECT_EQ(ZI_NewWindow(&window), ZI_OK);
+        auto* data = new RuntimeWindowData();
+        data->canvas = data->hostWindow = canvas_;
+        data->windowId = window;
+        data->painted = 1;
+        EXPECT_EQ(ZC_NewWindowState(window, data), 1);
+        windows_.push_back(window);
+        WindowState* state = ZC_GetWindowState(window);
+        state->kind = kind;
+        ZI_WindowProperties view{};
+        view.viewWidth = kCanvasSize;
+        view.viewCentreX = view.viewCentreY = kCanvasSize / 2.0f;
+        view.pixelWidth = view.pixelHeight = kCanvasSize;
+        EXPECT_EQ(ZI_PutWindowProperties(window, &view,
+                                         ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
+                                             ZI_WIN_PROP_PIXEL_HEIGHT),
+                  ZI_OK);
+        if (withSheet) {
+            EXPECT_EQ(ZI_SetActiveSheet(AddSheet(window, "drawing", ZI_SHEET_OVERLAY)), ZI_OK);
+        }
+        ZC_SetCurrentWindow(window);
+        return window;
+    }
+    static ZI_Object* OnlyObject(ZI_Window* window) {
+        ZI_Sheet* sheet = Sheet(window, "drawing");
+        if (!sheet || !sheet->objects.first || sheet->objects.first != sheet->objects.last) return nullptr;
+        return sheet->objects.first;
+    }
+    static int ObjectCount(ZI_Window* window) {
+        int count = 0;
+        for (ZI_Object* o = Sheet(window, "drawing")->objects.first; o; o = o->next) ++count;
+        return count;
+    }
+    static std::vector<std::pair<float, float>> Vertices(const ZI_Object* polyline) {
+        std::vector<std::pair<float, float>> points;
+        for (int32_t i = 0; i < polyline->data.polyline.count; ++i)
+            points.emplace_back(polyline->data.polyline.points[i].x, polyline->data.polyline.points[i].y);
+        return points;
+    }
+
+    HWND canvas_ = nullptr;
+    std::vector<ZI_Window*> windows_;
+};
+
+using Points = std::vector<std::pair<float, float>>;
+
+TEST_F(AddObjectsTest, PointOptionsMakeOneObjectWithoutAPrompt) {
+    const struct {
+        std::vector<std::string> words;
+        int32_t type;
+        Points vertices;   // polylines only
+    } cases[] = {
+        {{"addline", "-xy", "10", "20", "-xy", "30", "40"}, ZI_TYPE_POLYLINE, {{10, 20}, {30, 40}}},
+        {{"addmultiline", "-xy", "1", "1", "-xy", "5", "1", "-xy", "5", "9"}, ZI_TYPE_POLYLINE, {{1, 1}, {5, 1}, {5, 9}}},
+        {{"addrectangle", "-xy", "0", "0", "-xy", "2", "1"}, ZI_TYPE_POLYLINE, {{0, 0}, {0, 1}, {2, 1}, {2, 0}, {0, 0}}},
+        {{"addrectangle", "-para", "-xy", "0", "0", "-xy", "4", "0", "-xy", "5", "2"},
+         ZI_TYPE_POLYLINE,
+         {{0, 0}, {4, 0}, {5, 2}, {1, 2}, {0, 0}}},
+        {{"addcircle", "-radius", "5", "-xy", "50", "60"}, ZI_TYPE_ARC, {}},
+        {{"addtext", "-xy", "10", "10", "-text", "valve"}, ZI_TYPE_TEXT, {}},
+        {{"addcallout", "-xy", "10", "10", "-xy", "40", "30", "-text", "pump"}, ZI_TYPE_CALLOUT, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[0] + " " + c.words[1]);
+        ZI_Window* window = EditWindow(ZC_KIND_AUTHOR);
+        // From a menu too: points given as options add one object, then the command ends.
+        ZC_SetCommandSource(ZC_SOURCE_MENU);
+        ZC_SetCurrentWindow(window);
+        EXPECT_EQ(Run(c.words), 1);
+        ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
+        ZI_Object* object = OnlyObject(window);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->type, c.type);
+        if (c.type == ZI_TYPE_POLYLINE) {
+            EXPECT_EQ(Vertices(object), c.vertices);
+        }
+        EXPECT_EQ(ZI_IsUndoEmpty(window), 0);  // author windows record the addition
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(AddObjectsTest, CirclesFromTheirPointsAndTheirRadius) {
+    ZI_Window* window = EditWindow(ZC_KIND_AUTHOR);
+    EXPECT_EQ(Run({"addcircle", "-cp", "-xy", "10", "10", "-xy", "13", "14"}), 1);
+    ZI_Object* circle = OnlyObject(window);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_FLOAT_EQ(circle->data.arc.geometry.firstRadius, 5.0f);
+    EXPECT_FLOAT_EQ(circle->data.arc.geometry.centre.x, 10.0f);
+    EXPECT_FLOAT_EQ(circle->data.arc.geometry.start.x, 15.0f);   // start and end on the right: the full curve
+    EXPECT_FLOAT_EQ(circle->data.arc.geometry.end.x, 15.0f);
+
+    ZI_Window* other = EditWindow(ZC_KIND_AUTHOR);
+    EXPECT_EQ(Run({"addcircle", "-3p", "-xy", "0", "0", "-xy", "4", "0", "-xy", "0", "4"}), 1);
+    circle = OnlyObject(other);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->data.arc.geometry.firstRadius, std::sqrt(8.0f), 1e-4);
+    EXPECT_NEAR(circle->data.arc.geometry.centre.x, 2.0f, 1e-4);
+    EXPECT_NEAR(circle->data.arc.geometry.centre.y, 2.0f, 1e-4);
+
+    ZI_Window* collinear = EditWindow(ZC_KIND_AUTHOR);
+    const auto [answer, printed] = RunPrinted({"addcircle", "-3p", "-xy", "0", "0", "-xy", "1", "1", "-xy", "2", "2"});
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(ObjectCount(collinear), 0);
+    EXPECT_NE(printed.find("no circle added"), std::string::npos) << printed;
+    // A centre and a point on it at the same place give no circle either.
+    EXPECT_EQ(Run({"addcircle", "-cp", "-xy", "3", "3", "-xy", "3", "3"}), 0);
+    EXPECT_EQ(ObjectCount(collinear), 0);
+}
+
+TEST_F(AddObjectsTest, CalloutsDropATextPointOnTheLeadersEnd) {
+    ZI_Window* window = EditWindow(ZC_KIND_AUTHOR);
+    EXPECT_EQ(Run({"addcallout", "-th", "-xy", "0", "0", "-xy", "40", "30", "-xy", "40", "30", "-text", "tank"}), 1);
+    ZI_Object* callout = OnlyObject(window);
+    ASSERT_NE(callout, nullptr);
+    ASSERT_EQ(callout->data.callout->count, 2);
+    EXPECT_STREQ(callout->data.callout->string, "tank");
+    EXPECT_GT(callout->data.callout->textPosition.x, 40.0f);   // beyond the leader's end
+    // Two points that coincide leave one: a script's command then ends without a callout.
+    ZI_Window* other = EditWindow(ZC_KIND_AUTHOR);
+    EXPECT_EQ(Run({"addcallout", "-xy", "5", "5", "-xy", "6", "6", "-text", "x"}), 0);
+    EXPECT_EQ(ObjectCount(other), 0);
+}
+
+TEST_F(AddObjectsTest, RedlineObjectsAreRedInANewGroupWithoutUndo) {
+    ZI_Window* window = EditWindow(ZC_KIND_REDLINE);
+    WindowState* state = ZC_GetWindowState(window);
+    ASSERT_EQ(ZC_NewRedlineState(0, &state->redlineState), 1);
+    state->redliningActive = 1;
+    ASSERT_EQ(Run({"addline", "-xy", "1", "1", "-xy", "9", "9"}), 1);
+    ASSERT_EQ(Run({"addtext", "-xy", "5", "5", "-text", "check"}), 1);
+    ZI_Sheet* sheet = Sheet(window, "drawing");
+    std::vector<std::string> groups;
+    for (ZI_Object* o = sheet->objects.first; o; o = o->next) {
+        ColorEntry* red = nullptr;
+        ASSERT_EQ(ZI_LookupColor(sheet, "red", &red), ZI_OK);
+        const ColorEntry* colour = o->type == ZI_TYPE_TEXT ? o->data.text.attributes.textColor : o->data.polyline.line.lineColor;
+        EXPECT_EQ(colour, red);
+        ZI_Group* group = nullptr;
+        ASSERT_EQ(ZI_GetObjectGroup(o, &group), ZI_OK);
+        ASSERT_NE(group, nullptr);
+        GroupInfo* information = nullptr;
+        ASSERT_EQ(ZI_GetGroupInfo(group, &information, 0x1), ZI_OK);
+        groups.push_back(information->name);
+        ZI_FreeGroupInfo(information, 0x1);
+    }
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_NE(groups[0], groups[1]);   // one new group per command
+    EXPECT_EQ(groups[0].rfind("new_group", 0), 0u);
+    EXPECT_EQ(ZI_IsUndoEmpty(window), 1);
+    // Without redlining active nothing can be added.
+    state->redliningActive = 0;
+    EXPECT_EQ(Run({"addline", "-xy", "1", "1", "-xy", "9", "9"}), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, "Unable to add line to active sheet");
+    EXPECT_EQ(Messages()[0].caption, "Draw Error");
+}
+
+TEST_F(AddObjectsTest, RefusalsNameTheWindowAndTheObject) {
+    EXPECT_EQ(RunPrinted({"addline", "-xy", "0", "0", "-xy", "1", "1"}),
+              std::make_pair(0, std::string("[ZLCMD_AddLine] ***Can't get current target window***\n")));
+    EditWindow(ZC_KIND_RUNTIME);
+    EXPECT_EQ(RunPrinted({"addrectangle", "-xy", "0", "0", "-xy", "1", "1"}),
+              std::make_pair(0, std::string("[ZLCMD_AddRectangle] ***Target window must be an edit window***\n")));
+    EXPECT_EQ(RunPrinted({"addcircle", "-cp", "-xy", "0", "0", "-xy", "1", "1"}),
+              std::make_pair(0, std::string("[ZLCMD_AddCircle] ***Target window must be an author edit window***\n")));
+    EditWindow(ZC_KIND_AUTHOR, false);
+    EXPECT_EQ(Run({"addmultiline", "-xy", "0", "0", "-xy", "1", "1"}), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, "Unable to add polyline to active sheet");
+}
+
+TEST_F(AddObjectsTest, OutlinesOverAnEmptyAreaAddNone) {
+    ZI_Window* window = EditWindow(ZC_KIND_AUTHOR);
+    EXPECT_EQ(Run({"addmultiline", "-outline", "-xy", "20", "20", "-xy", "80", "20", "-xy", "80", "80", "-xy", "20",
+                   "80", "-xy", "20", "20"}),
+              0);
+    EXPECT_EQ(ObjectCount(window), 0);
+    EXPECT_EQ(MessageLines(), std::vector<std::string>{"0 outlines added"});
+}
+
+TEST_F(AddObjectsTest, TypingInPlaceFollowsItsKeys) {
+    ZI_Window* window = EditWindow(ZC_KIND_AUTHOR);
+    ZC_GetAppHooks()->ModalKeyInput = ScriptedKey;
+    const struct {
+        std::deque<std::string> keys;
+        size_t size;
+        int answer;
+        const char* text;
+    } cases[] = {
+        {{"a", "b", "\b", "c", "\n"}, 64, 1, "ac"},
+        {{"\b", "x", "\x02", "\n"}, 64, 1, "x"},          // a backspace on nothing, an ignored click
+        {{"a", "b", "\x01"}, 64, 0, ""},                  // cancelled
+        {{"\n"}, 64, 1, ""},                               // an empty text accepted
+        {{}, 64, 0, ""},                                   // the reader gave nothing
+        {{"abcdef"}, 5, 1, "abc"},                         // the mark and the terminator still fit
+    };
+    for (const auto& c : cases) {
+        Keys() = c.keys;
+        std::vector<char> buffer(c.size, '\0');
+        EXPECT_EQ(ZC_InteractiveText(window, buffer.data(), buffer.size(), DidPair{20, 20}, -1), c.answer);
+        EXPECT_STREQ(buffer.data(), c.text);
+        EXPECT_EQ(ObjectCount(window), 0);   // the text being typed is never left in the sheet
+    }
+    // "addtext -interactive" adds what was typed.
+    Keys() = {"o", "k", "\n"};
+    EXPECT_EQ(Run({"addtext", "-interactive", "-xy", "30", "30"}), 1);
+    ZI_Object* text = OnlyObject(window);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->data.text.string, "ok");
+}
+
+}  // namespace
