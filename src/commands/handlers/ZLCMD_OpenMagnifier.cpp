@@ -11,7 +11,7 @@
 #include "zc/cursor/ZC_Cursor.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/magnifier/ZC_Magnifier.h"
-#include "zc/seams/ZC_PromptSeam.h"
+#include "zc/prompt/ZC_Prompt.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"

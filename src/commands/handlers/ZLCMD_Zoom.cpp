@@ -4,7 +4,7 @@
 #include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/OPT_Option.h"
-#include "zc/seams/ZC_PromptSeam.h"
+#include "zc/prompt/ZC_Prompt.h"
 #include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
 
