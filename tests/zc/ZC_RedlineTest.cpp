@@ -1,9 +1,11 @@
 // Redline files beside a drawing, lock files and opening a drawing for redlining.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "ZC_SheetFixture.h"
 #include "platform/kernel/KRN_System.h"
+#include "platform/kernel/KRN_Time.h"
 #include "zc/redline/ZC_Redline.h"
 #include "zc/sheets/ZC_Sheets.h"
 #include "zc/windowclose/ZC_WindowClose.h"
@@ -123,6 +125,64 @@ TEST_F(RedlineTest, LockFileRoundTrip) {
     EXPECT_FALSE(std::filesystem::exists(InFolder("plan.LCK")));
     ASSERT_EQ(ZC_ReadLockFile(drawing.c_str(), &info), 1);  // missing: valid, no lock
     EXPECT_EQ(info, nullptr);
+}
+
+// 5 January 2026, 09:03:07 UTC.
+int64_t FifthOfJanuary(void*) { return 1767603787LL * 1000000; }
+
+TEST_F(RedlineTest, LockFileContentIsHeaderUserDateTimeAndProcess) {
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone ? zone : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    KRN_SetClockHook(FifthOfJanuary, nullptr, nullptr);
+    const int written = ZC_WriteLockFile(InFolder("plan.cgm").c_str());
+    KRN_SetClockHook(nullptr, nullptr, nullptr);
+    if (zone) ::setenv("TZ", savedZone.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+    ASSERT_EQ(written, 1);
+    std::ifstream in(InFolder("plan.LCK"));
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    char user[131] = {};
+    DWORD size = 130;
+    const std::string login = GetUserNameA(user, &size) && user[0] ? user : "(NONE)";
+    EXPECT_EQ(content, std::string(ZC_LOCK_HEADER) + "\n" + login + " 1/5/126 09:03:07 " +
+                           std::to_string(KRN_GetPid()) + "\n");
+}
+
+// What a redline window says when it opens a drawing whose lock it cannot take.
+TEST_F(RedlineTest, DrawingsWhoseLockCannotBeTakenOpenForViewingOnly) {
+    const struct {
+        const char* drawing;
+        const char* lock;  // content of the lock file beside the drawing, null for none
+        const char* message;
+    } cases[] = {
+        {"plan.cgm", "Some other file\nann 1/5/126 09:03:07 1\n",
+         "An invalid lock file currently exists for \n%s which is therefore open for viewing only."},
+        {"gone/plan.cgm", nullptr,
+         "Error occurred trying to create the lock file for\n%s.\nCheck the directory write permission.\nFile is "
+         "therefore open for viewing only."},
+    };
+    state->kind = ZC_KIND_REDLINE;
+    ZC_NewRedlineState(0, &state->redlineState);
+    for (const auto& c : cases) {
+        messages().clear();
+        state->redliningActive = 1;
+        const std::string drawing = InFolder(c.drawing);
+        if (c.lock) Touch("plan.LCK", c.lock);
+        ZC_OpenRedlineForWriting(window, drawing.c_str(), ZC_REDLINE_SKIP, 0, nullptr, 0);
+        EXPECT_EQ(state->redliningActive, 0) << c.drawing;
+        char expected[512];
+        std::snprintf(expected, sizeof expected, c.message, drawing.c_str());
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0], expected);
+        if (c.lock) {
+            std::ifstream in(InFolder("plan.LCK"));
+            const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(kept, c.lock);  // another's lock is never replaced
+        }
+    }
 }
 
 TEST_F(RedlineTest, LockOfAnotherUserWithABlankInTheName) {

@@ -220,6 +220,20 @@ TEST_F(SheetsTest, CompositeEntryThatFailsIsReportedAndSkipped) {
     EXPECT_EQ(state->drawingCount, 0);  // only a composite read whole counts as a drawing
 }
 
+TEST_F(SheetsTest, GroupsOfASheet) {
+    ZI_Sheet* sheet = AddSheet(ZC_SHEET_OVERLAY, "marks");
+    EXPECT_EQ(ZC_GetSheetGroups(nullptr), nullptr);
+    ASSERT_NE(ZC_GetSheetGroups(sheet), nullptr);
+    EXPECT_EQ(ZC_GetSheetGroups(sheet)->count, 0);
+    GroupInfo info{};
+    info.name = const_cast<char*>("g");
+    info.command = const_cast<char*>("");
+    ZI_Group* group = nullptr;
+    ASSERT_EQ(ZI_CreateGroup(sheet, &info, &group), ZI_OK);
+    EXPECT_EQ(ZC_GetSheetGroups(sheet)->count, 1);
+    EXPECT_EQ(ZC_GetSheetGroups(sheet)->first, group);
+}
+
 TEST_F(SheetsTest, ClosingAndShowingSheets) {
     const std::string file = Data("zc/two_pictures.cgm");
     ASSERT_EQ(ZC_OpenCgm(window, file.c_str(), "x", nullptr, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, nullptr), 1);

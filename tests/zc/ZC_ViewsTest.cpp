@@ -2,6 +2,7 @@
 // invalidation, scroll bars, tool buttons and text preferences.
 #include "ZC_SheetFixture.h"
 #include "did/draw/DID_Records.h"
+#include "toolkit/ZI_Select.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/ZI_Transform.h"
 #include "zc/sheets/ZC_Sheets.h"
@@ -82,6 +83,44 @@ TEST_F(ViewsTest, ZoomAboutAPointKeepsItInPlace) {
     EXPECT_NEAR(after.x, before.x, 0.5);
     EXPECT_NEAR(after.y, before.y, 0.5);
     EXPECT_FLOAT_EQ(ViewWidth(), width / 2);
+}
+
+TEST_F(ViewsTest, ZoomToSelectionTakesTheSelectedObjectsOnly) {
+    ZI_Sheet* plan = nullptr;
+    ASSERT_EQ(ZC_FindSheet(window, "plan", &plan), 1);
+    ZI_SetActiveSheet(plan);
+    EXPECT_EQ(ZC_ZoomToSelection(window), 0);  // nothing selected
+    ZI_Object* selected = AddSquare(plan, DidPoint{600, 400}, 100);
+    ZI_Object* highlighted = AddSquare(plan, DidPoint{100, 900}, 50);
+    ASSERT_EQ(ZI_SelectObject(selected), ZI_OK);
+    highlighted->flags |= ZI_FLAG_TOUCHED;
+    ASSERT_EQ(ZC_ZoomToSelection(window), 1);
+    DidPair low, high;
+    ASSERT_EQ(ZI_GetObjectExtent(selected, &low, &high), ZI_OK);
+    ZI_WindowProperties* view = nullptr;
+    ASSERT_EQ(ZI_GetWindowProperties(window, &view, ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE), ZI_OK);
+    EXPECT_FLOAT_EQ(view->viewWidth, (high.x - low.x) * 1.02f);
+    EXPECT_FLOAT_EQ(view->viewCentreX, (low.x + high.x) / 2);
+    EXPECT_FLOAT_EQ(view->viewCentreY, (low.y + high.y) / 2);
+    ZI_FreeWindowProperties(view, ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE);
+}
+
+TEST_F(ViewsTest, ADrawingWithoutWidthKeepsItsView) {
+    ZC_CloseSheets(window, 1, 1);
+    ZI_Sheet* dot = AddSheet(ZC_SHEET_BASE, "dot");
+    AddSquare(dot, DidPoint{50, 50}, 0);
+    DidPair low, high;
+    ASSERT_EQ(ZI_GetWindowExtent(window, &low, &high), ZI_OK);
+    ASSERT_EQ(high.x - low.x, 0.0f);
+    float width = 300;
+    ASSERT_EQ(ZC_SetViewWidth(window, &width), 1);
+    EXPECT_EQ(ZC_ZoomToFit(window), 1);
+    EXPECT_FLOAT_EQ(ViewWidth(), 300);
+    float none = 0;
+    EXPECT_EQ(ZC_SetViewWidth(window, &none), 0);
+    EXPECT_FLOAT_EQ(ViewWidth(), 300);
+    DidPair device;
+    EXPECT_EQ(ZI_WorldToDevicePoint(window, &device, DidPair{50, 50}), ZI_OK);
 }
 
 TEST_F(ViewsTest, InvalidationClearsThePaintedMark) {

@@ -200,12 +200,16 @@ int ZC_LockFileName(const char* drawingPath, std::string* lockPath) {
     return 1;
 }
 
-int ZC_WriteLockFile(const char* drawingPath) {
+namespace {
+
+enum class LockCreation { Created, HeldElsewhere, Failed };
+
+LockCreation _ZC_CreateLockFile(const char* drawingPath) {
     std::string lockPath;
-    if (!ZC_LockFileName(drawingPath, &lockPath)) return 0;
+    if (!ZC_LockFileName(drawingPath, &lockPath)) return LockCreation::Failed;
     // Created exclusively: of two processes racing for the same drawing only one gets the lock.
     FILE* file = KRN_CreateNewFile(lockPath.c_str(), 0600, "w");
-    if (!file) return 0;
+    if (!file) return errno == EEXIST ? LockCreation::HeldElsewhere : LockCreation::Failed;
     const std::string date = _ZC_TakeText(UTIL_DateString());
     std::tm now{};
     const bool haveTime = KRN_LocalNow(&now) == 0;
@@ -218,10 +222,16 @@ int ZC_WriteLockFile(const char* drawingPath) {
     written = std::fclose(file) == 0 && written;
     if (!written) {
         KRN_Remove(lockPath.c_str());
-        return 0;
+        return LockCreation::Failed;
     }
     KRN_Chmod(lockPath.c_str(), 0600);
-    return 1;
+    return LockCreation::Created;
+}
+
+}  // namespace
+
+int ZC_WriteLockFile(const char* drawingPath) {
+    return _ZC_CreateLockFile(drawingPath) == LockCreation::Created ? 1 : 0;
 }
 
 int ZC_ReadLockFile(const char* drawingPath, LockInfo** lockInfo) {
@@ -281,6 +291,42 @@ int ZC_RemoveLockFile(const char* drawingPath) {
 
 // ---- opening a drawing for redlining ----
 
+// A redline window redlines only with the drawing's lock. The lock is taken by creating its file
+// exclusively; when that finds a lock already there (held before, or won by another process a
+// moment ago), the lock read back says who holds it.
+static void _ZC_TakeLock(ZI_Window* window, WindowState* state, const char* drawingPath) {
+    char text[1024];
+    LockCreation creation = LockCreation::HeldElsewhere;
+    LockInfo* info = nullptr;
+    int valid = 1;
+    // A lock that goes between the failed creation and its reading frees the drawing: one more try.
+    for (int attempt = 0; attempt < 2 && creation == LockCreation::HeldElsewhere && !info && valid; ++attempt) {
+        creation = _ZC_CreateLockFile(drawingPath);
+        if (creation == LockCreation::HeldElsewhere) valid = ZC_ReadLockFile(drawingPath, &info);
+    }
+    if (creation == LockCreation::Created) {
+        state->redliningActive = 1;
+    } else if (creation == LockCreation::Failed) {
+        std::snprintf(text, sizeof text,
+                      "Error occurred trying to create the lock file for\n%s.\nCheck the directory write "
+                      "permission.\nFile is therefore open for viewing only.",
+                      drawingPath);
+        _ZC_ViewOnly(window, state, text);
+    } else if (info) {
+        std::snprintf(text, sizeof text,
+                      "This file is currently locked for redlining by\n%s since %s at %s\n and is therefore open "
+                      "for viewing only.",
+                      info->user.c_str(), info->date.c_str(), info->time.c_str());
+        ZC_FreeLockInfo(&info);
+        _ZC_ViewOnly(window, state, text);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "An invalid lock file currently exists for \n%s which is therefore open for viewing only.",
+                      drawingPath);
+        _ZC_ViewOnly(window, state, text);
+    }
+}
+
 int ZC_OpenRedlineForWriting(ZI_Window* window, const char* drawingPath, int loadMode, int count, char** names,
                              int show) {
     WindowState* state = ZC_GetWindowState(window);
@@ -314,29 +360,7 @@ int ZC_OpenRedlineForWriting(ZI_Window* window, const char* drawingPath, int loa
             state->redliningActive = 1;
         }
     } else {
-        LockInfo* info = nullptr;
-        if (!ZC_ReadLockFile(drawingPath, &info)) {
-            std::snprintf(text, sizeof text,
-                          "An invalid lock file currently exists for \n%s which is therefore open for viewing only.",
-                          drawingPath);
-            _ZC_ViewOnly(window, state, text);
-        } else if (info) {
-            std::snprintf(text, sizeof text,
-                          "This file is currently locked for redlining by\n%s since %s at %s\n and is therefore open "
-                          "for viewing only.",
-                          info->user.c_str(), info->date.c_str(), info->time.c_str());
-            ZC_FreeLockInfo(&info);
-            _ZC_ViewOnly(window, state, text);
-        } else if (!ZC_WriteLockFile(drawingPath)) {
-            // Losing the race for the lock to another process lands here too.
-            std::snprintf(text, sizeof text,
-                          "Error occurred trying to create the lock file for\n%s.\nCheck the directory write "
-                          "permission.\nFile is therefore open for viewing only.",
-                          drawingPath);
-            _ZC_ViewOnly(window, state, text);
-        } else {
-            state->redliningActive = 1;
-        }
+        _ZC_TakeLock(window, state, drawingPath);
     }
     ZC_CreateRedlineSheet(window, drawingPath);
     return 1;

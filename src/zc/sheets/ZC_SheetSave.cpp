@@ -106,6 +106,10 @@ int ZC_FindSheet(ZI_Window* window, const char* name, ZI_Sheet** sheet) {
     return name && ZI_FindSheet(window, name, sheet) == ZI_OK && *sheet ? 1 : 0;
 }
 
+const ZI_List<ZI_Group>* ZC_GetSheetGroups(const ZI_Sheet* sheet) {
+    return sheet && sheet->type == ZI_TYPE_SHEET ? &sheet->groups : nullptr;
+}
+
 int ZC_ClearObjectArea(void* object, DidPair* minimum, DidPair* maximum) {
     if (!minimum || !maximum) return 0;
     return object && ZI_GetObjectExtent(object, minimum, maximum) == ZI_OK ? 1 : 0;

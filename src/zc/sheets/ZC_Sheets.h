@@ -87,6 +87,8 @@ int ZC_ClearSheetModified(ZI_Sheet* sheet);
 int ZC_SheetIsSavable(ZI_Sheet* sheet);
 int ZC_FindSheet(ZI_Window* window, const char* name, ZI_Sheet** sheet);
 ZC_SheetRecord* ZC_GetSheetRecord(ZI_Sheet* sheet);  // null for a sheet without one
+// The sheet's groups as the toolkit keeps them (first, last, count); null for no sheet.
+const ZI_List<ZI_Group>* ZC_GetSheetGroups(const ZI_Sheet* sheet);
 int ZC_ClearObjectArea(void* object, DidPair* minimum, DidPair* maximum);
 int ZC_AskSaveRedlines(ZI_Window* window, int* asked);
 int ZC_FileDialog(ZI_Window* window, const char* text, int kind, std::string* path, int flag);

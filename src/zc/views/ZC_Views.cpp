@@ -11,6 +11,7 @@
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/ZI_Transform.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/select/ZC_Select.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 
@@ -55,6 +56,9 @@ int ZC_SetViewWidth(ZI_Window* window, float* width) {
     if (ZI_GetWindowExtent(window, &minimum, &maximum) != ZI_OK) return 0;
     const float smallest = std::fabs(maximum.x - minimum.x) * ZC_VIEW_MIN_FRACTION;
     float applied = std::min(std::max(*width, smallest), ZC_VIEW_MAX_WIDTH);
+    // A drawing without width (a point, or a zoom to an empty box on it) gives no lower limit:
+    // a view of no width has no transform, so the view stays as it was.
+    if (!(applied > 0.0f) || !std::isfinite(applied)) return 0;
     ZI_WindowProperties properties{};
     properties.viewWidth = applied;
     if (ZI_PutWindowProperties(window, &properties, ZI_WIN_PROP_VIEW_WIDTH) != ZI_OK) return 0;
@@ -161,19 +165,11 @@ int ZC_ZoomToFit(ZI_Window* window) {
 }
 
 int ZC_ZoomToSelection(ZI_Window* window) {
-    WindowState* state = ZC_GetWindowState(window);
-    ZI_Sheet* sheet = nullptr;
-    if (!state || ZI_GetActiveSheet(window, &sheet) != ZI_OK || !sheet) return 0;
     ZI_Object** objects = nullptr;
-    int32_t count = 0;
-    if (ZI_ListFlaggedObjects(sheet, static_cast<uint32_t>(state->objectTypeMask), 1, &objects, &count) != ZI_OK ||
-        count <= 0) {
-        std::free(objects);
-        return 0;
-    }
+    const int count = ZC_ListSelectedObjects(window, ZI_STATE_SELECTED, &objects);
     bool any = false;
     DidPair low, high;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         DidPair a, b;
         if (ZI_GetObjectExtent(objects[i], &a, &b) != ZI_OK) continue;
         if (!any) {
@@ -185,7 +181,7 @@ int ZC_ZoomToSelection(ZI_Window* window) {
         low = DidPair{std::min(low.x, a.x), std::min(low.y, a.y)};
         high = DidPair{std::max(high.x, b.x), std::max(high.y, b.y)};
     }
-    std::free(objects);
+    ZC_FreeList(objects);
     return any ? ZC_ZoomToBox(window, low.x, low.y, high.x, high.y) : 0;
 }
 
