@@ -1,10 +1,7 @@
 // Data paths: binding, the bind-status callback, and the download member's temporary file.
 #include "control/CTL_DataPath.h"
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <algorithm>
 
 #include "platform/kernel/KRN_File.h"
 #include "commands/table/ZC_CommandTable.h"
@@ -122,20 +119,6 @@ void BindCallback::BindMoniker(IMoniker* moniker, IBindCtx* context)
     context->Release();
 }
 
-// The whole of a local file as one stream; false when it cannot be read or is too large.
-static bool _CTL_ReadLocalFile(const std::string& path, IStream** stream)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<unsigned long long>(size) > OLE_MAX_DOWNLOAD) return false;
-    in.seekg(0);
-    std::vector<char> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(bytes.data(), size)) return false;
-    return SUCCEEDED(OLE_CreateMemoryStream(bytes.data(), bytes.size(), stream));
-}
-
 int BindCallback::OpenPath(IBindHost* host, const std::string& path)
 {
     if (path.empty()) return 0;
@@ -160,7 +143,7 @@ int BindCallback::OpenPath(IBindHost* host, const std::string& path)
         return 1;
     }
     IStream* stream = nullptr;
-    if (!_CTL_ReadLocalFile(path, &stream)) return 0;
+    if (FAILED(OLE_CreateFileStream(path, &stream)) || !stream) return 0;
     unsigned long long size = 0;
     stream->Seek(0, STREAM_SEEK_END, &size);
     stream->Seek(0, STREAM_SEEK_SET, nullptr);
@@ -188,21 +171,21 @@ int UrlDownloader::StartFor(DataPathControl* owner) { return Start(SetOwner(owne
 
 // ---- CgmDownloadCallback --------------------------------------------------------------------
 
-size_t CopyFileToStream(IStream* stream, std::FILE* file, DWORD size)
+bool CopyFileToStream(IStream* stream, std::FILE* file, DWORD size)
 {
-    if (!stream || !file || size == 0) return 0;
+    if (!stream || !file || size == 0) return true;
     char block[CTL_COPY_BLOCK];
     size_t copied = 0;
     while (copied < size) {
         ULONG read = 0;
         const HRESULT hr = stream->Read(block, ULONG(std::min<size_t>(sizeof block, size - copied)), &read);
         if (read > 0) {
-            std::fwrite(block, 1, read, file);
+            if (std::fwrite(block, 1, read, file) != read) return false;
             copied += read;
         }
         if (hr != S_OK || read == 0) break;
     }
-    return copied;
+    return true;
 }
 
 CgmDownloadCallback::~CgmDownloadCallback()
@@ -227,7 +210,7 @@ void CgmDownloadCallback::_NewTempFile()
     std::string path;
     if (KRN_TempFileName(CTL_TEMP_FOLDER, CTL_TEMP_PREFIX, path) != 0) return;
     tempName_ = path;
-    temp_ = std::fopen(path.c_str(), "a+b");
+    temp_ = KRN_FileOpen(path.c_str(), "a+b");
 }
 
 void CgmDownloadCallback::_OpenInWindow()
@@ -260,14 +243,31 @@ void CgmDownloadCallback::OnDataNotify(IStream* file, DWORD size, DWORD flags)
     }
     if (flags & (CTL_FIRST_BLOCK | CTL_MIDDLE_BLOCK)) {
         if (!temp_ || tempName_.empty()) return;
-        CopyFileToStream(file, temp_, size);
+        if (!CopyFileToStream(file, temp_, size)) {
+            _FailWriting();
+            return;
+        }
     }
     if (!(flags & CTL_LAST_BLOCK) || !temp_) return;
     // Only the download that filled the file opens it: a later one without a file of its own
     // (the same path loaded again) would open the same drawing a second time.
-    std::fclose(temp_);
+    // Closing writes what the buffer still holds: a failure there loses data as well.
+    const bool written = std::fclose(temp_) == 0;
     temp_ = nullptr;
+    if (!written) {
+        _FailWriting();
+        return;
+    }
     if (!tempName_.empty()) _OpenInWindow();
+}
+
+void CgmDownloadCallback::_FailWriting()
+{
+    // A drawing cut short on the disk would open as if it were whole: the download fails instead,
+    // its file goes, and the blocks still to come are dropped.
+    failureResult_ = STG_E_WRITEFAULT;
+    failure_ = "the drawing could not be written to its temporary file " + tempName_;
+    _DropTempFile();
 }
 
 void CgmDownloadCallback::OnBeforeBind(IBindCtx* context, IMoniker* moniker, int flag, int asynchronous)

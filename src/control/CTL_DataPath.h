@@ -81,8 +81,9 @@ private:
 };
 
 // Copies what the stream holds now, in blocks, into file: stops when a read gives nothing or
-// size bytes were copied in this call. The bytes copied.
-size_t CopyFileToStream(IStream* stream, std::FILE* file, DWORD size);
+// size bytes were copied in this call. False when the file took fewer bytes than were read
+// (a full disk, a file not open for writing): the copy stops there.
+bool CopyFileToStream(IStream* stream, std::FILE* file, DWORD size);
 
 class CgmDownloadCallback : public UrlDownloader {
 public:
@@ -107,6 +108,7 @@ private:
     void _NewTempFile();
     void _DropTempFile();
     void _OpenInWindow();
+    void _FailWriting();
 
     std::FILE* temp_ = nullptr;
     std::string tempName_;

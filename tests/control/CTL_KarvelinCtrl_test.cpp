@@ -3,8 +3,10 @@
 // moniker, http from a loopback server) into a temporary file that opens in its runtime window.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -364,6 +366,43 @@ TEST_F(ControlTest, AFailedDownloadLeavesNoTemporaryFile)
     Embed((root / "no-such.cgm").string());
     EXPECT_TRUE(TempFiles().empty());
     EXPECT_NE(control->Download().FailureText().find("no-such.cgm"), std::string::npos);
+}
+
+TEST_F(ControlTest, ADrawingThatCannotBeWrittenWholeFailsAndOpensNothing)
+{
+    // Files may grow to 100 bytes only while the drawing downloads: its temporary file fills up.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Embed(kDrawing.string());
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(control->Download().FailureResult(), STG_E_WRITEFAULT);
+    EXPECT_NE(control->Download().FailureText().find("temporary file"), std::string::npos);
+    EXPECT_EQ(control->Download().OpenedCount(), 0);
+    EXPECT_EQ(Sheets(), 0);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST(DataPathCopy, AFileThatTakesFewerBytesThanWereReadFails)
+{
+    const std::string bytes(3000, 'c');
+    const fs::path path = fs::temp_directory_path() / ("ctl_copy_" + std::to_string(::getpid()));
+    std::ofstream(path).close();
+    for (const char* mode : {"wb", "rb"}) {   // "rb": every write is refused
+        IStream* stream = nullptr;
+        ASSERT_EQ(OLE_CreateMemoryStream(bytes.data(), bytes.size(), &stream), S_OK);
+        std::FILE* file = std::fopen(path.c_str(), mode);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(CopyFileToStream(stream, file, DWORD(bytes.size())), mode[0] == 'w') << mode;
+        std::fclose(file);
+        stream->Release();
+    }
+    EXPECT_EQ(Bytes(path), bytes);   // the good copy stands: the refused one wrote nothing
+    fs::remove(path);
 }
 
 TEST_F(ControlTest, DestroyingTheControlCancelsItsDownload)

@@ -129,7 +129,7 @@ int KRN_MakeFolder(const char* name)
     return ::mkdir(path.c_str(), 0755) == 0 ? 0 : errno;
 }
 
-int KRN_ReadFile(const char* name, std::vector<unsigned char>& data)
+int KRN_ReadFile(const char* name, std::vector<unsigned char>& data, size_t limit)
 {
     data.clear();
     FILE* file = KRN_FileOpen(name, "rb");
@@ -137,10 +137,19 @@ int KRN_ReadFile(const char* name, std::vector<unsigned char>& data)
         return errno ? errno : ENOENT;
     unsigned char block[8192];
     size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+    int err = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+        if (got > limit - data.size()) {
+            err = EFBIG;
+            break;
+        }
         data.insert(data.end(), block, block + got);
-    int err = std::ferror(file) ? EIO : 0;
+    }
+    if (!err && std::ferror(file))
+        err = EIO;
     std::fclose(file);
+    if (err)
+        data.clear();
     return err;
 }
 

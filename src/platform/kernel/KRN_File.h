@@ -36,7 +36,9 @@ int KRN_Remove(const char* name);                              // removes a file
 int KRN_Rename(const char* from, const char* to);              // renames (replacing the target): 0, or the errno
 int KRN_Chmod(const char* name, unsigned mode);                // sets POSIX permission bits: 0, or the errno
 int KRN_MakeFolder(const char* name);                          // creates one folder (0755): 0, or the errno (EEXIST when present)
-int KRN_ReadFile(const char* name, std::vector<unsigned char>& data);  // whole file into data: 0, or the errno
+// The whole file into data: 0, or the errno; EFBIG (data empty) when it holds more than limit
+// bytes, so that a file of any size cannot take all memory.
+int KRN_ReadFile(const char* name, std::vector<unsigned char>& data, size_t limit = SIZE_MAX);
 // Writes data as the whole new content of name atomically: into an exclusive temporary file in
 // the same folder, flushed to disk, then renamed over name. 0, or the errno (name untouched).
 int KRN_WriteFileAtomic(const char* name, const void* data, size_t size);

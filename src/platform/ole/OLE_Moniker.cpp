@@ -2,6 +2,7 @@
 #include "platform/ole/OLE_Moniker.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -403,6 +404,17 @@ HRESULT OLE_CreateMemoryStream(const void* bytes, size_t size, IStream** stream)
     s->Complete();
     *stream = s;
     return S_OK;
+}
+
+HRESULT OLE_CreateFileStream(const std::string& path, IStream** stream)
+{
+    if (!stream) return E_POINTER;
+    *stream = nullptr;
+    std::vector<unsigned char> bytes;
+    const int err = KRN_ReadFile(path.c_str(), bytes, size_t(OLE_MAX_DOWNLOAD));
+    if (err == EFBIG) return STG_E_MEDIUMFULL;
+    if (err != 0) return INET_E_RESOURCE_NOT_FOUND;
+    return OLE_CreateMemoryStream(bytes.data(), bytes.size(), stream);
 }
 
 int OLE_BindingsUnderWay()

@@ -24,6 +24,7 @@ constexpr HRESULT INET_E_RESOURCE_NOT_FOUND = HRESULT(0x800C0005u);
 constexpr HRESULT INET_E_DOWNLOAD_FAILURE = HRESULT(0x800C0008u);
 constexpr HRESULT INET_E_CONNECTION_TIMEOUT = HRESULT(0x800C000Bu);
 constexpr HRESULT STG_E_MEDIUMFULL = HRESULT(0x80030070u);    // the download passed its size limit
+constexpr HRESULT STG_E_WRITEFAULT = HRESULT(0x8003001Du);    // the data could not be written where they go
 
 constexpr unsigned long long OLE_MAX_DOWNLOAD = 256ull << 20;  // bytes one download may bring
 constexpr long OLE_DOWNLOAD_SECONDS = 120;                     // how long one download may take
@@ -133,6 +134,10 @@ HRESULT RegisterBindStatusCallback(IBindCtx* context, IBindStatusCallback* callb
 HRESULT RevokeBindStatusCallback(IBindCtx* context, IBindStatusCallback* callback);
 // A stream over a copy of the bytes (S_FALSE past them).
 HRESULT OLE_CreateMemoryStream(const void* bytes, size_t size, IStream** stream);
+// A stream over the whole of a local file (a Windows-style name, mapped as every file name is), read
+// at once: STG_E_MEDIUMFULL when it holds more than OLE_MAX_DOWNLOAD bytes, like a download
+// that passes the limit; INET_E_RESOURCE_NOT_FOUND when it cannot be read.
+HRESULT OLE_CreateFileStream(const std::string& path, IStream** stream);
 // Bindings still under way (tests wait for none).
 int OLE_BindingsUnderWay();
 // Aborts every binding under way that reports to callback (each stops with E_ABORT at once), so

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -254,6 +255,21 @@ TEST_F(DriveFixture, AtomicWriteReplacesWholeFile)
     FindClose(search);
     EXPECT_EQ(count, 3);  // ".", "..", reg.txt
     EXPECT_NE(KRN_WriteFileAtomic("\\missing\\reg.txt", text, 3), 0);
+}
+
+TEST_F(DriveFixture, AReadStopsAtItsLimitWithNothingRead)
+{
+    MakeFile("five.bin", "12345");
+    const struct {
+        size_t limit;
+        int answer;
+        std::string data;
+    } cases[] = {{5, 0, "12345"}, {6, 0, "12345"}, {4, EFBIG, ""}, {0, EFBIG, ""}};
+    for (const auto& c : cases) {
+        std::vector<unsigned char> data{'o', 'l', 'd'};
+        EXPECT_EQ(KRN_ReadFile("\\five.bin", data, c.limit), c.answer) << c.limit;
+        EXPECT_EQ(std::string(data.begin(), data.end()), c.data) << c.limit;
+    }
 }
 
 TEST(KrnSystem, UserNameAndVersion)

@@ -258,6 +258,19 @@ TEST_F(Bindings, WithoutAnAsynchronousCallbackTheWholeStreamComesAtOnce)
     EXPECT_EQ(CreateURLMoniker(nullptr, L"gopher://old.example/x", &moniker), INET_E_INVALID_URL);
 }
 
+TEST_F(Bindings, ALocalFileBecomesOneStreamOfItsBytes)
+{
+    IStream* stream = nullptr;
+    ASSERT_EQ(OLE_CreateFileStream(File("whole").string(), &stream), S_OK);
+    char buffer[8] = {};
+    ULONG n = 0;
+    EXPECT_EQ(stream->Read(buffer, sizeof buffer, &n), S_FALSE);
+    EXPECT_EQ(std::string(buffer, n), "whole");
+    stream->Release();
+    EXPECT_EQ(OLE_CreateFileStream("/no/such/drawing.cgm", &stream), INET_E_RESOURCE_NOT_FOUND);
+    EXPECT_EQ(stream, nullptr);
+}
+
 // ---- http on loopback ---------------------------------------------------------------------------
 
 TEST_F(Bindings, AnHttpDrawingArrivesThroughTheQueue)
