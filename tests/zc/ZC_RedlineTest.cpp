@@ -198,6 +198,12 @@ TEST_F(RedlineTest, LockOfAnotherUserWithABlankInTheName) {
     ZC_FreeLockInfo(&info);
     EXPECT_EQ(ZC_RemoveLockFile(drawing.c_str()), 0);  // not ours: it stays
     EXPECT_TRUE(std::filesystem::exists(InFolder("plan.LCK")));
+    // Our own lock under a name with blanks is still ours.
+    Touch("plan.LCK", std::string(ZC_LOCK_HEADER) + "\nAnn Marie Smith 1/5/126 09:03:07 " +
+                          std::to_string(KRN_GetPid()) + "\n");
+    EXPECT_EQ(ZC_RemoveLockFile(drawing.c_str()), 1);
+    EXPECT_FALSE(std::filesystem::exists(InFolder("plan.LCK")));
+    Touch("plan.LCK", std::string(ZC_LOCK_HEADER) + "\nAnn Marie Smith 1/5/126 09:03:07 1\n");
 
     // A redline window opens the drawing for viewing only and still makes its redline sheet.
     state->kind = ZC_KIND_REDLINE;
@@ -259,6 +265,53 @@ TEST_F(RedlineTest, SavingAnUntouchedRedlineSheetWritesNothing) {
     ASSERT_EQ(state->redliningActive, 1);
     EXPECT_EQ(ZC_SaveRedlining(window, nullptr, 0), 1);
     EXPECT_FALSE(std::filesystem::exists(InFolder("plan.001")));
+}
+
+// Saving the redlines of a window writes its redline sheets and never the drawing.
+class SaveRedlinesTest : public RedlineTest {
+protected:
+    void SetUp() override {
+        RedlineTest::SetUp();
+        drawing = InFolder("plan.cgm");
+        std::filesystem::copy_file(Data("zc/two_pictures.cgm"), drawing);
+        std::ifstream in(drawing);
+        original.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        state->kind = ZC_KIND_REDLINE_RUNTIME;
+        ZC_NewRedlineState(1, &state->redlineState);
+    }
+    // Opens the drawing and draws on its new redline sheet; the base sheet is marked modified too.
+    void OpenAndDraw() {
+        ASSERT_EQ(ZC_OpenCgm(window, drawing.c_str(), "x", nullptr, 0, 0, 0, ZC_REDLINE_SKIP, 0, 0, 0, 1, nullptr), 1);
+        ZI_Sheet* redline = nullptr;
+        ASSERT_EQ(ZI_GetActiveSheet(window, &redline), ZI_OK);
+        AddSquare(redline, DidPoint{10, 10}, 5);
+        ZI_SetSheetModified(redline, 1);
+        ZI_Sheet* plan = nullptr;
+        ASSERT_EQ(ZC_FindSheet(window, "plan", &plan), 1);
+        ZI_SetSheetModified(plan, 1);
+    }
+    std::string DrawingNow() const {
+        std::ifstream in(drawing);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string drawing, original;
+};
+
+TEST_F(SaveRedlinesTest, WritesTheRedlineSheetAndLeavesTheDrawing) {
+    OpenAndDraw();
+    ASSERT_EQ(state->redliningActive, 1);
+    EXPECT_EQ(ZC_SaveRedlining(window, nullptr, 1), 1);
+    EXPECT_TRUE(std::filesystem::exists(InFolder("plan.001")));
+    EXPECT_EQ(DrawingNow(), original);
+}
+
+TEST_F(SaveRedlinesTest, ADrawingOpenForViewingOnlyWritesNothing) {
+    Touch("plan.999");
+    OpenAndDraw();
+    ASSERT_EQ(state->redliningActive, 0);
+    EXPECT_EQ(ZC_SaveRedlining(window, nullptr, 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(InFolder("plan.000")));
+    EXPECT_EQ(DrawingNow(), original);
 }
 
 TEST_F(RedlineTest, ClosingTheWindowOffersItsRedlinesAndEndsTheLock) {

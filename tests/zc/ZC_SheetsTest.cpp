@@ -167,6 +167,26 @@ TEST_F(SheetsTest, MissingFileLeavesNoSheetAndSaysNothing) {
     EXPECT_EQ(state->drawingCount, 0);
 }
 
+TEST_F(SheetsTest, APictureThatFailsLosesItsSheetAndTheNextOpenWorks) {
+    const std::string broken = InFolder("broken.cgm");
+    {
+        std::ofstream out(broken);
+        out << "BEGMF \"broken\";\nMFVERSION 1;\nMFELEMLIST \"DRAWINGPLUS\";\n"
+               "BEGPIC \"plan:type:base\";\nVDCEXT (0,0) (1000,1000);\nBEGPICBODY;\nLINE (0,0) (1000,500);\nENDPIC;\n"
+               "BEGPIC \"notes:type:overlay\";\nVDCEXT (0,0) (1000,1000);\nBEGPICBODY;\nLINE (100,100) (2";
+    }
+    EXPECT_EQ(ZC_OpenCgm(window, broken.c_str(), "x", nullptr, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, nullptr), 0);
+    EXPECT_EQ(LastErrorCode, ZC_ERROR_NO_PICTURE);
+    ZI_Sheet* sheet = nullptr;
+    EXPECT_EQ(ZC_FindSheet(window, "notes", &sheet), 0);  // the sheet of the picture that failed is gone
+    EXPECT_EQ(state->drawingCount, 0);
+    ZC_CloseSheets(window, 1, 1);
+    const std::string file = Data("zc/two_pictures.cgm");
+    ASSERT_EQ(ZC_OpenCgm(window, file.c_str(), "x", nullptr, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, nullptr), 1);
+    EXPECT_EQ(ZC_FindSheet(window, "plan", &sheet), 1);
+    EXPECT_EQ(ZC_FindSheet(window, "notes", &sheet), 1);
+}
+
 TEST_F(SheetsTest, WindowWithModifiedRedlinesDeclinesAndAnswersOne) {
     state->kind = ZC_KIND_REDLINE_RUNTIME;
     ZC_NewRedlineState(1, &state->redlineState);
@@ -203,6 +223,19 @@ TEST_F(SheetsTest, CompositePlacesItsSheetsUnderItsView) {
     EXPECT_EQ(state->drawingCount, 1);
     EXPECT_EQ(state->windowName, composite);
     EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(SheetsTest, CompositeTakesTheWindowsOwnViewOfThatNameAsItStands) {
+    ZI_Transform* own = nullptr;
+    ASSERT_EQ(ZI_CreateTransform(window, "north", &own), ZI_OK);
+    ZI_SetTransform(own, 3.0f, 1.0f, 1.0f);
+    const std::string composite = InFolder("set.cmp");
+    std::ofstream(composite) << "-view north -scale 2\n-file " << Data("cgm/pu_lines_clear_text.cgm") << " -name lines\n";
+    ASSERT_EQ(ZC_OpenComposite(window, composite.c_str(), ZC_REDLINE_SKIP), 1);
+    ZI_Sheet* lines = nullptr;
+    ASSERT_EQ(ZC_FindSheet(window, "lines", &lines), 1);
+    EXPECT_EQ(lines->transform, own);
+    EXPECT_FLOAT_EQ(own->scale, 3.0f);
 }
 
 TEST_F(SheetsTest, CompositeEntryThatFailsIsReportedAndSkipped) {

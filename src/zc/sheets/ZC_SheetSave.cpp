@@ -281,14 +281,24 @@ int ZC_SaveRedlining(ZI_Window* window, const char* path, int all) {
     WindowState* state = ZC_GetWindowState(window);
     ZI_Sheet* active = nullptr;
     if (!state || ZI_GetActiveSheet(window, &active) != ZI_OK || !active) return 0;
+    const bool redlineCapable = _ZC_IsRedlineCapable(state);
+    // A drawing open for viewing only has no redline file it may write: its number may be
+    // another process's (the lock), the reserved 000 (every number used) or in a folder it
+    // cannot write.
+    if (redlineCapable && !state->redliningActive) return 0;
     bool ok = true;
     if (all == 1) {
         ZI_Sheet** sheets = nullptr;
         int32_t count = 0;
         if (ZI_ListSheets(window, &sheets, &count) != ZI_OK) return 0;
         for (int32_t i = 0; i < count && ok; ++i) {
-            if (sheets[i] == active && _ZC_IsRedlineCapable(state)) ok = ZC_SaveSheet(active, path, nullptr, 0) == 1;
-            else if (ZC_SheetIsSavable(sheets[i])) ok = ZC_SaveSheet(sheets[i], nullptr, nullptr, 0) == 1;
+            int32_t type = -1;
+            ZI_GetSheetType(sheets[i], &type);
+            if (sheets[i] == active && redlineCapable) ok = ZC_SaveSheet(active, path, nullptr, 0) == 1;
+            // Saving redlines never writes the drawing: its sheets (one per picture of a file)
+            // would each replace the whole file.
+            else if (ZC_SheetIsSavable(sheets[i]) && (!redlineCapable || type == ZC_SHEET_REDLINE))
+                ok = ZC_SaveSheet(sheets[i], nullptr, nullptr, 0) == 1;
         }
         std::free(sheets);
     } else if (ZC_SheetIsSavable(active)) {
