@@ -309,7 +309,9 @@ TEST_F(SaveRedlinesTest, ADrawingOpenForViewingOnlyWritesNothing) {
     Touch("plan.999");
     OpenAndDraw();
     ASSERT_EQ(state->redliningActive, 0);
+    messages().clear();
     EXPECT_EQ(ZC_SaveRedlining(window, nullptr, 1), 0);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Redlines are not saved: " + drawing + " is open for viewing only."});
     EXPECT_FALSE(std::filesystem::exists(InFolder("plan.000")));
     EXPECT_EQ(DrawingNow(), original);
 }

@@ -285,7 +285,12 @@ int ZC_SaveRedlining(ZI_Window* window, const char* path, int all) {
     // A drawing open for viewing only has no redline file it may write: its number may be
     // another process's (the lock), the reserved 000 (every number used) or in a folder it
     // cannot write.
-    if (redlineCapable && !state->redliningActive) return 0;
+    if (redlineCapable && !state->redliningActive) {
+        const std::string text = _ZC_Format("Redlines are not saved: %s is open for viewing only.",
+                                            state->windowName.c_str());
+        ZC_MessageBox(window, text.c_str(), "File Open For Viewing Only", ZC_ICON_ERROR);
+        return 0;
+    }
     bool ok = true;
     if (all == 1) {
         ZI_Sheet** sheets = nullptr;

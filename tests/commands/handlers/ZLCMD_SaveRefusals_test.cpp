@@ -77,6 +77,10 @@ TEST_F(SaveRefusalTest, ASheetWhoseLoadFailedIsNeverSaved) {
     ASSERT_EQ(ZI_LoadCgm(broken.c_str(), sheet, nullptr, nullptr, &layer, &flag), ZI_FAIL);
     ASSERT_GT(sheet->objects.count, 0);
     ASSERT_EQ(ZI_SetActiveSheet(sheet), ZI_OK);
+    // A window that redlines, with the part-loaded sheet marked as changed: only the failed load
+    // stops its save.
+    ZC_GetWindowState(window)->redliningActive = 1;
+    ZI_SetSheetModified(sheet, 1);
     const std::string reason = "A sheet that did not load completely is not saved: it holds only part of its drawing.";
 
     const std::string elsewhere = File("elsewhere.cgm");
