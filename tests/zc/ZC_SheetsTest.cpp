@@ -99,6 +99,32 @@ TEST_F(SheetsTest, PicturesBecomeSheetsNamedAndTypedByThemselves) {
     ZI_FreeWindowProperties(view, ZI_WIN_PROP_VIEW_WIDTH);
 }
 
+std::vector<void*>& DrawnNow() {
+    static std::vector<void*> drawn;
+    return drawn;
+}
+
+TEST_F(SheetsTest, ASecondDrawingIsDrawnAloneWithoutZooming) {
+    const std::string first = Data("zc/two_pictures.cgm");
+    ASSERT_EQ(ZC_OpenCgm(window, first.c_str(), "x", nullptr, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, nullptr), 1);
+    float width = 123;
+    ASSERT_EQ(ZC_SetViewWidth(window, &width), 1);
+    DrawnNow().clear();
+    ZC_GetAppHooks()->DrawNow = [](DidDevice*, void* object, int, int, ZI_RedrawCallback) {
+        DrawnNow().push_back(object);
+        return 1;
+    };
+    const std::string second = Data("cgm/pu_lines_clear_text.cgm");
+    ZI_Sheet* lines = nullptr;
+    ASSERT_EQ(ZC_OpenCgm(window, second.c_str(), "lines", nullptr, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, &lines), 1);
+    EXPECT_EQ(DrawnNow(), std::vector<void*>{lines});
+    ZI_WindowProperties* view = nullptr;
+    ASSERT_EQ(ZI_GetWindowProperties(window, &view, ZI_WIN_PROP_VIEW_WIDTH), ZI_OK);
+    EXPECT_FLOAT_EQ(view->viewWidth, 123);
+    ZI_FreeWindowProperties(view, ZI_WIN_PROP_VIEW_WIDTH);
+    EXPECT_EQ(state->drawingCount, 2);
+}
+
 TEST_F(SheetsTest, RealDrawingOpensZoomsAndSaves) {
     const std::string file = Data("cgm/pu_lines_clear_text.cgm");
     ZI_Sheet* sheet = nullptr;
