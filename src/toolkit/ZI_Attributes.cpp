@@ -153,15 +153,10 @@ int ZI_SetTextAttributes(void* object, const TextAttributes* bundle, uint32_t ma
     _ZI_Bundles b;
     if (!_ZI_BundlesOf(object, &b)) return ZI_FAIL;
     if (!b.text) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
-    char* oldFont = b.text->fontName;
     const int copied = DID_CopyTextAttributes(b.text, bundle, mask);
-    if (mask & 0x1) {
-        // The copy replaced the font name; the old one is ours to free.
-        if (b.text->fontName != oldFont) DID_Free(oldFont, __FILE__, __LINE__);
-        if (!(mask & 0x800) && b.text->fontName) {
-            FontEntry* font = nullptr;
-            if (ZI_GetFontIndex(b.text->fontName, &font) == ZI_OK) b.text->fontEntry = font;
-        }
+    if ((mask & 0x1) && !(mask & 0x800) && b.text->fontName) {
+        FontEntry* font = nullptr;
+        if (ZI_GetFontIndex(b.text->fontName, &font) == ZI_OK) b.text->fontEntry = font;
     }
     if (copied != DID_OK) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
     _ZI_GeometryChanged(object ? object : b.sheet, b.sheet);

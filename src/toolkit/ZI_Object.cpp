@@ -394,6 +394,14 @@ int ZI_AttachObjectData(ZI_Sheet* sheet, ZI_Object* object, void* data, int copy
     return ZI_OK;
 }
 
+// A redline sheet loaded from a file without objects has its file's extent, which is the
+// drawing's: the markup drawn on it later widens that extent instead of shrinking the sheet to
+// the first mark, so that the file saved again still covers the drawing.
+static bool _ZI_KeepsEmptyExtent(const ZI_Sheet* sheet)
+{
+    return sheet->properties.sheetType == ZI_SHEET_REDLINE && (sheet->flags & ZI_FLAG_LOADED);
+}
+
 int ZI_InsertObject(void* container, ZI_Object* object, ZI_Object* after, ZI_Object* hotspotAfter,
                     int registerColors, int updateExtent)
 {
@@ -436,7 +444,9 @@ int ZI_InsertObject(void* container, ZI_Object* object, ZI_Object* after, ZI_Obj
     REF_AddRef(object->handle);
     if (sheet) {
         if (updateExtent) {
-            sheet->extent = sheet->objects.count > 1 ? _ZI_UnionExtent(sheet->extent, objectExtent) : objectExtent;
+            sheet->extent = sheet->objects.count > 1 || _ZI_KeepsEmptyExtent(sheet)
+                                ? _ZI_UnionExtent(sheet->extent, objectExtent)
+                                : objectExtent;
         } else {
             sheet->flags |= ZI_FLAG_EXTENT_STALE;
         }

@@ -308,6 +308,26 @@ TEST_F(Toolkit, SheetExtentFollowsInsertedObjects)
     EXPECT_FLOAT_EQ(hotspots->extent.y2, 5);
 }
 
+TEST_F(Toolkit, AnEmptyLoadedRedlineSheetKeepsItsFilesExtent)
+{
+    ZI_Window* w = NewWindow();
+    // A new redline sheet has no extent of its own yet: the first mark gives it.
+    ZI_Sheet* fresh = NewSheet(w, ZI_SHEET_REDLINE);
+    AddLine(fresh, 10, 10, 12, 11);
+    EXPECT_FLOAT_EQ(fresh->extent.x1, 10);
+    EXPECT_FLOAT_EQ(fresh->extent.y2, 11);
+    // One read from a file without objects holds the file's extent (the drawing's): a mark
+    // widens it.
+    ZI_Sheet* loaded = NewSheet(w, ZI_SHEET_REDLINE);
+    loaded->flags |= ZI_FLAG_LOADED;
+    loaded->extent = DidRect{0, 0, 100, 50};
+    AddLine(loaded, 10, 10, 120, 11);
+    EXPECT_FLOAT_EQ(loaded->extent.x1, 0);
+    EXPECT_FLOAT_EQ(loaded->extent.y1, 0);
+    EXPECT_FLOAT_EQ(loaded->extent.x2, 120);
+    EXPECT_FLOAT_EQ(loaded->extent.y2, 50);
+}
+
 TEST_F(Toolkit, RemovingTheImageObjectPromotesTheNext)
 {
     ZI_Window* w = NewWindow();

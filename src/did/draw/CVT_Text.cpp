@@ -134,9 +134,13 @@ int CVT_TextAttr2TextGeometry(TextAttributes* bundle, const TextData* record, Fo
         row = FNT_FindByIdentifier(nullptr, "SWISS");
         alternate = "SWISS";
     }
+    // A bundle without a font name shares the entry of the row's display name: a registry entry
+    // made without a name gets a new generated name, so every such text would add one more.
+    const char* key = bundle->fontName ? bundle->fontName : row->displayName;
+    if (!bundle->fontName) alternate = nullptr;
     FontEntry* entry = nullptr;
-    if (FNT_FindEntry(registry, bundle->fontName, &entry) != FNT_OK &&
-        FNT_AddEntry(registry, bundle->fontName, alternate, nullptr, row->fontNumber, row->fileBase, &entry) != FNT_OK)
+    if (FNT_FindEntry(registry, key, &entry) != FNT_OK &&
+        FNT_AddEntry(registry, key, alternate, nullptr, row->fontNumber, row->fileBase, &entry) != FNT_OK)
         return CVT_FAILED;
     bundle->fontEntry = entry;
     if (!restrictedFlag) return CVT_OK;

@@ -123,11 +123,15 @@ int DID_CopyTextAttributes(TextAttributes* destination, const TextAttributes* so
     if (mask & 0x10000) d.word19 = s.word19;
     if (mask & 0x20000) d.backgroundBox = s.backgroundBox;
     if (mask & 0x40000) d.textColor = s.textColor;
-    if (mask & 0x1) {
-        // Last, so that a failing duplicate leaves every other field copied.
+    if ((mask & 0x1) && destination != source) {
+        // Last, so that a failing duplicate leaves every other field copied. The destination owns
+        // its old name, which goes once the copy is made; a name it shares with the source (a
+        // bundle copied by value) is the source's and stays.
         bool ok = true;
-        d.fontName = _DID_DupText(s.fontName, &ok);
+        char* name = _DID_DupText(s.fontName, &ok);
         if (!ok) return DID_FAIL;
+        if (d.fontName != s.fontName) _DID_FREE(d.fontName);
+        d.fontName = name;
     }
     return DID_OK;
 }

@@ -269,7 +269,7 @@ int DID_CopyFillAttributes(FillAttributes* destination, const FillAttributes* so
 int DID_CopyMarkerAttributes(MarkerAttributes* destination, const MarkerAttributes* source, uint32_t mask);
 // Callout bundle fields under the mask.
 int DID_CopyCalloutAttributes(CalloutAttributes* destination, const CalloutAttributes* source, uint32_t mask);
-// Text bundle fields; the font name duplicated, the code split.
+// Text bundle fields; the font name duplicated (the destination's own name freed), the code split.
 int DID_CopyTextAttributes(TextAttributes* destination, const TextAttributes* source, uint32_t mask);
 // Free what the bundle owns under mask (only the text bundle owns its font name) and the bundle when asked.
 void DID_FreeLineAttributes(LineAttributes* bundle, uint32_t mask, int freeRecord);

@@ -8,6 +8,7 @@
 #include "did/draw/CVT_Convert.h"
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_TextLayout.h"
+#include "did/draw/FNT_Font.h"
 
 namespace {
 
@@ -368,6 +369,35 @@ TEST(CvtTextBundle, FontNamesFromTheFontTable) {
         DID_Free(a.fontName, __FILE__, __LINE__);
         DID_Free(again.fontName, __FILE__, __LINE__);
     }
+    FNT_FreeCache(cache);
+}
+
+int CountEntries(FontCache* cache) {
+    int count = 0;
+    FNT_WalkEntries(cache, [](FontEntry*, void* data) { return ++*static_cast<int*>(data), 1; }, &count);
+    return count;
+}
+
+TEST(CvtTextBundle, BundlesWithoutAFontNameShareOneEntry) {
+    FontCache* cache = FNT_NewCache();
+    FontEntry* first = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        TextAttributes a = Bundle();
+        ASSERT_EQ(CVT_TextAttr2TextGeometry(&a, nullptr, cache, 0, 0.0f, 0.0f), CVT_OK);
+        EXPECT_EQ(a.fontName, nullptr);   // the bundle keeps having no name
+        ASSERT_NE(a.fontEntry, nullptr);
+        if (!first) first = a.fontEntry;
+        EXPECT_EQ(a.fontEntry, first);
+    }
+    EXPECT_STREQ(first->keyName, "Swiss");
+    EXPECT_STREQ(first->fileBase, "font25");
+    EXPECT_EQ(CountEntries(cache), 1);
+    // A text named after the Swiss row finds the same entry.
+    TextAttributes named = Bundle();
+    named.fontName = DID_StrDup("Swiss");
+    ASSERT_EQ(CVT_TextAttr2TextGeometry(&named, nullptr, cache, 0, 0.0f, 0.0f), CVT_OK);
+    EXPECT_EQ(named.fontEntry, first);
+    DID_Free(named.fontName, __FILE__, __LINE__);
     FNT_FreeCache(cache);
 }
 

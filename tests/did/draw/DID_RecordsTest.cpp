@@ -379,6 +379,27 @@ TEST(DidRecords, TileArrayExtentOfHugeCountsDoesNotOverflow)
     EXPECT_FLOAT_EQ(t.extent.x2, 2.0f * 0x50000000 - 1.0f);
 }
 
+TEST(DidRecords, TextBundleCopyReplacesTheOwnFontName)
+{
+    // The sanitized build reports the old name as a leak if the copy only overwrote it.
+    TextAttributes* own = NewRecord<TextAttributes>();
+    own->fontName = DID_StrDup("roman");
+    TextAttributes source{};
+    source.fontName = const_cast<char*>("swiss");
+    ASSERT_EQ(DID_CopyTextAttributes(own, &source, 0x1), 1);
+    EXPECT_STREQ(own->fontName, "swiss");
+    // A bundle copied by value shares the source's name: it gets its own and the source keeps its.
+    TextAttributes byValue = *own;
+    ASSERT_EQ(DID_CopyTextAttributes(&byValue, own, 0x1), 1);
+    EXPECT_NE(byValue.fontName, own->fontName);
+    EXPECT_STREQ(own->fontName, "swiss");
+    DID_FreeTextAttributes(&byValue, 0x1, 0);
+    // Onto itself nothing changes.
+    ASSERT_EQ(DID_CopyTextAttributes(own, own, 0x1), 1);
+    EXPECT_STREQ(own->fontName, "swiss");
+    DID_FreeTextAttributes(own, 0x1, 1);
+}
+
 TEST(DidRecords, TextBundleFreeReleasesTheFontName)
 {
     TextAttributes* bundle = NewRecord<TextAttributes>();
