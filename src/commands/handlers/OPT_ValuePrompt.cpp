@@ -29,7 +29,8 @@ int OPT_ScalarOrPrompt(ZI_Window* window, double* value, const char* name, int m
         return 1;
     }
     if (!prompt) return 0;
-    float asked = 0.0f;
+    // The host starts from the caller's value (the radius of the last circle, say).
+    float asked = static_cast<float>(*value);
     if (AppHook_PromptFloat(window, &asked, lowest, highest, prompt, caption) != 1) return 0;
     *value = asked;
     return 1;

@@ -164,6 +164,7 @@ int ZC_PromptFloatHook(ZI_Window* window, float* value, double minimum, double m
     PromptRequest request;
     request.kind = 2;
     request.convert = _ZC_ConvertFloat;
+    if (value) request.floatValue = *value;
     request.minimum = static_cast<float>(minimum);
     request.maximum = static_cast<float>(maximum);
     request.text = text;

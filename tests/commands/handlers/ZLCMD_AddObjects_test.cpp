@@ -1,8 +1,14 @@
 // The add-object commands on a canvas window of the runtime: the objects each command line makes
-// from "-xy" points, the refusals, the redline window's colour, group and missing undo step, and
-// typing a text in place with scripted keys.
+// from "-xy" points, the refusals, outlines traced around a drawing, the redline window's colour,
+// group and missing undo step, a redline drawn by commands saved and read back, and typing a text
+// in place with scripted keys.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +18,8 @@
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_Records.h"
 #include "platform/user/USR_Window.h"
+#include "toolkit/ZI_File.h"
+#include "toolkit/kernel/ZLK_Kernel.h"
 #include "zc/redline/ZC_Redline.h"
 
 namespace {
@@ -249,6 +257,105 @@ TEST_F(AddObjectsTest, OutlinesOverAnEmptyAreaAddNone) {
               0);
     EXPECT_EQ(ObjectCount(window), 0);
     EXPECT_EQ(MessageLines(), std::vector<std::string>{"0 outlines added"});
+}
+
+TEST_F(AddObjectsTest, OutlinesAroundDrawnShapesBecomePolylines) {
+    ZI_Window* window = EditWindow(ZC_KIND_AUTHOR);
+    const std::string drawing = std::string(KARVELIN_TEST_DATA) + "/outline/rect_circle.cgm";
+    ASSERT_EQ(ZLK_LoadFile(Sheet(window, "drawing"), drawing.c_str(), nullptr, nullptr), 0);
+    ASSERT_EQ(ObjectCount(window), 2);
+    EXPECT_EQ(Run({"addmultiline", "-outline", "-xy", "5", "5", "-xy", "195", "5", "-xy", "195", "150", "-xy", "5",
+                   "150", "-xy", "5", "5"}),
+              1);
+    // The circle's outline and the rectangle's, in the order the rows meet them.
+    ASSERT_EQ(ObjectCount(window), 4);
+    EXPECT_EQ(MessageLines(), std::vector<std::string>{"2 outlines added"});
+    const ZI_Object* rectangle = Sheet(window, "drawing")->objects.last;
+    ASSERT_EQ(rectangle->type, ZI_TYPE_POLYLINE);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const auto& [x, y] : Vertices(rectangle)) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    // Traced one pixel outside the filled rectangle (20, 20) to (60, 80).
+    EXPECT_NEAR(minX, 19.0f, 1.01f);
+    EXPECT_NEAR(maxX, 60.0f, 1.01f);
+    EXPECT_NEAR(minY, 19.0f, 1.01f);
+    EXPECT_NEAR(maxY, 80.0f, 1.01f);
+    EXPECT_EQ(ZI_IsUndoEmpty(window), 0);
+}
+
+TEST_F(AddObjectsTest, ARedlineDrawnByCommandsSavesIntoItsRedlineFile) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("karvelin_add_redline_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    ZI_Window* window = EditWindow(ZC_KIND_REDLINE);
+    int32_t layer = 0;
+    uint8_t flag = 0;
+    ASSERT_EQ(ZI_LoadCgm(Fixture("pu_lines_binary.cgm").c_str(), Sheet(window, "drawing"), nullptr, nullptr, &layer,
+                         &flag),
+              ZI_OK);
+    WindowState* state = ZC_GetWindowState(window);
+    ASSERT_EQ(ZC_NewRedlineState(0, &state->redlineState), 1);
+    state->redliningActive = 1;
+    const int drawn = ObjectCount(window);
+    const std::string plan = (folder / "plan.cgm").string();
+    ASSERT_EQ(ZC_CreateRedlineSheet(window, plan.c_str()), 1);   // plan.001, now the active sheet
+    ASSERT_EQ(Run({"addline", "-xy", "1", "1", "-xy", "9", "9"}), 1);
+    ASSERT_EQ(Run({"addrectangle", "-xy", "0", "0", "-xy", "2", "1"}), 1);
+    ASSERT_EQ(Run({"addcircle", "-radius", "5", "-xy", "50", "60"}), 1);
+    ASSERT_EQ(Run({"addtext", "-xy", "10", "10", "-text", "valve"}), 1);
+    ASSERT_EQ(Run({"addcallout", "-xy", "10", "10", "-xy", "40", "30", "-text", "pump"}), 1);
+    EXPECT_EQ(ObjectCount(window), drawn);   // the drawing is left alone
+    ASSERT_EQ(Run({"saveredlining"}), 1);
+    EXPECT_TRUE(Messages().empty());
+
+    // Read back by the reader into a sheet of its own.
+    ZI_Window* reader = nullptr;
+    ASSERT_EQ(ZI_NewWindow(&reader), ZI_OK);
+    ZI_Sheet* sheet = AddSheet(reader, "read back", ZI_SHEET_REDLINE);
+    ASSERT_EQ(ZI_LoadCgm((folder / "plan.001").string().c_str(), sheet, nullptr, nullptr, &layer, &flag), ZI_OK);
+    std::vector<int32_t> types;
+    std::vector<std::string> groups;
+    for (ZI_Object* o = sheet->objects.first; o; o = o->next) {
+        types.push_back(o->type);
+        const ColorEntry* colour = o->type == ZI_TYPE_TEXT      ? o->data.text.attributes.textColor
+                                   : o->type == ZI_TYPE_ARC     ? o->data.arc.line.lineColor
+                                   : o->type == ZI_TYPE_CALLOUT ? o->data.callout->line.lineColor
+                                                                : o->data.polyline.line.lineColor;
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(std::vector<int32_t>({colour->red, colour->green, colour->blue}), std::vector<int32_t>({255, 0, 0}));
+        ZI_Group* group = nullptr;
+        ASSERT_EQ(ZI_GetObjectGroup(o, &group), ZI_OK);
+        ASSERT_NE(group, nullptr);
+        GroupInfo* information = nullptr;
+        ASSERT_EQ(ZI_GetGroupInfo(group, &information, 0x1), ZI_OK);
+        groups.push_back(information->name);
+        ZI_FreeGroupInfo(information, 0x1);
+    }
+    EXPECT_EQ(types, std::vector<int32_t>({ZI_TYPE_POLYLINE, ZI_TYPE_POLYLINE, ZI_TYPE_ARC, ZI_TYPE_TEXT,
+                                           ZI_TYPE_CALLOUT}));
+    ASSERT_EQ(groups.size(), 5u);
+    EXPECT_EQ(std::set<std::string>(groups.begin(), groups.end()).size(), 5u);   // a new group per command
+    // The file holds integer coordinates scaled to its extent: a few thousandths of a unit apart.
+    constexpr float kStep = 0.01f;
+    const ZI_Object* rectangle = sheet->objects.first->next;
+    const Points closed = {{0, 0}, {0, 1}, {2, 1}, {2, 0}, {0, 0}};
+    ASSERT_EQ(Vertices(rectangle).size(), closed.size());
+    for (size_t i = 0; i < closed.size(); ++i) {
+        EXPECT_NEAR(Vertices(rectangle)[i].first, closed[i].first, kStep) << i;
+        EXPECT_NEAR(Vertices(rectangle)[i].second, closed[i].second, kStep) << i;
+    }
+    const ZI_Object* circle = rectangle->next;
+    EXPECT_NEAR(circle->data.arc.geometry.firstRadius, 5.0f, kStep);
+    EXPECT_NEAR(circle->data.arc.geometry.centre.x, 50.0f, kStep);
+    EXPECT_STREQ(circle->next->data.text.string, "valve");
+    EXPECT_STREQ(circle->next->next->data.callout->string, "pump");
+    ZI_DestroyObject(reader);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(AddObjectsTest, TypingInPlaceFollowsItsKeys) {

@@ -1,0 +1,196 @@
+// The add-object commands without "-xy" options: their points come from the window's prompts,
+// driven by the platform's input script (clicks, drags and keys on the canvas), their values from
+// the host's prompts, and menu commands go on adding until the user aborts.
+#include <string>
+#include <vector>
+
+#include "../../zc/ZC_CanvasFixture.h"
+#include "commands/table/ZC_CommandTable.h"
+#include "did/draw/DID_Event.h"
+#include "platform/user/USR_Input.h"
+#include "platform/user/USR_Script.h"
+#include "toolkit/ZI_Toolkit.h"
+#include "zc/common/ZC_Utilities.h"
+#include "zc/prompt/ZC_Prompt.h"
+#include "zc/state/ZC_Globals.h"
+
+namespace {
+
+using Points = std::vector<std::pair<float, float>>;
+
+class AddByPromptTest : public CanvasTest {
+protected:
+    void SetUp() override {
+        CanvasTest::SetUp();
+        USR_UseVirtualClock(true, 1'000'000'000'000'000);  // the script's waits pass at once
+        EVS_SetEnterFlag(1);
+        SetFocus(canvas);
+        SetClassLongPtrA(canvas, GCL_STYLE, CS_DBLCLKS);
+        state->kind = ZC_KIND_AUTHOR;
+        // World (0..120, 0..80) on the 120 x 80 canvas, and an empty sheet in it.
+        ZI_WindowProperties view{};
+        view.viewWidth = 120.0f;
+        view.viewCentreX = 60.0f;
+        view.viewCentreY = 40.0f;
+        view.pixelWidth = 120;
+        view.pixelHeight = 80;
+        ASSERT_EQ(ZI_PutWindowProperties(window, &view,
+                                         ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
+                                             ZI_WIN_PROP_PIXEL_HEIGHT),
+                  ZI_OK);
+        ZI_SheetProperties properties{};
+        properties.sheetType = ZI_SHEET_BASE;
+        properties.scale = 1.0f;
+        properties.visible = 1;
+        ASSERT_EQ(ZI_CreateSheet(window, nullptr, &properties, &sheet), ZI_OK);
+        ZI_SetActiveSheet(sheet);
+        Source(ZC_SOURCE_SCRIPT);
+    }
+    void TearDown() override {
+        USR_ClearInputScript();
+        USR_UseVirtualClock(false, 0);
+        EVS_SetEnterFlag(0);
+        CanvasTest::TearDown();
+    }
+    // Commands come from that source, with this window current for it.
+    void Source(int source) {
+        ZC_SetCommandSource(source);
+        ZC_SetCurrentWindow(window);
+    }
+    // The screen position of a canvas pixel, as the script wants it.
+    std::string At(int x, int y) const {
+        POINT point{x, y};
+        ClientToScreen(canvas, &point);
+        return std::to_string(point.x) + " " + std::to_string(point.y);
+    }
+    std::string Click(int x, int y) const { return "click left " + At(x, y) + "\nwait 400\n"; }
+    void Script(const std::string& text) { ASSERT_EQ(USR_LoadInputScript(text.c_str(), nullptr), 0) << text; }
+    static int Run(const std::vector<std::string>& words) { return ZC_RunCommandWords(nullptr, words); }
+    // The world point under a canvas pixel.
+    std::pair<float, float> World(int x, int y) const {
+        DidPair world{};
+        ZC_DevicePointToUnits(window, ZC_UNITS_WORLD, &world, DidPair{float(x), float(y)});
+        return {float(world.x), float(world.y)};
+    }
+    std::vector<ZI_Object*> Objects() const {
+        std::vector<ZI_Object*> objects;
+        for (ZI_Object* o = sheet->objects.first; o; o = o->next) objects.push_back(o);
+        return objects;
+    }
+    static Points Vertices(const ZI_Object* polyline) {
+        Points points;
+        for (int32_t i = 0; i < polyline->data.polyline.count; ++i)
+            points.emplace_back(polyline->data.polyline.points[i].x, polyline->data.polyline.points[i].y);
+        return points;
+    }
+
+    ZI_Sheet* sheet = nullptr;
+};
+
+TEST_F(AddByPromptTest, LinesAndRectanglesFromClicks) {
+    const auto a = World(20, 30), b = World(60, 50), c = World(90, 20);
+    const struct {
+        std::vector<std::string> words;
+        std::string script;
+        Points vertices;
+    } cases[] = {
+        // A line runs through every point entered until it is finished ("e").
+        {{"addline"}, Click(20, 30) + Click(60, 50) + Click(90, 20) + "key e\n", {a, b, c}},
+        {{"addmultiline"}, Click(20, 30) + "dblclick left " + At(60, 50) + "\n", {a, b, b}},
+        {{"addrectangle"}, Click(20, 30) + Click(60, 50), {a, {a.first, b.second}, b, {b.first, a.second}, a}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        Script(c.script);
+        EXPECT_EQ(Run(c.words), 1);
+        const std::vector<ZI_Object*> objects = Objects();
+        ASSERT_FALSE(objects.empty());
+        ASSERT_EQ(objects.back()->type, ZI_TYPE_POLYLINE);
+        EXPECT_EQ(Vertices(objects.back()), c.vertices);
+    }
+    EXPECT_EQ(Objects().size(), 3u);
+}
+
+TEST_F(AddByPromptTest, ASketchIsThinnedAlongTheHeldButton) {
+    Script("press left " + At(10, 10) + "\nmove " + At(20, 10) + "\nmove " + At(30, 10) + "\nmove " + At(40, 10) +
+           "\nrelease left " + At(50, 10) + "\n");
+    EXPECT_EQ(Run({"addmultiline", "-sketch"}), 1);
+    ASSERT_EQ(Objects().size(), 1u);
+    // The points along one straight stroke thin down to its ends.
+    EXPECT_EQ(Vertices(Objects()[0]), (Points{World(10, 10), World(50, 10)}));
+}
+
+TEST_F(AddByPromptTest, CirclesFromClicksAndTheHostsRadius) {
+    Script(Click(30, 40) + Click(30, 30));
+    EXPECT_EQ(Run({"addcircle", "-cp"}), 1);
+    ASSERT_EQ(Objects().size(), 1u);
+    EXPECT_FLOAT_EQ(Objects()[0]->data.arc.geometry.firstRadius, 10.0f);
+
+    // Three clicks on one line give no circle.
+    Script(Click(10, 10) + Click(20, 20) + Click(30, 30));
+    EXPECT_EQ(Run({"addcircle", "-3p"}), 0);
+    EXPECT_EQ(Objects().size(), 1u);
+
+    // Without "-radius" the host is asked, starting from the last radius it gave.
+    static std::vector<float> offered;
+    offered.clear();
+    ZC_GetAppHooks()->PromptFloat = [](ZI_Window*, float* value, double, double, const char* text, const char* caption) {
+        offered.push_back(*value);
+        EXPECT_STREQ(text, "Radius");
+        EXPECT_STREQ(caption, "Circle Radius");
+        *value = 7.0f;
+        return 1;
+    };
+    Script(Click(60, 40));
+    EXPECT_EQ(Run({"addcircle"}), 1);
+    Script(Click(90, 40));
+    EXPECT_EQ(Run({"addcircle"}), 1);
+    ASSERT_EQ(Objects().size(), 3u);
+    EXPECT_FLOAT_EQ(Objects()[2]->data.arc.geometry.firstRadius, 7.0f);
+    EXPECT_FLOAT_EQ(Objects()[2]->data.arc.geometry.centre.x, World(90, 40).first);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_FLOAT_EQ(offered[0], -987.65f);
+    EXPECT_FLOAT_EQ(offered[1], 7.0f);
+}
+
+TEST_F(AddByPromptTest, TextsFromTheHostOrTypedInPlace) {
+    ZC_GetAppHooks()->PromptChoice = [](ZI_Window*, std::string* text, size_t, const char* prompt, const char*,
+                                        const std::vector<std::string>*) {
+        EXPECT_STREQ(prompt, "Enter Text");
+        *text = "from host";
+        return 1;
+    };
+    Script(Click(30, 30));
+    EXPECT_EQ(Run({"addtext"}), 1);
+    Script(Click(40, 60) + "type \"ok\"\nkey backspace\ntype \"n\"\nkey enter\n");
+    EXPECT_EQ(Run({"addtext", "-interactive"}), 1);
+    Script(Click(10, 70) + Click(50, 40) + "type \"pump\"\nkey enter\n");
+    EXPECT_EQ(Run({"addcallout", "-interactive"}), 1);
+    const std::vector<ZI_Object*> objects = Objects();
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_STREQ(objects[0]->data.text.string, "from host");
+    EXPECT_FLOAT_EQ(objects[0]->data.text.position.x, World(30, 30).first);
+    EXPECT_STREQ(objects[1]->data.text.string, "on");
+    ASSERT_EQ(objects[2]->type, ZI_TYPE_CALLOUT);
+    EXPECT_STREQ(objects[2]->data.callout->string, "pump");
+    EXPECT_EQ(objects[2]->data.callout->count, 2);
+}
+
+TEST_F(AddByPromptTest, AMenuCommandAddsUntilTheUserAborts) {
+    Source(ZC_SOURCE_MENU);
+    Script(Click(10, 10) + Click(30, 30) + Click(50, 10) + Click(70, 30) + "click right " + At(90, 40) + "\n");
+    EXPECT_EQ(Run({"addrectangle"}), 1);
+    EXPECT_EQ(Objects().size(), 2u);
+    // From a script one object, then the command ends with clicks left unread.
+    Source(ZC_SOURCE_SCRIPT);
+    Script(Click(10, 10) + Click(30, 30) + Click(50, 10) + Click(70, 30));
+    EXPECT_EQ(Run({"addrectangle"}), 1);
+    EXPECT_EQ(Objects().size(), 3u);
+    // Aborted before the first one: nothing added, and the command says so.
+    Source(ZC_SOURCE_MENU);
+    Script("click right " + At(90, 40) + "\n");
+    EXPECT_EQ(Run({"addrectangle"}), 0);
+    EXPECT_EQ(Objects().size(), 3u);
+}
+
+}  // namespace
