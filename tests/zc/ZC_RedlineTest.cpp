@@ -242,6 +242,17 @@ TEST_F(RedlineTest, OwnLockMakesTheWindowRedlineAndEndingRemovesIt) {
     EXPECT_FALSE(std::filesystem::exists(InFolder("plan.LCK")));
 }
 
+TEST_F(RedlineTest, ARedlineFileOpenedOnItsOwnHasNoRedlineHandling) {
+    state->kind = ZC_KIND_REDLINE;
+    ZC_NewRedlineState(0, &state->redlineState);
+    EXPECT_EQ(ZC_OpenRedlineForWriting(window, InFolder("plan.003").c_str(), ZC_REDLINE_SKIP, 0, nullptr, 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(InFolder("plan.LCK")));
+    int32_t sheets = -1;
+    ZI_GetSheetCount(window, &sheets);
+    EXPECT_EQ(sheets, 0);
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(RedlineTest, HighestNumberUsedMeansViewOnly) {
     Touch("plan.999");
     state->kind = ZC_KIND_REDLINE_RUNTIME;

@@ -264,6 +264,20 @@ TEST_F(SheetsTest, CompositeTakesTheWindowsOwnViewOfThatNameAsItStands) {
     EXPECT_FLOAT_EQ(own->scale, 3.0f);
 }
 
+TEST_F(SheetsTest, CompositePathsTakeTheirVariablesFromTheEnvironment) {
+    ::setenv("KARVELIN_ZC_DATA", KARVELIN_TEST_DATA, 1);
+    ::setenv("KARVELIN_ZC_FOLDER", folder.c_str(), 1);
+    std::ofstream(InFolder("set.cmp")) << "-file $KARVELIN_ZC_DATA/zc/two_pictures.cgm\n";
+    const int opened = ZC_OpenComposite(window, "$KARVELIN_ZC_FOLDER/set.cmp", ZC_REDLINE_SKIP);
+    ::unsetenv("KARVELIN_ZC_DATA");
+    ::unsetenv("KARVELIN_ZC_FOLDER");
+    ASSERT_EQ(opened, 1);
+    ZI_Sheet* plan = nullptr;
+    ASSERT_EQ(ZC_FindSheet(window, "plan", &plan), 1);
+    EXPECT_STREQ(plan->properties.fileName, Data("zc/two_pictures.cgm").c_str());
+    EXPECT_EQ(state->windowName, InFolder("set.cmp"));
+}
+
 TEST_F(SheetsTest, CompositeEntryThatFailsIsReportedAndSkipped) {
     const std::string composite = InFolder("set.cmp");
     {
