@@ -118,6 +118,12 @@ TEST_F(UtilitiesTest, UniqueSheetAndWindowNames) {
     EXPECT_EQ(name, "view1");
 }
 
+TEST(ZcTexts, TrimmedTextLosesOnlyOuterSpacesAndTabs) {
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, ""}, {"", ""}, {" \t ", ""}, {"\t sheet one \t", "sheet one"}, {"a\n", "a\n"}};
+    for (const auto& [text, trimmed] : cases) EXPECT_EQ(ZC_TrimmedText(text), trimmed) << (text ? text : "null");
+}
+
 TEST(ZcGeometry, Angles) {
     EXPECT_NEAR(ZC_AngleOfVector({0, 0}, {1, 0}), 180.0f, 1e-3);
     EXPECT_NEAR(ZC_AngleOfVector({0, 0}, {0, 1}), 270.0f, 1e-3);

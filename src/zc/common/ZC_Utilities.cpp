@@ -8,6 +8,7 @@
 
 #include "foundation/ERR_Error.h"
 #include "foundation/UTIL_File.h"
+#include "foundation/UTIL_String.h"
 #include "foundation/UTIL_Time.h"
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Toolkit.h"
@@ -97,6 +98,20 @@ int ZC_Reply(ZI_Window*, const char* text) {
     }
     if (ZC_HasApiLink()) return ZC_ApiSend(text);
     return printed ? 1 : 0;
+}
+
+std::string ZC_TrimmedText(const char* text) {
+    std::string trimmed = text ? text : "";
+    UTIL_TrimBlanks(trimmed.data());
+    trimmed.resize(std::strlen(trimmed.c_str()));
+    return trimmed;
+}
+
+std::string ZC_DateText() {
+    char* date = UTIL_DateString();
+    std::string text = date ? date : "";
+    std::free(date);
+    return text;
 }
 
 int ZC_CheckCgmFile(const char* path) {

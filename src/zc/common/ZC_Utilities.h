@@ -28,6 +28,10 @@ std::string ZC_FormatMessage(const char* text, const int* counts, int countCount
 int ZC_Reply(ZI_Window* window, const char* text);
 int ZC_CheckCgmFile(const char* path);  // 1 openable; else 0 with the reason on the error stack
 
+// ---- texts ----
+std::string ZC_TrimmedText(const char* text);  // without the spaces and tabs at both ends; "" for null
+std::string ZC_DateText();                     // today's "month/day/yy" (UTIL_DateString); "" when the clock fails
+
 // ---- the timer ----
 void ZC_TimerReset();
 int ZC_TimerWaitUntil(const double* seconds);  // waits until start + seconds; 0 for null

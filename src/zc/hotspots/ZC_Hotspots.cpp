@@ -7,11 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "commands/gate/ZC_ScriptGate.h"
 #include "commands/handlers/ZC_HotspotCommands.h"
-#include "foundation/UTIL_String.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
@@ -213,10 +211,7 @@ int ZC_ActivateLink(ZI_Link* link) {
     std::string action = info->actions ? info->actions : "";
     const std::string linkName = info->name ? info->name : "";
     ZI_FreeLinkInfo(info);
-    std::vector<char> trimmed(action.begin(), action.end());
-    trimmed.push_back('\0');
-    UTIL_TrimBlanks(trimmed.data());
-    action = trimmed.data();
+    action = ZC_TrimmedText(action.c_str());
     if (action.size() >= 2) {
         if (action[0] == '@') {
             ZC_Reply(window, action.c_str() + 1);

@@ -14,7 +14,6 @@
 #include "commands/menu/ZC_MenuPredicates.h"
 #include "commands/menu/ZC_MenuSensitivity.h"
 #include "foundation/UTIL_File.h"
-#include "foundation/UTIL_Time.h"
 #include "platform/kernel/KRN_File.h"
 #include "platform/kernel/KRN_System.h"
 #include "platform/kernel/KRN_Time.h"
@@ -55,12 +54,6 @@ std::string _ZC_ThreeDigits(int32_t number) {
     char text[16];
     std::snprintf(text, sizeof text, "%03d", static_cast<int>(number));
     return text;
-}
-
-std::string _ZC_TakeText(char* text) {
-    std::string copy = text ? text : "";
-    std::free(text);
-    return copy;
 }
 
 std::string _ZC_LoginName() {
@@ -210,7 +203,7 @@ LockCreation _ZC_CreateLockFile(const char* drawingPath) {
     // Created exclusively: of two processes racing for the same drawing only one gets the lock.
     FILE* file = KRN_CreateNewFile(lockPath.c_str(), 0600, "w");
     if (!file) return errno == EEXIST ? LockCreation::HeldElsewhere : LockCreation::Failed;
-    const std::string date = _ZC_TakeText(UTIL_DateString());
+    const std::string date = ZC_DateText();
     std::tm now{};
     const bool haveTime = KRN_LocalNow(&now) == 0;
     bool written = !date.empty() && haveTime;
@@ -422,7 +415,7 @@ int ZC_CreateRedlineSheet(ZI_Window* window, const char* drawingPath) {
     if (!state || !ZC_RedlineFileName(state->redlineState, drawingPath, &fileName, &sheetName)) return 0;
     ZC_MakeUniqueName(window, &sheetName, 0);
     const std::string author = ZC_AuthorName();
-    const std::string date = _ZC_TakeText(UTIL_DateString());
+    const std::string date = ZC_DateText();
     ZI_SheetProperties properties = ZC_SheetParameters(ZC_SHEET_REDLINE, sheetName.c_str(), fileName.c_str(), "native",
                                                        1, 0.0f, 0.0f, 1.0f, author.c_str(), date.c_str());
     ZI_Sheet* sheet = nullptr;
@@ -468,6 +461,6 @@ int ZC_JoinLogText(const char* author, const char* date, const char* text, std::
 }
 
 int ZC_LogRedlineObject(std::string* text) {
-    const std::string date = _ZC_TakeText(UTIL_DateString());
+    const std::string date = ZC_DateText();
     return ZC_JoinLogText(ZC_AuthorName().c_str(), date.c_str(), "Created redline object.", text);
 }

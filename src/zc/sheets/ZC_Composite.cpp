@@ -170,9 +170,7 @@ int ZC_OpenComposite(ZI_Window* window, const char* path, int redlineMode) {
     bool anyFailed = false;
     for (const CompositeEntry& entry : composite.entries) {
         const std::string colour = _ZC_IsColourName(window, entry.colour) ? entry.colour : "native";
-        std::string name = entry.name;
-        const size_t first = name.find_first_not_of(" \t");
-        name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+        std::string name = ZC_TrimmedText(entry.name.c_str());
         ZC_MakeUniqueName(window, &name, 0);
         const std::string file = _ZC_ExpandPath(entry.path);
         float scale = _ZC_Number(entry.scale);

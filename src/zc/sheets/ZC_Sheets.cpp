@@ -11,7 +11,6 @@
 #include "did/draw/DID_ColorTable.h"
 #include "did/draw/DID_Transform.h"
 #include "foundation/ERR_Error.h"
-#include "foundation/UTIL_Time.h"
 #include "platform/kernel/KRN_File.h"
 #include "toolkit/ZI_File.h"
 #include "toolkit/ZI_Toolkit.h"
@@ -30,20 +29,6 @@ namespace {
 std::map<ZI_Sheet*, std::unique_ptr<ZC_SheetRecord>>& _ZC_SheetRecords() {
     static std::map<ZI_Sheet*, std::unique_ptr<ZC_SheetRecord>> records;
     return records;
-}
-
-std::string _ZC_Trim(const char* text) {
-    std::string value = text ? text : "";
-    const size_t first = value.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::string();
-    const size_t last = value.find_last_not_of(" \t");
-    return value.substr(first, last - first + 1);
-}
-
-std::string _ZC_TakeText(char* text) {
-    std::string copy = text ? text : "";
-    std::free(text);
-    return copy;
 }
 
 int32_t _ZC_SheetCount(ZI_Window* window) {
@@ -244,7 +229,7 @@ int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, i
                                                   "native", 1, xOffset, yOffset, scale, nullptr, nullptr);
     std::string name, file, date, creator, failureText, caption;
     if (newSheet) {
-        date = _ZC_TakeText(UTIL_DateString());
+        date = ZC_DateText();
         creator = ZC_AuthorName();
         name = "new_sheet";
         ZC_MakeUniqueName(window, &name, 0);
@@ -263,7 +248,7 @@ int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, i
         failureText = "Can't open CGM file '" + file + "'";
         caption = "Open CGM";
     } else {
-        name = _ZC_Trim(sheetName);
+        name = ZC_TrimmedText(sheetName);
         file = fileName ? fileName : "";
         if (noSavable) block.word = 0;
         failureText = "Can't open CGM file '" + file + "'";
