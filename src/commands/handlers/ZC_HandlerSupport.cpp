@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "commands/nlist/NLIST_Registry.h"
+#include "toolkit/ZI_Toolkit.h"
+#include "zc/sheets/ZC_Sheets.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 
@@ -51,4 +53,16 @@ bool ZC_ListNameVector(const char* list, std::vector<std::string>* names, std::v
     for (std::string& name : *names) vector->push_back(name.data());
     vector->push_back(nullptr);
     return true;
+}
+
+ZI_Object* ZC_HotspotOfSheet(ZI_Sheet* sheet, const char* name) {
+    ZI_Object* hotspot = nullptr;
+    if (!sheet || ZI_FindHotspot(sheet, name, &hotspot) != ZI_OK) return nullptr;
+    return hotspot;
+}
+
+ZI_Object* ZC_HotspotOfNamedSheet(ZI_Window* window, const char* sheetName, const char* hotspotName) {
+    ZI_Sheet* sheet = nullptr;
+    ZC_FindSheet(window, sheetName, &sheet);
+    return ZC_HotspotOfSheet(sheet, hotspotName);
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 struct ZI_Window;
+struct ZI_Sheet;
+struct ZI_Object;
 struct WindowState;
 
 // The diagnostics the handler families share.
@@ -32,3 +34,7 @@ bool ZC_ListMembers(const char* name, std::vector<std::string>* members);
 // The members of the named list as a null-terminated vector over names (which keeps the texts);
 // false for a missing or empty list.
 bool ZC_ListNameVector(const char* list, std::vector<std::string>* names, std::vector<char*>* vector);
+// The sheet's hotspot of that name; null for a null sheet or a name the sheet does not hold.
+ZI_Object* ZC_HotspotOfSheet(ZI_Sheet* sheet, const char* name);
+// The hotspot of that name on the window's sheet of that name; null when either is missing.
+ZI_Object* ZC_HotspotOfNamedSheet(ZI_Window* window, const char* sheetName, const char* hotspotName);

@@ -27,12 +27,6 @@ int ZC_SetHotspotActive(ZI_Object* hotspot, int flag) {
     return stored;
 }
 
-static ZI_Object* _ZC_FindHotspot(ZI_Sheet* sheet, const char* name) {
-    ZI_Object* hotspot = nullptr;
-    if (!sheet || ZI_FindHotspot(sheet, name, &hotspot) != ZI_OK) return nullptr;
-    return hotspot;
-}
-
 static ZI_Sheet* _ZC_FindSheet(ZI_Window* window, const char* name) {
     ZI_Sheet* sheet = nullptr;
     if (!name) {
@@ -44,7 +38,7 @@ static ZI_Sheet* _ZC_FindSheet(ZI_Window* window, const char* name) {
 }
 
 int ZC_SetHotspotActiveByName(ZI_Window* window, const char* sheetName, const char* hotspotName, int flag) {
-    ZI_Object* hotspot = _ZC_FindHotspot(_ZC_FindSheet(window, sheetName), hotspotName);
+    ZI_Object* hotspot = ZC_HotspotOfSheet(_ZC_FindSheet(window, sheetName), hotspotName);
     return hotspot ? ZC_SetHotspotActive(hotspot, flag) : 0;
 }
 
@@ -62,7 +56,7 @@ int ZC_SetHotspotsActive(ZI_Window* window, const char* sheetName, int flag, cha
     }
     int previous = 0;
     for (char** name = names; *name; ++name) {
-        ZI_Object* hotspot = _ZC_FindHotspot(sheet, *name);
+        ZI_Object* hotspot = ZC_HotspotOfSheet(sheet, *name);
         if (!hotspot) return previous;
         previous = ZC_SetHotspotActive(hotspot, flag);
         if (!previous) return 0;
@@ -97,7 +91,7 @@ int ZC_HighlightHotspots(ZI_Window* window, const char* sheetName, const char* h
     ZI_Sheet* sheet = _ZC_FindSheet(window, sheetName);
     if (!sheet) return 0;
     if (hotspotName) {
-        ZI_Object* hotspot = _ZC_FindHotspot(sheet, hotspotName);
+        ZI_Object* hotspot = ZC_HotspotOfSheet(sheet, hotspotName);
         if (!hotspot) return 0;
         ZC_SetHotspotHighlight(hotspot, on, 0);
         return 1;

@@ -156,14 +156,6 @@ int ZC_QuerySheets(ZI_Window* window, std::string* text, int* count) {
     return ZC_JoinNames(reinterpret_cast<void* const*>(sheets.items), sheets.count, text);
 }
 
-static ZI_Object* _ZC_FindHotspot(ZI_Window* window, const char* sheetName, const char* hotspotName) {
-    ZI_Sheet* sheet = nullptr;
-    if (ZI_FindSheet(window, sheetName, &sheet) != ZI_OK || !sheet) return nullptr;
-    ZI_Object* hotspot = nullptr;
-    if (ZI_FindHotspot(sheet, hotspotName, &hotspot) != ZI_OK) return nullptr;
-    return hotspot;
-}
-
 int ZC_QueryHotspots(ZI_Window* window, const char* sheetName, std::string* text, int* count) {
     ZI_Sheet* sheet = nullptr;
     if (ZI_FindSheet(window, sheetName, &sheet) != ZI_OK || !sheet) return 0;
@@ -174,7 +166,7 @@ int ZC_QueryHotspots(ZI_Window* window, const char* sheetName, std::string* text
 }
 
 int ZC_QueryLinks(ZI_Window* window, const char* sheetName, const char* hotspotName, std::string* text, int* count) {
-    ZI_Object* hotspot = _ZC_FindHotspot(window, sheetName, hotspotName);
+    ZI_Object* hotspot = ZC_HotspotOfNamedSheet(window, sheetName, hotspotName);
     if (!hotspot) return 0;
     ToolkitArray<ZI_Link> links;
     if (ZI_ListLinks(hotspot, &links.items, &links.count) != ZI_OK) return 0;
@@ -184,7 +176,7 @@ int ZC_QueryLinks(ZI_Window* window, const char* sheetName, const char* hotspotN
 
 int ZC_QueryAction(ZI_Window* window, const char* sheetName, const char* hotspotName, const char* linkName,
                    std::string* text) {
-    ZI_Object* hotspot = _ZC_FindHotspot(window, sheetName, hotspotName);
+    ZI_Object* hotspot = ZC_HotspotOfNamedSheet(window, sheetName, hotspotName);
     ZI_Link* link = nullptr;
     if (!hotspot || ZI_FindLink(hotspot, linkName, &link) != ZI_OK || !link) return 0;
     LinkInfo* information = nullptr;
