@@ -12,7 +12,6 @@
 #include "zc/window/ZC_Window.h"
 
 namespace {
-constexpr float kDegreesPerRadian = 57.2958f;
 constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kParallelLimit = 1e-5f;
 constexpr float kSegmentSlack = 0.0001f;
@@ -33,9 +32,8 @@ int ZC_SegmentLength(const float segment[4], float* length) {
 }
 
 float ZC_AngleOfVector(DidPair p0, DidPair p1) {
-    const float dx = p1.x - p0.x, dy = p1.y - p0.y;
-    float angle = (dx == 0.0f && dy == 0.0f ? 0.0f : std::atan2(dy, dx) * kDegreesPerRadian) + 180.0f;
-    if (angle < 0.0f) angle += 360.0f;
+    // The direction from p0 to p1 turned half way round; a vector of no length gives 180.
+    float angle = GEO_VectorAngle(p1.y - p0.y, p1.x - p0.x, 0) + 180.0f;
     if (angle >= 360.0f) angle -= 360.0f;
     return angle;
 }

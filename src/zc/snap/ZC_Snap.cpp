@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "foundation/GEO_Geometry.h"
 #include "zc/common/ZC_Utilities.h"
 #include "zc/state/ZC_Globals.h"
 
@@ -25,11 +26,7 @@ struct Segment {
 
 float _ZC_Distance(DidPair a, DidPair b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-float _ZC_DirectionDegrees(DidPair from, DidPair to) {
-    float angle = std::atan2(to.y - from.y, to.x - from.x) * 180.0f / static_cast<float>(M_PI);
-    if (angle < 0.0f) angle += 360.0f;
-    return angle;
-}
+float _ZC_DirectionDegrees(DidPair from, DidPair to) { return GEO_VectorAngle(to.y - from.y, to.x - from.x, 0); }
 
 float _ZC_FoldHalfTurn(float degrees) {
     float folded = std::fmod(degrees, 180.0f);
