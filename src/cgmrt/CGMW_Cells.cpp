@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/UTIL_Bytes.h"
+
 namespace {
 
 // How the cells of one element are written: bytes per cell (0 for 1-bit cells) and the largest
@@ -71,7 +73,7 @@ int CGMW_TextCellColours(CgmOutElement* element, const unsigned char* data, size
             } else {
                 const size_t at = row + static_cast<size_t>(c) * static_cast<size_t>(bytesPerCell);
                 if (at + static_cast<size_t>(bytesPerCell) > length) break;
-                for (int b = 0; b < bytesPerCell; ++b) value = (value << 8) | data[at + static_cast<size_t>(b)];
+                value = int64_t(UTIL_BigEndian(data + at, static_cast<size_t>(bytesPerCell)));
             }
             if (CGMW_PutInteger(element, CGM_DT_UINT32, value) != 0) return 1;
         }

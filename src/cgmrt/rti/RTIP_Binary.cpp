@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cgmrt/rti/RTIP_Reader.h"
+#include "foundation/UTIL_Bytes.h"
 
 static int _RTIP_Fail(int32_t code)
 {
@@ -21,13 +22,6 @@ static int _RTIP_Take(uint8_t* out, size_t n)
     return 0;
 }
 
-static uint32_t _RTIP_BigEndian(const uint8_t* b, size_t n)
-{
-    uint32_t v = 0;
-    for (size_t i = 0; i < n; ++i) v = (v << 8) | b[i];
-    return v;
-}
-
 int RTIP_ReadBinaryHeader(int32_t lookup, int32_t* element, int32_t* length, int32_t* more)
 {
     uint8_t b[2];
@@ -39,7 +33,7 @@ int RTIP_ReadBinaryHeader(int32_t lookup, int32_t* element, int32_t* length, int
     } else if (_RTIP_Take(b, 2)) {
         return 1;
     }
-    const uint32_t word = _RTIP_BigEndian(b, 2);
+    const uint32_t word = UTIL_BigEndian16(b);
     if (!lookup) {
         *length = static_cast<int32_t>(word & 0x7FFF);
         *more = (word & 0x8000) ? 1 : 0;
@@ -52,7 +46,7 @@ int RTIP_ReadBinaryHeader(int32_t lookup, int32_t* element, int32_t* length, int
     *more = 0;
     if (*length == 31) {
         if (_RTIP_Take(b, 2)) return 1;
-        const uint32_t second = _RTIP_BigEndian(b, 2);
+        const uint32_t second = UTIL_BigEndian16(b);
         *length = static_cast<int32_t>(second & 0x7FFF);
         *more = (second & 0x8000) ? 1 : 0;
     }
@@ -141,11 +135,11 @@ static inline int32_t _RTIP_IntegerAt(const uint8_t* b, size_t width, bool isSig
 {
     // The usual widths without the byte loop.
     if (width == 2) {
-        const uint32_t v = (uint32_t(b[0]) << 8) | b[1];
+        const uint16_t v = UTIL_BigEndian16(b);
         return isSigned ? int32_t(int16_t(v)) : int32_t(v);
     }
-    if (width == 4) return int32_t((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]);
-    uint32_t v = _RTIP_BigEndian(b, width);
+    if (width == 4) return int32_t(UTIL_BigEndian32(b));
+    uint32_t v = uint32_t(UTIL_BigEndian(b, width));
     if (isSigned && width < 4 && (v & (1u << (8 * width - 1)))) v |= ~((1u << (8 * width)) - 1);
     return static_cast<int32_t>(v);
 }
@@ -190,19 +184,19 @@ int RTIP_ReadBinaryReal(CgmElementInfo* info, int32_t precision, double* value)
     switch (precision) {
     case CGM_REAL_FIXED32: {
         if (_RTIP_TakeValue(info, b, 4)) return 1;
-        const int16_t whole = static_cast<int16_t>(_RTIP_BigEndian(b, 2));
-        *value = whole + _RTIP_BigEndian(b + 2, 2) * 1.52587890625e-5;
+        const int16_t whole = static_cast<int16_t>(UTIL_BigEndian16(b));
+        *value = whole + UTIL_BigEndian16(b + 2) * 1.52587890625e-5;
         return 0;
     }
     case CGM_REAL_FIXED64: {
         if (_RTIP_TakeValue(info, b, 8)) return 1;
-        const int32_t whole = static_cast<int32_t>(_RTIP_BigEndian(b, 4));
-        *value = whole + _RTIP_BigEndian(b + 4, 4) * 2.3283064365386963e-10;
+        const int32_t whole = static_cast<int32_t>(UTIL_BigEndian32(b));
+        *value = whole + UTIL_BigEndian32(b + 4) * 2.3283064365386963e-10;
         return 0;
     }
     case CGM_REAL_FLOAT32: {
         if (_RTIP_TakeValue(info, b, 4)) return 1;
-        const uint32_t bits = _RTIP_BigEndian(b, 4);
+        const uint32_t bits = UTIL_BigEndian32(b);
         float f;
         std::memcpy(&f, &bits, 4);
         *value = f;
@@ -210,7 +204,7 @@ int RTIP_ReadBinaryReal(CgmElementInfo* info, int32_t precision, double* value)
     }
     case CGM_REAL_FLOAT64: {
         if (_RTIP_TakeValue(info, b, 8)) return 1;
-        const uint64_t bits = (static_cast<uint64_t>(_RTIP_BigEndian(b, 4)) << 32) | _RTIP_BigEndian(b + 4, 4);
+        const uint64_t bits = UTIL_BigEndian(b, 8);
         std::memcpy(value, &bits, 8);
         return _RTIP_CheckFinite(*value);
     }

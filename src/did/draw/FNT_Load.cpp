@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/UTIL_Bytes.h"
 #include "platform/kernel/KRN_File.h"
 
 namespace {
@@ -38,13 +39,12 @@ static bool _FNT_ReadBytes(FontFile& in, void* buffer, size_t count) {
 static bool _FNT_ReadInt16(FontFile& in, int16_t* value) {
     unsigned char bytes[2];
     if (!_FNT_ReadBytes(in, bytes, 2)) return false;
-    *value = static_cast<int16_t>((bytes[0] << 8) | bytes[1]);
+    *value = static_cast<int16_t>(UTIL_BigEndian16(bytes));
     return true;
 }
 
 static float _FNT_FloatFromBytes(const unsigned char* bytes) {
-    const uint32_t bits = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) |
-                          (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+    const uint32_t bits = UTIL_BigEndian32(bytes);
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -301,7 +301,7 @@ int FNT_Load(const char* path, const char* name, FontRecord* record, int verbose
         return _FNT_Fail(record);
     }
     std::vector<int> index(static_cast<size_t>(characters));
-    for (int c = 0; c < characters; ++c) index[c] = (table[2 * c] << 8) | table[2 * c + 1];
+    for (int c = 0; c < characters; ++c) index[c] = UTIL_BigEndian16(&table[2 * size_t(c)]);
 
     // As many vectors as the last character's entry names; the file must hold all of them.
     const long vectorOffset = kIndexOffset + 32L * nofnt + indexBytes;

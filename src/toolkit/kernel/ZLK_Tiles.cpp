@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "did/draw/DID_Device.h"
+#include "foundation/UTIL_Bytes.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/kernel/ZLK_Internal.h"
 
@@ -98,8 +99,7 @@ static bool _ZLK_ExpandRuns(const CgmCellArrayParams* in, CgmCellArrayParams* ou
                 DID_Free(data, __FILE__, __LINE__);
                 return false;
             }
-            int64_t count = 0;
-            for (int64_t b = 0; b < countBytes; ++b) count = (count << 8) | src[at + b];
+            int64_t count = int64_t(UTIL_BigEndian(src + at, size_t(countBytes)));
             if (countBytes == 4 && count > INT32_MAX) count = 0;
             at += countBytes;
             if (count < 1 || count > in->nx - filled) {
