@@ -194,12 +194,16 @@ TEST_F(MenuTest, MenuCommandTextsComeOnlyFromThePopup) {
 }
 
 TEST_F(MenuTest, NoPopupWhileAPromptRunsOrTheMagnifierIsOpen) {
-    state->prompt.pointCount = 1;
+    state->prompt.devicePoints.resize(2);  // what marks a running prompt, before its first point
     EXPECT_EQ(ShowPopupMenu(canvas, 0, 0), 0);
-    state->prompt.pointCount = 0;
+    state->prompt.devicePoints.clear();
     ZC_SetMagnifierOpen(1);
+    ZC_GetAppHooks()->MessageBox = [](ZI_Window*, const char* text, const char* caption, int) {
+        messages().push_back(std::string(caption) + ": " + text);
+        return 1;
+    };
     EXPECT_EQ(ShowPopupMenu(canvas, 0, 0), 0);
-    EXPECT_EQ(messages(), (std::vector<std::string>{ZC_MAGNIFIER_REFUSAL}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Magnifier is open: Close magnifier window first"}));
     EXPECT_EQ(state->windowData->popupMenu, nullptr);
     ZC_SetMagnifierOpen(0);
     // A definition without a popup list shows nothing.

@@ -142,8 +142,9 @@ static ZI_Window* _ZC_MenuWindow(HWND windowHandle, WindowState** state) {
     return *state ? window : nullptr;
 }
 
-// A prompt collects points until its end: the right button belongs to it.
-static bool _ZC_PromptRunning(const WindowState* state) { return state->prompt.pointCount > 0; }
+// A prompt collects points until its end: the right button belongs to it. Its device points
+// exist exactly while it runs; the count of points entered outlives the prompt and says nothing.
+static bool _ZC_PromptRunning(const WindowState* state) { return !state->prompt.devicePoints.empty(); }
 
 int ShowPopupMenu(HWND windowHandle, int x, int y) {
     WindowState* state = nullptr;

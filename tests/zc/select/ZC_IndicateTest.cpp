@@ -11,9 +11,11 @@
 #include "did/didw/DIDW_Event.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Script.h"
+#include "commands/menu/ZC_MenuParser.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "toolkit/ZI_Select.h"
 #include "toolkit/ZI_Toolkit.h"
+#include "zc/menus/ZC_Menus.h"
 #include "zc/select/ZC_Select.h"
 
 namespace {
@@ -112,6 +114,22 @@ TEST_F(IndicateTest, AnAbandonedPromptOrNoActiveSheetIsCancelled) {
     ZI_ClearActiveSheet(window);
     EXPECT_TRUE(Indicate(ZC_INDICATE_ANY, &answer).empty());
     EXPECT_EQ(answer, -1);
+}
+
+// The points a finished prompt took stay with the window; the right button is free again.
+TEST_F(IndicateTest, AfterAPickTheRightButtonOpensThePopupAgain) {
+    const std::string definition = "MENU_BAR \"M\" END\nPOPUP_MENU \"A\" END\n"
+                                   "MENU_ITEM \"M\" LABEL \"m\" SUB_ITEMS \"A\" END END\n"
+                                   "MENU_ITEM \"A\" LABEL \"a\" EXECUTE \"zoom\" END\n";
+    state->menuDefinition = ZC_ParseMenuBarFromString(definition.c_str(), definition.size(), nullptr);
+    ASSERT_NE(state->menuDefinition, nullptr);
+    Script("click left " + At(30, 31) + "\n");
+    int answer = 0;
+    Indicate(ZC_INDICATE_ANY, &answer);
+    ASSERT_EQ(answer, 1);
+    ASSERT_EQ(USR_LoadReplyScript("menu cancel\n", nullptr), 0);
+    EXPECT_EQ(ShowPopupMenu(canvas, 10, 10), 1);
+    EXPECT_EQ(USR_RepliesLeft(), 0);
 }
 
 // The delete command picks pass after pass until nothing is indicated; undo puts the objects back.
