@@ -7,9 +7,13 @@
 #include "ZC_SheetFixture.h"
 #include "commands/bsh/BSH_Interpreter.h"
 #include "platform/user/USR_Dialog.h"
+#include "platform/user/USR_Message.h"
+#include "platform/user/USR_Script.h"
 #include "toolkit/ZI_Pick.h"
+#include "toolkit/ZI_Transform.h"
 #include "zc/hotspots/ZC_Hotspots.h"
 #include "zc/menus/ZC_MenuCommands.h"
+#include "zc/sheets/ZC_Sheets.h"
 
 namespace {
 
@@ -44,6 +48,7 @@ int CloseAllCommand(BshInterpreter*, int, char**) {
 const CommandRecord kCommands[] = {
     {"probe", ProbeCommand, 0},
     {"closeall", CloseAllCommand, 0},
+    {"valve-link-followed", ProbeCommand, 0},  // the action of the link in the control's drawing
     {nullptr, nullptr, 0},
 };
 
@@ -189,6 +194,7 @@ TEST_F(HotspotTest, TheTrackRecordForgetsADestroyedHotspot) {
 
 TEST_F(HotspotTest, SeveralLinksOpenAPopupNumberedFrom31001) {
     AddHotspot("h", {{"first", "probe 1"}, {"second", "probe 2"}}, "Pick one");
+    EXPECT_EQ(OnLinkMenuCommand(canvas, 31001), 0);  // no move yet: no track record
     Click();
     EXPECT_TRUE(ProbeRuns().empty());
     HotspotTrackRecord* record = nullptr;
@@ -230,8 +236,12 @@ TEST_F(HotspotTest, MenuCommandsRunForTheMenuSourceUnlessTheMagnifierIsOpen) {
 
     ZC_SetMagnifierOpen(1);
     messages().clear();
+    ZC_GetAppHooks()->MessageBox = [](ZI_Window*, const char* text, const char* caption, int) {
+        messages().push_back(std::string(caption) + ": " + text);
+        return 1;
+    };
     EXPECT_EQ(ExecuteMenuCommand(canvas, "probe refused"), 0);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Close magnifier window first"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Magnifier is open: Close magnifier window first"}));
     EXPECT_EQ(ProbeRuns().size(), 1u);
     ZC_SetMagnifierOpen(0);
 
@@ -241,6 +251,204 @@ TEST_F(HotspotTest, MenuCommandsRunForTheMenuSourceUnlessTheMagnifierIsOpen) {
     EXPECT_EQ(ExecuteMenuCommand(canvas, ""), 0);
     EXPECT_EQ(ExecuteMenuCommand(nullptr, "probe nowhere"), 0);
     EXPECT_EQ(ProbeRuns().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The canvas as the control drives it: its pointer moves and left presses go to the runtime.
+LRESULT CanvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const int x = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
+    const int y = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam)));
+    if (message == WM_MOUSEMOVE) return OnCanvasMouseMove(hwnd, x, y, static_cast<UINT>(wParam)), 0;
+    if (message == WM_LBUTTONDOWN) return OnCanvasButtonDown(hwnd, 0, x, y, static_cast<UINT>(wParam)), 0;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The presses each recording window was handed: "x y" in its client coordinates.
+std::vector<std::string>& Presses() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN) {
+        char text[32];
+        GetWindowTextA(hwnd, text, sizeof text);
+        Presses().push_back(std::string(text) + " " +
+                            std::to_string(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)))) + " " +
+                            std::to_string(static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam)))));
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class HotspotInputTest : public HotspotTest {
+protected:
+    void TearDown() override {
+        USR_ClearInputScript();
+        HotspotTest::TearDown();
+    }
+    // Runs the input script through the message loop until it has run out.
+    void RunScript(const std::string& text) {
+        ASSERT_EQ(USR_LoadInputScript(text.c_str(), nullptr), 0) << text;
+        MSG msg{};
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    }
+    std::string OnScreen(DidPair device) const {
+        POINT point{static_cast<LONG>(device.x), static_cast<LONG>(device.y)};
+        ClientToScreen(canvas, &point);
+        return std::to_string(point.x) + " " + std::to_string(point.y);
+    }
+    HWND RecordingWindow(const char* title, HWND owner, int x, int y) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = RecordingProc;
+        wc.lpszClassName = "ZcRecordingWindow";
+        RegisterClassA(&wc);
+        return CreateWindowExA(0, "ZcRecordingWindow", title, WS_POPUP | WS_VISIBLE, x, y, 40, 40, owner, nullptr,
+                               nullptr, nullptr);
+    }
+};
+
+TEST_F(HotspotInputTest, AScriptedClickOnAHotspotOfALoadedDrawingRunsItsLink) {
+    SetWindowLongPtrA(canvas, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CanvasProc));
+    ZI_DestroyObject(sheet);  // a window holds one hotspot sheet: the drawing's
+    int32_t type = ZC_SHEET_HOTSPOT;
+    ZI_Sheet* loaded = nullptr;
+    const std::string file = Data("control/hotspot_link.cgm");
+    ASSERT_EQ(ZC_OpenCgm(window, file.c_str(), file.c_str(), &type, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, &loaded), 1);
+    ZI_Object* valve = nullptr;
+    ASSERT_EQ(ZI_FindHotspot(loaded, "valve", &valve), ZI_OK);
+    ASSERT_NE(valve, nullptr);
+    DidPair low{}, high{}, middle{}, beside{};
+    ASSERT_EQ(ZI_GetObjectExtent(valve, &low, &high), ZI_OK);
+    ZI_WorldToDevicePoint(window, &middle, DidPair{(low.x + high.x) / 2, (low.y + high.y) / 2});
+    ZI_WorldToDevicePoint(window, &beside, DidPair{low.x - (high.x - low.x), low.y});
+
+    // The load asked for a repaint: until it is done a click does nothing.
+    ASSERT_EQ(state->windowData->painted, 0);
+    RunScript("move " + OnScreen(middle) + "\nclick left " + OnScreen(middle) + "\n");
+    EXPECT_TRUE(ProbeRuns().empty());
+
+    state->windowData->painted = 1;  // as the control's paint leaves it
+    RunScript("move " + OnScreen(beside) + "\nclick left " + OnScreen(beside) + "\n");
+    EXPECT_TRUE(ProbeRuns().empty());
+    RunScript("move " + OnScreen(middle) + "\nclick left " + OnScreen(middle) + "\n");
+    EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"valve-link-followed"}));
+    EXPECT_EQ(ZC_GetCommandSource(), ZC_SOURCE_HOTSPOT);
+}
+
+// While the magnifier is open the canvas holds the pointer: a press over the magnifier (a window
+// of the runtime's) is handed on to it, one over a foreign window goes nowhere.
+TEST_F(HotspotInputTest, WithTheMagnifierOpenAPressGoesOnlyToTheRuntimesOwnWindows) {
+    AddHotspot("h", {{"run", "probe clicked"}});
+    Presses().clear();
+    HWND magnifier = RecordingWindow("magnifier", canvas, 150, 150);
+    HWND foreign = RecordingWindow("foreign", nullptr, 150, 10);
+    ASSERT_NE(magnifier, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    ZC_SetMagnifierOpen(1);
+    OnCanvasMouseMove(canvas, 50, 50, 0);
+
+    EXPECT_EQ(OnCanvasButtonDown(canvas, 0, 160, 170, MK_LBUTTON), 1);
+    EXPECT_EQ(OnCanvasButtonDown(canvas, 0, 160, 20, MK_LBUTTON), 0);
+    EXPECT_EQ(Presses(), (std::vector<std::string>{"magnifier 10 20"}));
+    EXPECT_TRUE(ProbeRuns().empty());
+
+    // Over the canvas itself the press is a click.
+    EXPECT_EQ(OnCanvasButtonDown(canvas, 0, 50, 50, MK_LBUTTON), 1);
+    EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"probe clicked"}));
+    EXPECT_EQ(Presses().size(), 1u);
+    ZC_SetMagnifierOpen(0);
+    DestroyWindow(magnifier);
+    DestroyWindow(foreign);
+}
+
+// Whether a click on a hotspot opens a popup of its links or activates the one link at once.
+TEST_F(HotspotTest, APopupWhenTitledOrForSeveralLinks) {
+    struct Case {
+        int links;
+        const char* title;
+        int kind, linkPopupFlag;
+        int built;
+    } cases[] = {
+        {1, nullptr, ZC_APP_RUNTIME, 1, 0},
+        {1, "Valve", ZC_APP_RUNTIME, 0, 1},
+        {2, nullptr, ZC_APP_RUNTIME, 0, 1},
+        {0, "Valve", ZC_APP_RUNTIME, 0, 0},
+        {1, "", ZC_APP_RUNTIME, 0, 0},  // an empty title counts as none
+        {1, nullptr, ZC_APP_AUTHOR, 1, 1},
+        {1, nullptr, ZC_APP_AUTHOR, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ZC_SetApplicationKind(c.kind);
+        state->linkPopupFlag = c.linkPopupFlag;
+        std::vector<std::pair<const char*, const char*>> links;
+        for (int i = 0; i < c.links; ++i) links.push_back({i ? "second" : "first", "probe x"});
+        HotspotTrackRecord record;
+        record.hotspot = AddHotspot("h", links, c.title);
+        EXPECT_EQ(ZC_PrepareLinkPopup(&record), c.built) << c.links << " " << (c.title ? c.title : "-") << c.kind;
+        if (c.built) {
+            const bool titled = c.title && *c.title;
+            ASSERT_EQ(GetMenuItemCount(record.popupMenu), c.links + (titled ? 1 : 0));
+            EXPECT_EQ(GetMenuItemID(record.popupMenu, 0), titled ? 31000u : 31001u);
+        }
+        if (record.popupMenu) DestroyMenu(record.popupMenu);
+        ZI_DestroyObject(record.hotspot);
+    }
+}
+
+TEST_F(HotspotTest, ALinkPopupNeverHandsOutAnIdentifierPastItsRange) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 900; ++i) names.push_back("l" + std::to_string(i));
+    std::vector<std::pair<const char*, const char*>> links;
+    for (const std::string& name : names) links.push_back({name.c_str(), "probe x"});
+    ZI_Object* hotspot = AddHotspot("h", links);
+    ZI_Link** list = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(ZI_ListLinks(hotspot, &list, &count), ZI_OK);
+    HMENU popup = nullptr;
+    ASSERT_EQ(ZC_BuildLinkPopup(list, count, "Title", &popup), 1);
+    std::free(list);
+    ASSERT_EQ(GetMenuItemCount(popup), 900);  // the title and 899 links
+    EXPECT_EQ(GetMenuItemID(popup, 899), 31899u);
+    DestroyMenu(popup);
+}
+
+// The popup opens only when the click lands on the hotspot it was made for; a hotspot without
+// links leaves its name in the hotspot text; outside viewer mode the window system gets the click.
+TEST_F(HotspotTest, WhatAClickOnAHotspotDoesBesidesActivating) {
+    AddHotspot("titled", {{"first", "probe 1"}}, "Title");
+    AddSquareHotspot(sheet, "other", nullptr, DidPoint{90, 90, 0}, 5.0f);
+    ASSERT_EQ(USR_LoadReplyScript("menu id 31001\n", nullptr), 0);
+    OnCanvasMouseMove(canvas, 50, 50, 0);
+    OnCanvasButtonDown(canvas, 0, 90, 10, 0);  // on "other", without a move there
+    EXPECT_EQ(USR_RepliesLeft(), 1);
+    OnCanvasButtonDown(canvas, 0, 50, 50, 0);
+    EXPECT_EQ(USR_RepliesLeft(), 0);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, canvas, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(OnLinkMenuCommand(canvas, static_cast<UINT>(msg.wParam & 0xFFFF)), 1);
+    EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"probe 1"}));
+
+    OnCanvasMouseMove(canvas, 90, 10, 0);
+    OnCanvasButtonDown(canvas, 0, 90, 10, 0);
+    EXPECT_EQ(state->hotspotText, "other%");
+
+    static void* clicked = nullptr;
+    ZC_GetWindowSystemHooks()->HotspotClick = [](ZI_Window*, void* hotspot) {
+        clicked = hotspot;
+        return 1;
+    };
+    state->viewerMode = 0;
+    ZI_SetActiveSheet(sheet);
+    OnCanvasMouseMove(canvas, 90, 10, 0);
+    OnCanvasButtonDown(canvas, 0, 90, 10, 0);
+    ZI_Object* other = nullptr;
+    ZI_FindHotspot(sheet, "other", &other);
+    EXPECT_EQ(clicked, other);
+    EXPECT_EQ(state->hotspotText, "other%");
 }
 
 }  // namespace
