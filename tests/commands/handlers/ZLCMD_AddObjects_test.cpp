@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "CommandFixture.h"
+#include "CanvasCommandFixture.h"
 #include "commands/handlers/ZC_AddObjects.h"
-#include "did/didw/DIDW_Region.h"
-#include "did/draw/DID_Device.h"
 #include "did/draw/DID_Records.h"
-#include "platform/user/USR_Window.h"
 #include "toolkit/ZI_File.h"
 #include "toolkit/kernel/ZLK_Kernel.h"
 #include "zc/redline/ZC_Redline.h"
@@ -26,14 +23,12 @@ namespace {
 
 constexpr int kCanvasSize = 200;
 
-class AddObjectsTest : public CommandTest {
+class AddObjectsTest : public CanvasCommandTest {
 protected:
+    AddObjectsTest() : CanvasCommandTest(kCanvasSize, kCanvasSize) {}
     void SetUp() override {
-        CommandTest::SetUp();
-        USR_ResetForTests();
-        FillAppHooks();
+        CanvasCommandTest::SetUp();
         AppHooks* hooks = ZC_GetAppHooks();
-        hooks->MessageBox = RecordMessage;
         hooks->IsTopLevelWindow = [](ZI_Window*) { return 1; };
         hooks->ShowMessageLine = [](ZI_Window*, const char* text) {
             MessageLines().push_back(text ? text : "");
@@ -41,21 +36,7 @@ protected:
         };
         MessageLines().clear();
         Keys().clear();
-        RGN_InitTable();
-        DID_InitTables(nullptr, nullptr);
         ZC_InitRedlineAttributes();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "AddObjectsCanvas";
-        RegisterClassA(&wc);
-        canvas_ = CreateWindowExA(0, "AddObjectsCanvas", "", WS_POPUP | WS_VISIBLE, 0, 0, kCanvasSize, kCanvasSize,
-                                  nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(canvas_, nullptr);
-    }
-    void TearDown() override {
-        for (ZI_Window* window : windows_) ZC_DestroyWindowState(window);
-        CommandTest::TearDown();
-        USR_ResetForTests();
     }
     static std::vector<std::string>& MessageLines() {
         static std::vector<std::string> lines;
@@ -75,27 +56,9 @@ protected:
         }
         return key;
     }
-    // A canvas window of that kind whose world units are canvas pixels, current for the script
-    // source, with an active sheet.
+    // A canvas window of that kind, current for the script source, with an active sheet.
     ZI_Window* EditWindow(int32_t kind, bool withSheet = true) {
-        ZI_Window* window = nullptr;
-        EXPECT_EQ(ZI_NewWindow(&window), ZI_OK);
-        auto* data = new RuntimeWindowData();
-        data->canvas = data->hostWindow = canvas_;
-        data->windowId = window;
-        data->painted = 1;
-        EXPECT_EQ(ZC_NewWindowState(window, data), 1);
-        windows_.push_back(window);
-        WindowState* state = ZC_GetWindowState(window);
-        state->kind = kind;
-        ZI_WindowProperties view{};
-        view.viewWidth = kCanvasSize;
-        view.viewCentreX = view.viewCentreY = kCanvasSize / 2.0f;
-        view.pixelWidth = view.pixelHeight = kCanvasSize;
-        EXPECT_EQ(ZI_PutWindowProperties(window, &view,
-                                         ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
-                                             ZI_WIN_PROP_PIXEL_HEIGHT),
-                  ZI_OK);
+        ZI_Window* window = CanvasWindow(kind);
         if (withSheet) {
             EXPECT_EQ(ZI_SetActiveSheet(AddSheet(window, "drawing", ZI_SHEET_OVERLAY)), ZI_OK);
         }
@@ -118,9 +81,6 @@ protected:
             points.emplace_back(polyline->data.polyline.points[i].x, polyline->data.polyline.points[i].y);
         return points;
     }
-
-    HWND canvas_ = nullptr;
-    std::vector<ZI_Window*> windows_;
 };
 
 using Points = std::vector<std::pair<float, float>>;

@@ -5,8 +5,7 @@
 #include <fstream>
 
 #include "../../mpeg/MPEG_TestStreams.h"
-#include "CommandFixture.h"
-#include "did/didw/DIDW_Region.h"
+#include "CanvasCommandFixture.h"
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_ImagePrimitive.h"
 #include "image/CMAP_ColorMap.h"
@@ -20,41 +19,12 @@ constexpr int kCanvasWidth = 400;
 constexpr int kCanvasHeight = 320;
 constexpr uint32_t kMagenta = 0x00123456;  // the canvas before any video; no frame of the fixture has it
 
-class DisplayVideoTest : public CommandTest {
+class DisplayVideoTest : public CanvasCommandTest {
 protected:
+    DisplayVideoTest() : CanvasCommandTest(kCanvasWidth, kCanvasHeight) {}
     void SetUp() override {
-        CommandTest::SetUp();
-        USR_ResetForTests();
-        FillAppHooks();
-        ZC_GetAppHooks()->MessageBox = RecordMessage;
-        RGN_InitTable();
-        DID_InitTables(nullptr, nullptr);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "VideoCommandCanvas";
-        RegisterClassA(&wc);
-        canvas_ = CreateWindowExA(0, "VideoCommandCanvas", "", WS_POPUP | WS_VISIBLE, 0, 0, kCanvasWidth, kCanvasHeight,
-                                  nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(canvas_, nullptr);
-        ASSERT_EQ(ZI_NewWindow(&window_), ZI_OK);
-        auto* data = new RuntimeWindowData();
-        data->canvas = data->hostWindow = canvas_;
-        data->windowId = window_;
-        data->painted = 1;
-        ASSERT_EQ(ZC_NewWindowState(window_, data), 1);
-        ZC_GetWindowState(window_)->kind = ZC_KIND_RUNTIME;
-        // World units are canvas pixels, the world y axis pointing up.
-        ZI_WindowProperties view{};
-        view.viewWidth = kCanvasWidth;
-        view.viewCentreX = kCanvasWidth / 2.0f;
-        view.viewCentreY = kCanvasHeight / 2.0f;
-        view.pixelWidth = kCanvasWidth;
-        view.pixelHeight = kCanvasHeight;
-        ASSERT_EQ(ZI_PutWindowProperties(window_, &view,
-                                         ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
-                                             ZI_WIN_PROP_PIXEL_HEIGHT),
-                  ZI_OK);
-        ZC_SetCurrentWindow(window_);
+        CanvasCommandTest::SetUp();
+        window_ = CanvasWindow(ZC_KIND_RUNTIME);
         ZI_Sheet* sheet = AddSheet(window_, "spots", ZI_SHEET_HOTSPOT);
         // Device x 10.5 to 185.5 and y 26.5 to 169.5: the picture's own 176 x 144 once the halves
         // go toward zero and both corner pixels count.
@@ -65,11 +35,6 @@ protected:
         ASSERT_EQ(surface->width, kCanvasWidth);
         std::fill(surface->pixels.begin(), surface->pixels.end(), kMagenta);
         ValidateRect(canvas_, nullptr);
-    }
-    void TearDown() override {
-        ZC_DestroyWindowState(window_);
-        CommandTest::TearDown();
-        USR_ResetForTests();
     }
     static void Hotspot(ZI_Sheet* sheet, const char* name, DidRect extent) {
         ZI_Object* hotspot = AddHotspot(sheet, name);
@@ -92,7 +57,6 @@ protected:
         return texts;
     }
 
-    HWND canvas_ = nullptr;
     ZI_Window* window_ = nullptr;
 };
 
