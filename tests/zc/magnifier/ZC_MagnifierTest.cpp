@@ -14,6 +14,9 @@
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
+#include "platform/user/USR_Script.h"
+#include "did/draw/DID_Event.h"
+#include "zc/rubber/ZC_Rubber.h"
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Transform.h"
 #include "zc/common/ZC_Utilities.h"
@@ -376,6 +379,47 @@ TEST_F(MagnifierTest, MagnifyCommandOpensAndAlwaysClosesTheMagnifier) {
     ZC_SetMagnifierMode(0);
     EXPECT_EQ(ZC_RunCommandWords(nullptr, {"magnify"}), 1);
     EXPECT_EQ(messages(), std::vector<std::string>{"Magnifier creation failed"});
+}
+
+
+// What the magnifier's picture held when its dialog was closed.
+long& DrawnAtClose() {
+    static long drawn = -1;
+    return drawn;
+}
+
+TEST_F(MagnifierTest, AMagnifyPromptShowsTheDrawingAroundThePointer) {
+    ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
+    ZC_SetCurrentWindow(window);
+    ZC_SetMagnifierMaxMegabytes(16);
+    state->prompt.locator = NewLocatorHolder(window);
+    USR_UseVirtualClock(true, 1'000'000'000'000'000);  // the script's waits pass at once
+    EVS_SetEnterFlag(1);
+    static RuntimeWindowData* shown;
+    shown = data;
+    ZC_GetAppHooks()->CloseMagnifierWindow = [](ZI_Window* closing) {
+        const std::vector<uint32_t>& pixels = USR_WindowSurface(shown->magnifierPicture)->pixels;
+        DrawnAtClose() = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; });
+        return ZC_CloseMagnifierWindowHook(closing);
+    };
+    POINT middle{100, 100};
+    ClientToScreen(canvas, &middle);
+    const std::string at = std::to_string(middle.x) + " " + std::to_string(middle.y);
+    for (int mode : {0, 1}) {
+        ZC_SetMagnifierMode(mode);
+        DrawnAtClose() = -1;
+        // The pointer comes over the middle of the drawing; the script's end then ends the prompt.
+        ASSERT_EQ(USR_LoadInputScript(("move " + at + "\nwait 100\n").c_str(), nullptr), 0);
+        // The dialog stands beside the canvas: over it, it would take the pointer's moves.
+        EXPECT_EQ(ZC_RunCommandWords(nullptr, {"magnify", "-x", "700", "-y", "500"}), 1);
+        EXPECT_GT(DrawnAtClose(), 0) << "mode " << mode;
+        EXPECT_EQ(ZC_IsMagnifierOpen(), 0);
+    }
+    USR_ClearInputScript();
+    USR_UseVirtualClock(false, 0);
+    EVS_SetEnterFlag(0);
+    ZC_LocatorReleaseDC(&state->prompt);
+    EXPECT_TRUE(messages().empty());
 }
 
 }  // namespace
