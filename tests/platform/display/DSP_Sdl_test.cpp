@@ -203,6 +203,26 @@ TEST_F(SdlPresenterTest, ResizingTheRealWindowResizesThePlatformWindow)
     EXPECT_EQ(shown.height, 210);
 }
 
+TEST_F(SdlPresenterTest, AWindowMovedByThePersonTakesThePointerWhereItIsSeen)
+{
+    // Two windows where the platform put them, one over the other, as a dialog over its owner.
+    HWND under = MakeWindow("DspUnder");
+    HWND over = MakeWindow("DspOver");
+    ASSERT_EQ(xdotool.Run(Search("DspOver", {"windowmove", "%1", "400", "300"})), 0);
+    POINT origin{0, 0};
+    ASSERT_TRUE(PumpUntil([&] {
+        origin = {0, 0};
+        ClientToScreen(over, &origin);
+        return origin.x == 400 && origin.y == 300;
+    }));
+    // A click where the person now sees the lower window is the lower window's.
+    heard.clear();
+    ASSERT_EQ(xdotool.Run(Search("DspUnder", {"mousemove", "--window", "%1", "40", "30", "click", "1"})), 0);
+    ASSERT_TRUE(PumpUntil([] { return Find(WM_LBUTTONUP) != nullptr; }));
+    EXPECT_EQ(Find(WM_LBUTTONDOWN)->hwnd, under);
+    EXPECT_EQ(PointOf(Find(WM_LBUTTONDOWN)->lParam).x, 40);
+}
+
 // The centre of a menu entry in client coordinates, for a menu whose corner is at (x, y).
 POINT EntryCentre(const DSP_MenuLayout& layout, int entry, int x, int y)
 {

@@ -88,6 +88,39 @@ static bool _DSP_Sizable(HWND hwnd)
     return !GetWindow(hwnd, GW_OWNER) && std::strcmp(className, "#32770") != 0;
 }
 
+// The screen point of a platform window's client area.
+static POINT _DSP_ClientOrigin(HWND hwnd)
+{
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    return origin;
+}
+
+// The platform window's client area goes to (x, y) on the screen, where the person sees it: the
+// platform then sends the pointer to the window the person sees under it, also where windows
+// overlap (a dialog over its owner).
+static void _DSP_FollowRealWindow(DspWindow& window, int x, int y)
+{
+    window.origin = {x, y};
+    const POINT now = _DSP_ClientOrigin(window.hwnd);
+    if (now.x == x && now.y == y)
+        return;
+    RECT outer{};
+    GetWindowRect(window.hwnd, &outer);
+    SetWindowPos(window.hwnd, nullptr, outer.left + (x - now.x), outer.top + (y - now.y), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A platform window the program moved takes its real window along.
+static void _DSP_FollowPlatformWindow(DspWindow& window)
+{
+    const POINT now = _DSP_ClientOrigin(window.hwnd);
+    if (now.x == window.origin.x && now.y == window.origin.y)
+        return;
+    window.origin = now;
+    SDL_SetWindowPosition(window.window, int(now.x), int(now.y));
+}
+
 static DspWindow* _DSP_MakeWindow(HWND hwnd)
 {
     RECT client{};
@@ -96,8 +129,11 @@ static DspWindow* _DSP_MakeWindow(HWND hwnd)
     if (_DSP_Sizable(hwnd))
         flags |= SDL_WINDOW_RESIZABLE;
     const std::string title = _DSP_Title(hwnd);
-    SDL_Window* real = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                        std::max(1, int(client.right)), std::max(1, int(client.bottom)), flags);
+    // The real window opens where the platform window is; a window manager may place it
+    // elsewhere, and then the platform window follows.
+    const POINT origin = _DSP_ClientOrigin(hwnd);
+    SDL_Window* real = SDL_CreateWindow(title.c_str(), int(origin.x), int(origin.y), std::max(1, int(client.right)),
+                                        std::max(1, int(client.bottom)), flags);
     if (!real)
         return nullptr;
     DspWindow window;
@@ -105,6 +141,9 @@ static DspWindow* _DSP_MakeWindow(HWND hwnd)
     window.window = real;
     window.sdlId = SDL_GetWindowID(real);
     window.title = title;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(real, &x, &y);
+    _DSP_FollowRealWindow(window, x, y);
     DSP_SdlState().windows.push_back(std::move(window));
     return &DSP_SdlState().windows.back();
 }
@@ -138,6 +177,7 @@ void DSP_SdlPresentAll()
             window->title = title;
             SDL_SetWindowTitle(window->window, title.c_str());
         }
+        _DSP_FollowPlatformWindow(*window);
         if (USR_ComposeWindow(hwnd, window->picture) != 0)
             continue;
         DSP_DrawControlFaces(hwnd, window->picture);
@@ -183,6 +223,10 @@ static bool _DSP_WindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         _DSP_Resized(event.windowID, event.data1, event.data2);
         return true;
+    case SDL_WINDOWEVENT_MOVED:
+        if (DspWindow* window = DSP_SdlWindowById(event.windowID))
+            _DSP_FollowRealWindow(*window, event.data1, event.data2);
+        return false;
     case SDL_WINDOWEVENT_CLOSE:
         if (DspWindow* window = DSP_SdlWindowById(event.windowID))
             return PostMessageA(window->hwnd, WM_CLOSE, 0, 0) != FALSE;

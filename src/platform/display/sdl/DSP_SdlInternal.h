@@ -18,6 +18,7 @@ struct DspWindow {
     Uint32 sdlId = 0;
     GDI_Surface picture;     // the composed picture last shown
     std::string title;
+    POINT origin{};          // where both windows' client areas were last seen on the screen
 };
 
 struct DspState {
