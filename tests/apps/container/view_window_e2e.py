@@ -6,8 +6,11 @@ Usage: view_window_e2e.py VIEW DRAWING LINKED
 Starts Xvfb on a free display and `VIEW DRAWING --size 400x400` on it, without an output file, so
 the control's window is shown (the drawing's hotspot links to "openurl
 http://drawings.example/<LINKED's name>", found on the program's drive). With xdotool the window
-is made smaller, the pointer moved over the hotspot and the hotspot clicked; screenshots (xwd)
-show the drawing fitted to the window before and the linked drawing after the click. Then the
+is made smaller; the right button opens the popup menu (drawn, then taken away with Escape), its
+"Magnify" item opens the magnifier, which shows the drawing around the pointer enlarged until its
+Close button is clicked; the pointer over the hotspot lights it and a click follows its link.
+Screenshots (xwd) show each step: the drawing fitted to the window, the menu, the magnifier's
+picture, the lit hotspot and the linked drawing after the click. Then the
 program is asked to end (as a window manager or a shell would, by SIGTERM) and must close its
 window and exit 0. Without a display the same line is refused with exit code 2. Exits 0 when
 everything held, 1 otherwise, 77 when Xvfb, xdotool or xwd is missing.
@@ -48,14 +51,15 @@ def screenshot(window, env):
     header_size, width, height = header[0], header[4], header[5]
     bits, stride, colours = header[11], header[12], header[19]
     red_mask, green_mask, blue_mask = header[14], header[15], header[16]
-    if bits != 32:
+    if bits not in (24, 32):
         raise RuntimeError("xwd gave %d bits per pixel" % bits)
-    order = "<" if header[7] == 0 else ">"
+    size = bits // 8
+    order = "little" if header[7] == 0 else "big"
     start = header_size + colours * 12
     rows = []
     for y in range(height):
-        line = data[start + y * stride:start + y * stride + width * 4]
-        pixels = struct.unpack(order + "%dI" % width, line)
+        line = data[start + y * stride:start + y * stride + width * size]
+        pixels = [int.from_bytes(line[x * size:(x + 1) * size], order) for x in range(width)]
         rows.append([((p & red_mask) >> 16, (p & green_mask) >> 8, p & blue_mask) for p in pixels])
     return rows
 
@@ -70,6 +74,49 @@ def is_blue(p):
 
 def is_black(p):
     return max(p) < 60
+
+
+def is_red(p):
+    return p[0] > 200 and p[1] < 60 and p[2] < 60
+
+
+def is_menu_face(p):
+    return p == (192, 192, 192)
+
+
+def box_of(rows, test):
+    """The bounding box (left, top, right, bottom) of the pixels that pass, or None."""
+    found = [(x, y) for y, row in enumerate(rows) for x, pixel in enumerate(row) if test(pixel)]
+    if not found:
+        return None
+    return (min(x for x, _ in found), min(y for _, y in found), max(x for x, _ in found),
+            max(y for _, y in found))
+
+
+def inside(rows):
+    """The magnifier's picture without its frame: the white box above its Close button, a few
+    pixels in."""
+    box = box_of(rows[:len(rows) * 4 // 5], lambda p: p == (255, 255, 255))
+    if not box:
+        return []
+    left, top, right, bottom = box
+    return [row[left + 3:right - 2] for row in rows[top + 3:bottom - 2]]
+
+
+def wait_for(take, done, seconds=20):
+    """Takes screenshots until one satisfies done; the last one taken."""
+    deadline = time.time() + seconds
+    rows = take()
+    while not done(rows) and time.time() < deadline:
+        time.sleep(0.1)
+        rows = take()
+    return rows
+
+
+def visible(env, title):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title], env=env,
+                           stdout=subprocess.PIPE, timeout=20).stdout.decode().split()
+    return found[0] if found else None
 
 
 def xdotool(env, *args):
@@ -130,14 +177,57 @@ def main():
                 rows = screenshot(window, env)
             if len(rows) != 300 or not is_black(rows[150][150]) or count(rows, is_black) > 2000:
                 failures.append("after the resize the drawing does not fill the 300x300 window")
+            shown = lambda: screenshot(window, env)
+            # The right button opens the popup menu of the menu definition, drawn over the
+            # drawing; Escape takes it away.
+            xdotool(env, "mousemove", "--window", window, "20", "20")
+            xdotool(env, "click", "3")
+            rows = wait_for(shown, lambda r: count(r, is_menu_face) > 3000)
+            menu = box_of(rows, is_menu_face)
+            if not menu or count(rows, is_menu_face) < 3000:
+                failures.append("the right button showed no popup menu")
+            xdotool(env, "key", "Escape")
+            rows = wait_for(shown, lambda r: count(r, is_menu_face) == 0)
+            if count(rows, is_menu_face):
+                failures.append("Escape did not take the popup menu away")
+            # Its fifth item of six, "Magnify", opens the magnifier; moved aside, it shows the
+            # drawing around the pointer enlarged; its Close button ends it.
+            if menu:
+                xdotool(env, "click", "3")
+                wait_for(shown, lambda r: count(r, is_menu_face) > 3000)
+                left, top, right, bottom = menu
+                xdotool(env, "mousemove", "--window", window, str((left + right) // 2),
+                        str(top + (bottom - top) * 9 // 12))
+                xdotool(env, "click", "1")
+                magnifier = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^Magnifier$")[0]
+                xdotool(env, "windowmove", magnifier, "500", "0")
+                time.sleep(0.5)
+                xdotool(env, "mousemove", "--window", window, "140", "145")
+                xdotool(env, "mousemove", "--window", window, "150", "150")
+                lens = wait_for(lambda: screenshot(magnifier, env), lambda r: count(inside(r), is_black) > 200)
+                if count(inside(lens), is_black) <= 200:
+                    failures.append("the magnifier shows nothing of the drawing: %d dark pixels"
+                                    % count(inside(lens), is_black))
+                close = box_of([row[:len(row) // 2] for row in lens[len(lens) * 3 // 4:]],
+                               lambda p: p == (128, 128, 128))
+                if close:
+                    xdotool(env, "mousemove", "--window", magnifier, str((close[0] + close[2]) // 2),
+                            str(len(lens) * 3 // 4 + (close[1] + close[3]) // 2))
+                    xdotool(env, "click", "1")
+                deadline = time.time() + 20
+                while visible(env, "Magnifier") and time.time() < deadline:
+                    time.sleep(0.1)
+                if visible(env, "Magnifier"):
+                    failures.append("the magnifier's Close button did not close it")
             # The hotspot covers (100,100)-(400,400) of the 1000-unit square: pixels 30..120 across
-            # and 180..270 down.
+            # and 180..270 down. The pointer over it lights it (its red member is drawn).
             xdotool(env, "mousemove", "--window", window, "75", "225")
+            rows = wait_for(shown, lambda r: count(r, is_red) > 5000)
+            if count(rows, is_red) <= 5000:
+                failures.append("the pointer over the hotspot did not light it: %d red pixels"
+                                % count(rows, is_red))
             xdotool(env, "click", "1")
-            deadline = time.time() + 20
-            while count(rows, is_blue) < 50000 and time.time() < deadline:
-                time.sleep(0.1)
-                rows = screenshot(window, env)
+            rows = wait_for(shown, lambda r: count(r, is_blue) >= 50000)
             if count(rows, is_blue) < 50000:
                 failures.append("the click did not follow the link: %d blue pixels" % count(rows, is_blue))
         except Exception as error:  # a failed step ends the run, the cleaning up still happens
