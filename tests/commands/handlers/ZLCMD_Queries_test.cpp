@@ -1,6 +1,12 @@
-// Every query's reply, through the companion to standard output, and the reply separator.
+// Every query's reply, through the companion to standard output or to a socket peer on
+// loopback, and the reply separator.
+#include <thread>
+
 #include "CommandFixture.h"
+#include "../../support/WSK_Loopback.h"
 #include "../../support/ZI_TestLines.h"
+#include "commands/api/API_Connection.h"
+#include "commands/api/ZC_ApiLinks.h"
 #include "commands/handlers/ZC_Queries.h"
 #include "toolkit/ZI_Toolkit.h"
 
@@ -138,6 +144,41 @@ TEST_F(QueryTest, ADrawingWithoutWidthHasNoZoomFactor) {
     ZI_DestroyObject(base);
     AddLine(AddSheet(window, "mast"), 3, 0, 3, 40);
     EXPECT_EQ(Query({"queryzoomfactor"}), std::make_pair(0, std::string()));
+}
+
+// The peer of a server link sees each reply as it stands: names joined by the separator, with
+// no line end of their own, so two replies run together.
+TEST_F(QueryTest, RepliesReachTheSocketPeerWithoutALineEndOfTheirOwn) {
+    API_ResetForTests();
+    FillAppHooks();  // the link waits for its peer through the host's hooks
+    ZC_GetAppHooks()->MessageBox = RecordMessage;
+    InitializeApi();
+    const int port = loopback::FreePort();
+    SOCKET peer = INVALID_SOCKET;
+    std::thread connect([&] { peer = loopback::ConnectPeer(port); });
+    std::string portText = std::to_string(port);
+    char* words[] = {const_cast<char*>("-server"), portText.data(), nullptr};
+    int count = 2;
+    EXPECT_EQ(ZC_OpenServerLinkFromArgs(&count, words, nullptr), 1);
+    connect.join();
+    ASSERT_NE(peer, INVALID_SOCKET);
+
+    Drawing();
+    EXPECT_EQ(Run({"setseparator", "-separator", ","}), 1);
+    EXPECT_EQ(RunPrinted({"querysheets"}), std::make_pair(1, std::string()));  // nothing on standard output
+    EXPECT_EQ(Run({"querypixelwidth"}), 1);
+    const std::string expected = "notes,links400\n";
+    std::string got;
+    char buffer[64];
+    while (got.size() < expected.size()) {
+        const int n = wsk::recv(peer, buffer, int(sizeof buffer), 0);
+        if (n <= 0) break;
+        got.append(buffer, size_t(n));
+    }
+    EXPECT_EQ(got, expected);
+    closesocket(peer);
+    ZC_RuntimeShutdown();
+    API_ResetForTests();
 }
 
 }  // namespace
