@@ -11,8 +11,9 @@ int ZLCMD_CloseWindow(BshInterpreter*, int count, char** words) {
     ZI_Window* window = nullptr;
     if (!all && !ZC_TargetWindow("ZLCMD_CloseWindow", &window, nullptr)) return 0;
     const int closed = ZC_CloseWindows(window, all);
-    // No source keeps a closed window as its current one.
-    if (all) ZC_SetAllCurrentWindows(nullptr);
+    // No source keeps a closed window as its current one. A cancelled close kept every window
+    // open, so every source keeps its window too.
+    if (closed && all) ZC_SetAllCurrentWindows(nullptr);
     else if (closed) ZC_ReplaceCurrentWindow(window, nullptr);
     ZC_UpdateMenuSensitivity(nullptr);
     return closed;

@@ -9,7 +9,8 @@
 int ZLCMD_OpenComposite(BshInterpreter*, int count, char** words) {
     ZI_Window* window = nullptr;
     WindowState* state = nullptr;
-    const int kind = ZC_QuietTargetWindow(&window, &state);
+    // Without a window the command says so; a window without runtime state has no sheets to hold.
+    const int kind = ZC_TargetWindow("ZLCMD_OpenComposite", &window, &state);
     if (!kind || !state) return 0;
     int mode = kind == ZC_KIND_REDLINE ? ZC_REDLINE_LOAD : kind == ZC_KIND_REDLINE_RUNTIME ? ZC_REDLINE_ASK : ZC_REDLINE_SKIP;
     // Only redlining windows read the redline options.

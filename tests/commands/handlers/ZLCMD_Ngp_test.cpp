@@ -172,6 +172,27 @@ TEST_F(NgpCommandTest, ATypeMismatchInOneGroupIsAValueRefusal) {
     EXPECT_EQ(Groups(), "g1[mixed] g2[mixed] g3[]");
 }
 
+// The commands check that their groups are groups of the sheet first, so only the check itself
+// meets a group that cannot be found.
+TEST_F(NgpCommandTest, TheGroupCheckTellsAMissingGroupFromAMissingNgp) {
+    ASSERT_EQ(Run({"addngp", "-s", "lines", "-t", "size", "-g", "g1"}), 1);
+    const struct {
+        const char* group;
+        const char* ngp;
+        int answer;
+        int32_t code;
+    } cases[] = {
+        {"g1", "size", 1, 0},
+        {"g1", "colour", 0, ZC_NGP_ERR_NOT_HELD},
+        {"nogroup", "size", 0, ZC_NGP_ERR_NO_GROUP},
+    };
+    for (const auto& c : cases) {
+        LastErrorCode = 0;
+        EXPECT_EQ(ZC_NgpGroupHasNgp(sheet_, c.group, c.ngp), c.answer) << c.group << " " << c.ngp;
+        EXPECT_EQ(LastErrorCode, c.code) << c.group << " " << c.ngp;
+    }
+}
+
 TEST_F(NgpCommandTest, WindowsAndTheActiveObjectsSheet) {
     ZC_SetCurrentWindow(nullptr);
     EXPECT_EQ(RunPrinted({"addngp", "-s", "lines", "-t", "size", "-g", "g1"}),

@@ -71,6 +71,9 @@ TEST_F(SheetFamilyTest, RedlineSavesNeedARedliningWindow) {
     EXPECT_EQ(RunPrinted({"saveredlining"}),
               std::make_pair(0, std::string("[ZLCMD_SaveRedlining] ***Target window must be a redline edit window***\n")));
     EXPECT_EQ(Run({"opencomposite"}), 0);  // the host declines the open dialog
+    ZC_SetCurrentWindow(nullptr);
+    EXPECT_EQ(RunPrinted({"opencomposite", "-filename", "any.cmp"}),
+              std::make_pair(0, std::string("[ZLCMD_OpenComposite] ***Can't get current target window***\n")));
 }
 
 TEST_F(SheetFamilyTest, TheVisibleSheetsSaveAsOneFile) {

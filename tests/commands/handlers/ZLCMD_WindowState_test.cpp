@@ -172,11 +172,14 @@ TEST_F(WindowStateTest, TheRedlineQuestionDecidesTheClose) {
     ZC_GetWindowState(redline)->redliningActive = 1;
     ZC_MarkSheetModified(AddSheet(redline, "markup", 2));  // redlines not saved yet
     ZI_Window* other = Window("other");
-    // Cancel keeps every window, even with "all".
+    // Cancel keeps every window, even with "all", and the sources keep their current windows.
     Answer() = ZC_ANSWER_CANCEL;
     EXPECT_EQ(Run({"closewindow", "-all"}), 0);
     EXPECT_TRUE(ZC_IsLiveWindow(redline));
     EXPECT_TRUE(ZC_IsLiveWindow(other));
+    ZI_Window* kept = nullptr;
+    ZC_GetCurrentWindow(&kept, nullptr);
+    EXPECT_EQ(kept, other);
     // "No" closes without saving: redlining ends, the window goes.
     Answer() = ZC_ANSWER_NO;
     Calls().clear();
