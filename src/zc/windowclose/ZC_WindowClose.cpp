@@ -26,16 +26,35 @@ void _ZC_ForEachSheet(ZI_Window* window, Action action) {
 int ZC_SaveRedlinesOnClose(ZI_Window* window, int* asked) {
     if (asked) *asked = 0;
     WindowState* state = ZC_GetWindowState(window);
-    if (!state || !state->redliningActive) return 1;
-    const int answer = ZC_AskSaveRedlines(window, asked);
-    if (answer == ZC_ANSWER_CANCEL) return 0;
-    if (answer == ZC_ANSWER_YES)
-        _ZC_ForEachSheet(window, [](ZI_Sheet* sheet) {
-            int32_t type = -1;
-            if (ZI_GetSheetType(sheet, &type) == ZI_OK && type == ZC_SHEET_REDLINE && ZC_SheetIsSavable(sheet))
-                ZC_SaveSheet(sheet, nullptr, nullptr, 0);
-        });
-    return 1;
+    if (!state) return 1;
+    if (state->redliningActive) {
+        const int answer = ZC_AskSaveRedlines(window, asked);
+        if (answer == ZC_ANSWER_CANCEL) return 0;
+        if (answer == ZC_ANSWER_YES)
+            _ZC_ForEachSheet(window, [](ZI_Sheet* sheet) {
+                int32_t type = -1;
+                if (ZI_GetSheetType(sheet, &type) == ZI_OK && type == ZC_SHEET_REDLINE && ZC_SheetIsSavable(sheet))
+                    ZC_SaveSheet(sheet, nullptr, nullptr, 0);
+            });
+        return 1;
+    }
+    // An author window holds changed sheets without redlining: each is asked about before the
+    // window goes, instead of being lost with it. A sheet opened as not to be saved is not asked
+    // about. A redline window's drawing sheets are not saved behind the user's back: only its
+    // redlines are, through the question above.
+    if (state->kind == ZC_KIND_REDLINE_RUNTIME || state->kind == ZC_KIND_REDLINE) return 1;
+    ZI_Sheet** sheets = nullptr;
+    int32_t count = 0;
+    if (ZI_ListSheets(window, &sheets, &count) != ZI_OK) return 1;
+    int closable = 1;
+    for (int32_t i = 0; i < count && closable; ++i) {
+        if (!ZC_SheetIsSavable(sheets[i])) continue;
+        int sheetAsked = 0;
+        closable = _ZC_SheetClosable(sheets[i], &sheetAsked);
+        if (asked && sheetAsked) *asked = 1;
+    }
+    std::free(sheets);
+    return closable;
 }
 
 int ZC_CloseOneWindow(ZI_Window* window) {

@@ -5,8 +5,9 @@
 struct ZI_Window;
 
 // While the window redlines and holds changed redlines, asks "Do you want to save redlines?":
-// cancel answers 0 (the window stays), yes saves every redline sheet. 1 to go on closing; asked
-// tells whether the question was put.
+// cancel answers 0 (the window stays), yes saves every redline sheet. A window that cannot
+// redline has each changed sheet asked about ("Save it before closing it?"), where a cancel
+// answers 0. 1 to go on closing; asked tells whether a question was put.
 int ZC_SaveRedlinesOnClose(ZI_Window* window, int* asked);
 // Ends redlining of a redline-capable window; a top-level window then loses its magnifier, its
 // host (hook 19), its sheets' records and its toolkit window. 1.

@@ -195,4 +195,25 @@ TEST_F(WindowStateTest, TheRedlineQuestionDecidesTheClose) {
     EXPECT_EQ(current, nullptr);
 }
 
+// An author window, which never redlines, asks about each changed sheet before it goes.
+TEST_F(WindowStateTest, AChangedSheetIsAskedAboutBeforeItsWindowCloses) {
+    ZI_Window* plan = Window("plan", ZC_KIND_AUTHOR);
+    ZI_Sheet* sheet = AddSheet(plan, "lines", 1);
+    sheet->properties.word = 1;  // a sheet that may be saved
+    ZC_MarkSheetModified(sheet);
+    const std::string question = "ask Sheet:   lines   modified. \n\nSave it before closing it?";
+    Answer() = ZC_ANSWER_CANCEL;
+    EXPECT_EQ(Run({"closewindow"}), 0);
+    EXPECT_EQ(Calls(), std::vector<std::string>{question});
+    EXPECT_TRUE(ZC_IsLiveWindow(plan));
+    ZI_Window* current = nullptr;
+    ZC_GetCurrentWindow(&current, nullptr);
+    EXPECT_EQ(current, plan);
+    Calls().clear();
+    Answer() = ZC_ANSWER_NO;
+    EXPECT_EQ(Run({"closewindow"}), 1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{question, "destroy plan"}));
+    EXPECT_FALSE(ZC_IsLiveWindow(plan));
+}
+
 }  // namespace
