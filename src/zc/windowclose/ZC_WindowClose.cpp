@@ -57,6 +57,8 @@ int ZC_SaveRedlinesOnClose(ZI_Window* window, int* asked) {
     return closable;
 }
 
+void ZC_FreeSheetGroupRecords(ZI_Window* window) { _ZC_ForEachSheet(window, ZC_FreeSheetRecord); }
+
 int ZC_CloseOneWindow(ZI_Window* window) {
     if (!ZC_IsLiveWindow(window)) return 1;
     WindowState* state = ZC_GetWindowState(window);
@@ -66,7 +68,7 @@ int ZC_CloseOneWindow(ZI_Window* window) {
     AppHook_DestroyWindow(window);
     // Without a window hook the records are still the runtime's to free.
     ZC_DestroyWindowState(window);
-    _ZC_ForEachSheet(window, ZC_FreeSheetRecord);
+    ZC_FreeSheetGroupRecords(window);
     ZI_DestroyWindow(window);
     return 1;
 }
