@@ -12,7 +12,9 @@
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 
-// Only sheets that are visible and not shown as boundary go into the file.
+// Only sheets that are visible and not shown as boundary go into the file: the file holds what
+// the window shows, and a boundary sheet shows only the outline of its extent, not its drawing.
+// With nothing else shown there is nothing to save, and the box says why.
 static bool _ZC_HasSavableSheet(ZI_Window* window) {
     for (ZI_Sheet* sheet = window->sheets.first; sheet; sheet = sheet->next)
         if (sheet->properties.visible == 1 && sheet->properties.shownAsBoundary != 1) return true;

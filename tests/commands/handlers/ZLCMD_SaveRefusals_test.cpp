@@ -115,4 +115,22 @@ TEST_F(SaveRefusalTest, AWindowShowingOnlyBoundariesHasNothingToSave) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// Beside a sheet shown whole, a sheet shown as its boundary is saved as a hidden one would be:
+// not at all.
+TEST_F(SaveRefusalTest, ABoundarySheetIsLeftOutLikeAHiddenOne) {
+    CurrentWindow(ZC_KIND_RUNTIME);
+    ASSERT_EQ(Run({"opencgm", "-file", Fixture("pu_lines_binary.cgm"), "-sheet", "lines"}), 1);
+    ASSERT_EQ(Run({"opencgm", "-file", Fixture("pu_fill_binary.cgm"), "-sheet", "fill"}), 1);
+    const std::string both = File("both.cgm"), boundary = File("boundary.cgm"), hidden = File("hidden.cgm");
+    EXPECT_EQ(Run({"savesinglecgm", "-as", both}), 1);
+    ASSERT_EQ(Run({"showsheet", "-asboundary", "-sheet", "fill"}), 1);
+    EXPECT_EQ(Run({"savesinglecgm", "-as", boundary}), 1);
+    ASSERT_EQ(Run({"hidesheet", "-sheet", "fill"}), 1);
+    ASSERT_EQ(Run({"showsheet", "-asgeometry", "-sheet", "lines"}), 1);  // lines as before, fill hidden
+    EXPECT_EQ(Run({"savesinglecgm", "-as", hidden}), 1);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Bytes(boundary), Bytes(hidden));
+    EXPECT_GT(Bytes(both).size(), Bytes(boundary).size());
+}
+
 }  // namespace
