@@ -9,7 +9,8 @@ namespace {
 
 class HttpSource : public OleSource {
 public:
-    explicit HttpSource(const std::string& url) : url_(url)
+    explicit HttpSource(const std::string& url)
+        : url_(url), byteLimit_(OLE_DownloadByteLimit()), seconds_(OLE_DownloadSecondLimit())
     {
         static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         (void)initialised;
@@ -22,7 +23,7 @@ public:
         curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, OLE_CONNECT_SECONDS);
-        curl_easy_setopt(easy_, CURLOPT_TIMEOUT, OLE_DOWNLOAD_SECONDS);
+        curl_easy_setopt(easy_, CURLOPT_TIMEOUT, seconds_);
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpSource::Received);
         curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
@@ -63,7 +64,7 @@ private:
     {
         auto* source = static_cast<HttpSource*>(self);
         const size_t bytes = size * count;
-        if (source->total_ + bytes > OLE_MAX_DOWNLOAD) {
+        if (source->total_ + bytes > source->byteLimit_) {
             source->tooLarge_ = true;
             return 0;  // stops the transfer
         }
@@ -79,7 +80,7 @@ private:
         if (result == CURLE_OK && status < 400) return Done;
         if (tooLarge_) {
             failure = STG_E_MEDIUMFULL;
-            reason = "too large (more than " + std::to_string(OLE_MAX_DOWNLOAD) + " bytes)";
+            reason = "too large (more than " + std::to_string(byteLimit_) + " bytes)";
         } else if (result == CURLE_OK) {
             failure = status == 404 || status == 410 ? INET_E_RESOURCE_NOT_FOUND : INET_E_DOWNLOAD_FAILURE;
             reason = "HTTP status " + std::to_string(status);
@@ -100,6 +101,8 @@ private:
     }
 
     std::string url_;
+    unsigned long long byteLimit_;
+    long seconds_;
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;
     std::string pending_;

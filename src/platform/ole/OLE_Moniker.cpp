@@ -406,12 +406,26 @@ HRESULT OLE_CreateMemoryStream(const void* bytes, size_t size, IStream** stream)
     return S_OK;
 }
 
+namespace {
+unsigned long long g_byteLimit = OLE_MAX_DOWNLOAD;
+long g_secondLimit = OLE_DOWNLOAD_SECONDS;
+}  // namespace
+
+void OLE_SetDownloadLimits(unsigned long long bytes, long seconds)
+{
+    g_byteLimit = bytes ? bytes : OLE_MAX_DOWNLOAD;
+    g_secondLimit = seconds > 0 ? seconds : OLE_DOWNLOAD_SECONDS;
+}
+
+unsigned long long OLE_DownloadByteLimit() { return g_byteLimit; }
+long OLE_DownloadSecondLimit() { return g_secondLimit; }
+
 HRESULT OLE_CreateFileStream(const std::string& path, IStream** stream)
 {
     if (!stream) return E_POINTER;
     *stream = nullptr;
     std::vector<unsigned char> bytes;
-    const int err = KRN_ReadFile(path.c_str(), bytes, size_t(OLE_MAX_DOWNLOAD));
+    const int err = KRN_ReadFile(path.c_str(), bytes, size_t(OLE_DownloadByteLimit()));
     if (err == EFBIG) return STG_E_MEDIUMFULL;
     if (err != 0) return INET_E_RESOURCE_NOT_FOUND;
     return OLE_CreateMemoryStream(bytes.data(), bytes.size(), stream);

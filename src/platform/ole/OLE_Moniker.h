@@ -10,7 +10,8 @@
 // the callback may be revoked from the context as soon as the bind call has returned.
 //
 // http and https go through libcurl (certificates verified, OLE_MAX_DOWNLOAD bytes at most,
-// OLE_DOWNLOAD_SECONDS in all); without libcurl in the build they fail with INET_E_CANNOT_CONNECT.
+// OLE_DOWNLOAD_SECONDS in all, unless OLE_SetDownloadLimits says otherwise); without libcurl in
+// the build they fail with INET_E_CANNOT_CONNECT.
 #pragma once
 
 #include <string>
@@ -29,6 +30,12 @@ constexpr HRESULT STG_E_WRITEFAULT = HRESULT(0x8003001Du);    // the data could 
 constexpr unsigned long long OLE_MAX_DOWNLOAD = 256ull << 20;  // bytes one download may bring
 constexpr long OLE_DOWNLOAD_SECONDS = 120;                     // how long one download may take
 constexpr long OLE_CONNECT_SECONDS = 20;                       // how long connecting may take
+
+// The limits of the downloads started from now on: at most bytes, in at most seconds (0 for
+// either: its default above). Tests make them small.
+void OLE_SetDownloadLimits(unsigned long long bytes, long seconds);
+unsigned long long OLE_DownloadByteLimit();
+long OLE_DownloadSecondLimit();
 
 constexpr DWORD BSCF_FIRSTDATANOTIFICATION = 1;
 constexpr DWORD BSCF_INTERMEDIATEDATANOTIFICATION = 2;
@@ -135,7 +142,7 @@ HRESULT RevokeBindStatusCallback(IBindCtx* context, IBindStatusCallback* callbac
 // A stream over a copy of the bytes (S_FALSE past them).
 HRESULT OLE_CreateMemoryStream(const void* bytes, size_t size, IStream** stream);
 // A stream over the whole of a local file (a Windows-style name, mapped as every file name is), read
-// at once: STG_E_MEDIUMFULL when it holds more than OLE_MAX_DOWNLOAD bytes, like a download
+// at once: STG_E_MEDIUMFULL when it holds more than OLE_DownloadByteLimit() bytes, like a download
 // that passes the limit; INET_E_RESOURCE_NOT_FOUND when it cannot be read.
 HRESULT OLE_CreateFileStream(const std::string& path, IStream** stream);
 // Bindings still under way (tests wait for none).

@@ -305,6 +305,44 @@ TEST_F(Bindings, AnHttpFailureSaysTheStatusAndDeliversNothingLast)
     recorder->Release();
 }
 
+TEST_F(Bindings, AnHttpDownloadStopsAtItsSizeAndTimeLimits)
+{
+    OLE_SetDownloadLimits(1000, 1);
+    {
+        OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'c'));
+        auto* recorder = new Recorder;
+        Bind(server.Url("/large.cgm"), recorder);
+        if (recorder->stopResult == INET_E_CANNOT_CONNECT && recorder->stopText.empty()) {
+            recorder->Release();
+            OLE_SetDownloadLimits(0, 0);
+            GTEST_SKIP() << "http is not built in";
+        }
+        EXPECT_EQ(recorder->stopResult, STG_E_MEDIUMFULL);
+        EXPECT_EQ(recorder->stopText, "too large (more than 1000 bytes)");
+        EXPECT_LE(recorder->received.size(), 1000u);
+        recorder->Release();
+    }
+    {
+        // A server that takes the connection and never answers.
+        SOCKET listener = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+        wsk::sockaddr_in address{};
+        address.sin_family = wsk::AF_INET;
+        address.sin_addr.s_addr = wsk::htonl(wsk::INADDR_LOOPBACK);
+        ASSERT_EQ(wsk::bind(listener, reinterpret_cast<wsk::sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(wsk::listen(listener, 1), 0);
+        int size = sizeof address;
+        wsk::getsockname(listener, reinterpret_cast<wsk::sockaddr*>(&address), &size);
+        auto* recorder = new Recorder;
+        Bind("http://127.0.0.1:" + std::to_string(wsk::ntohs(address.sin_port)) + "/slow.cgm", recorder);
+        EXPECT_EQ(recorder->stopResult, INET_E_CONNECTION_TIMEOUT);
+        EXPECT_EQ(recorder->stopText, "timed out");
+        EXPECT_TRUE(recorder->received.empty());
+        recorder->Release();
+        closesocket(listener);
+    }
+    OLE_SetDownloadLimits(0, 0);
+}
+
 TEST_F(Bindings, NoServerIsSaidSo)
 {
     // A port that was just free: nothing listens there.
