@@ -465,6 +465,28 @@ TEST_F(Toolkit, EveryObjectTypeLivesAndDiesCleanly)
     EXPECT_EQ(state->windows.count, 0);
 }
 
+TEST_F(Toolkit, RecordsAreSizedByKindAndACallersPoolMustHoldTheKind)
+{
+    ZI_Sheet* sheet = NewSheet(NewWindow(), ZI_SHEET_BASE);
+    ZI_Object* line = AddLine(sheet, 0, 0, 1, 1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->pool->blockSize, ZI_ObjectRecordSize(ZI_TYPE_POLYLINE));
+    EXPECT_LT(ZI_ObjectRecordSize(ZI_TYPE_POLYLINE), sizeof(ZI_Object)) << "not the room of the largest kind";
+    EXPECT_LT(ZI_ObjectRecordSize(ZI_TYPE_POLYMARKER), ZI_ObjectRecordSize(ZI_TYPE_POLYLINE))
+        << "a record held apart keeps only its pointer";
+
+    BlockPool* small = nullptr;
+    ASSERT_EQ(POOL_Create(&small, 4, static_cast<uint32_t>(ZI_ObjectRecordSize(ZI_TYPE_POLYLINE))), 0);
+    ZI_Object* o = nullptr;
+    EXPECT_EQ(ZI_NewObjectRecord(&o, ZI_GetState()->objectTable, small, ZI_TYPE_ARC), ZI_FAIL)
+        << "an arc does not fit a polyline's block";
+    EXPECT_EQ(o, nullptr);
+    ASSERT_EQ(ZI_NewObjectRecord(&o, ZI_GetState()->objectTable, small, ZI_TYPE_POLYLINE), ZI_OK);
+    EXPECT_EQ(o->pool, small);
+    EXPECT_EQ(ZI_FreeObject(o), ZI_OK);
+    POOL_Destroy(small);
+}
+
 TEST_F(Toolkit, ContainersAreChecked)
 {
     ZI_Window* w = NewWindow();
