@@ -37,12 +37,16 @@ enum DidTargetKind : int32_t {
     DID_TARGET_SECOND_DC = 5,      // the driver's second device context
 };
 
-// The point of every primitive record: single-precision coordinates and an 8-bit flag.
-struct DidPoint {
+// The point of every primitive record: single-precision coordinates and an 8-bit flag. Packed
+// to its nine bytes: a drawing is mostly points, and padding the flag to a word would make every
+// point a third larger. Its coordinates are therefore not aligned: read and write them by value,
+// never through a float pointer or reference (the build refuses the address of a packed member).
+struct __attribute__((packed)) DidPoint {
     float x = 0.0f;  // x coordinate
     float y = 0.0f;  // y coordinate
     uint8_t flag = 0; // 0 unless a record says otherwise
 };
+static_assert(sizeof(DidPoint) == 9, "a point is its two coordinates and its flag");
 
 // A pair of floats: a device point, a vector, a world corner.
 struct DidPair {

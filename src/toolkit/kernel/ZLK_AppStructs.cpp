@@ -43,6 +43,15 @@ static void _ZLK_VdcPoint(const PictureDescriptor* d, const CgmSdrNode* n, float
     *y = m.d * _ZLK_VdcAt(d, n, 1);
 }
 
+// The same into a record's point (its coordinates are not aligned for a float pointer).
+static void _ZLK_VdcPoint(const PictureDescriptor* d, const CgmSdrNode* n, DidPoint* point)
+{
+    float x = 0.0f, y = 0.0f;
+    _ZLK_VdcPoint(d, n, &x, &y);
+    point->x = x;
+    point->y = y;
+}
+
 // Replaces a malloc'd text field by a copy; false when memory runs out.
 static bool _ZLK_SetText(char** field, const char* text)
 {
@@ -261,7 +270,7 @@ static int _ZLK_PolygonAttribute(ZLK_LoadContext* cx, ZI_Object* object, const c
     PolygonData value = polygon;
     uint32_t mask = 0;
     if (std::strcmp(name, "PolygonCenterPoint") == 0 && _ZLK_IsVdc(n, 2)) {
-        _ZLK_VdcPoint(d, n, &value.centre.x, &value.centre.y);
+        _ZLK_VdcPoint(d, n, &value.centre);
         mask = 1;
     } else if (std::strcmp(name, "PolygonFilletRadius") == 0 && _ZLK_IsVdc(n, 1)) {
         value.filletRadius = _ZLK_VdcAt(d, n, 0);
@@ -313,7 +322,7 @@ static int _ZLK_TextBlockAttribute(ZLK_LoadContext* cx, ZI_Object* object, const
     }
     if (std::strcmp(name, "TextBlockLocation") == 0) {
         if (_ZLK_IsVdc(n, 2)) {
-            _ZLK_VdcPoint(d, n, &text.position.x, &text.position.y);
+            _ZLK_VdcPoint(d, n, &text.position);
             return 1;
         }
         if (!_ZLK_IsText(n)) return 0;

@@ -80,7 +80,7 @@ protected:
     static Points Vertices(const ZI_Object* polyline) {
         Points points;
         for (int32_t i = 0; i < polyline->data.polyline.count; ++i)
-            points.emplace_back(polyline->data.polyline.points[i].x, polyline->data.polyline.points[i].y);
+            points.emplace_back(float(polyline->data.polyline.points[i].x), float(polyline->data.polyline.points[i].y));
         return points;
     }
 

@@ -78,7 +78,7 @@ protected:
     static std::vector<std::pair<float, float>> Vertices(const ZI_Object* polyline) {
         std::vector<std::pair<float, float>> points;
         for (int32_t i = 0; i < polyline->data.polyline.count; ++i)
-            points.emplace_back(polyline->data.polyline.points[i].x, polyline->data.polyline.points[i].y);
+            points.emplace_back(float(polyline->data.polyline.points[i].x), float(polyline->data.polyline.points[i].y));
         return points;
     }
 };
