@@ -11,6 +11,7 @@
 #include "mpeg/MPEG_Decode.h"
 #include "mpeg/MPEG_Dither.h"
 #include "mpeg/MPEG_Tables.h"
+#include "platform/kernel/KRN_File.h"
 
 const MpegErrorEntry MpegErrorTable[5] = {
     {MPEG_ERR_OPEN, "Unable to open MPEG file"},
@@ -177,7 +178,7 @@ int32_t MPEG_Open(const char* path, MpegStream** out)
     std::memset(s->nonIntraMatrix, 16, 64);
     for (int i = 0; i < 1024; ++i) s->crop[i] = uint8_t(i < 384 ? 0 : i > 384 + 255 ? 255 : i - 384);
     MPEG_ResetReader(s.get());
-    s->file = path ? std::fopen(path, "rb") : nullptr;
+    s->file = path ? KRN_FileOpen(path, "rb") : nullptr;
     if (!s->file) return MPEG_ERR_OPEN;
     MPEG_InitVlcTables();
     MPEG_NextStartCode(s.get());

@@ -192,7 +192,7 @@ TEST_F(StartupTest, CommandFileRunsWholeLines) {
     testing::internal::GetCapturedStderr();
     const std::string longWord(400, 'x');
     const std::string path = folder + "/lines.cmd";
-    std::ofstream(path) << "echo " << longWord << "\r\necho second\n";
+    std::ofstream(path) << "echo " << longWord << "\r\necho second";   // the last line without its end
     testing::internal::CaptureStdout();
     EXPECT_EQ(RunCommandFile(path.c_str()), 1);
     const std::string printed = testing::internal::GetCapturedStdout();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "did/draw/DID_Device.h"
 #include "foundation/OPT_Option.h"
 #include "foundation/UTIL_Version.h"
+#include "platform/kernel/KRN_File.h"
 #include "platform/kernel/KRN_System.h"
 #include "platform/registry/REG_Registry.h"
 #include "platform/user/USR_Dialog.h"
@@ -178,9 +179,17 @@ int RuntimeInit(HINSTANCE instance, HWND parentWindow) {
     return 1;
 }
 
+// The next line of the file without its line end; false at the end of the file.
+static bool _ZC_ReadLine(std::FILE* file, std::string* line) {
+    line->clear();
+    int c = 0;
+    while ((c = std::fgetc(file)) != EOF && c != '\n') line->push_back(static_cast<char>(c));
+    return c == '\n' || !line->empty();
+}
+
 int RunCommandFile(const char* path) {
     if (!path) return 0;
-    std::ifstream file(path);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(KRN_FileOpen(path, "r"), std::fclose);
     if (!file) return 0;
     ZI_Window* window = nullptr;
     ZC_GetCurrentWindow(&window, nullptr);
@@ -188,7 +197,7 @@ int RunCommandFile(const char* path) {
     // Whole lines of any length: a long line stays one command.
     std::string line;
     // A line that exits the runtime ends the file: the later lines would find no runtime.
-    while (ZC_IsRuntimeStarted() && std::getline(file, line)) {
+    while (ZC_IsRuntimeStarted() && _ZC_ReadLine(file.get(), &line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ExecuteMenuCommand(_ZC_CommandFileHandle(), line.c_str());
     }

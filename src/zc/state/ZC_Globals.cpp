@@ -1,13 +1,13 @@
 // The runtime's process-wide state block and its accessors.
 #include "zc/state/ZC_Globals.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstring>
 
 #include "commands/api/ZC_ApiLinks.h"
 #include "foundation/OPT_Option.h"
 #include "image/IMG_Image.h"
+#include "platform/kernel/KRN_Descriptor.h"
 #include "foundation/STRV_StringArray.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
@@ -266,8 +266,7 @@ int ZC_InterpreterOutput(int* descriptor, const char* text, int length) {
         if (g_outputDescriptor < 0) g_outputDescriptor = fileno(stderr);
         target = g_outputDescriptor;
     }
-    ssize_t written = write(target, text, static_cast<size_t>(length));
-    (void)written;
+    KRN_WriteDescriptor(target, text, static_cast<unsigned long>(length));
     return length;
 }
 
