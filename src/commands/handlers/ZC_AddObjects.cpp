@@ -249,7 +249,9 @@ ZI_Object* _ZC_ShowTypedText(const _ZC_Target& target, const std::string& typed,
     return shown;
 }
 
-// Takes the temporary text away again and redraws what it covered.
+// Takes the temporary text away again and redraws what it covered, at once rather than once the
+// typing ends, so the text never shows two marks. The hook table has no slot for giving the
+// device a world rectangle: the area redraw ends the device's display and draws only that area.
 void _ZC_TakeBackTypedText(ZI_Window* window, ZI_Object* shown) {
     DidPair minimum{}, maximum{};
     const bool covered = ZI_GetObjectExtent(shown, &minimum, &maximum) == ZI_OK;

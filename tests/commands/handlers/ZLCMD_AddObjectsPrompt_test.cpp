@@ -1,10 +1,15 @@
 // The add-object commands without "-xy" options: their points come from the window's prompts,
 // driven by the platform's input script (clicks, drags and keys on the canvas), their values from
 // the host's prompts, and menu commands go on adding until the user aborts.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../../support/WSK_Loopback.h"
 #include "../../zc/ZC_CanvasFixture.h"
+#include "commands/api/API_Connection.h"
+#include "commands/api/ZC_ApiLinks.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "did/draw/DID_Event.h"
 #include "platform/user/USR_Input.h"
@@ -186,11 +191,53 @@ TEST_F(AddByPromptTest, AMenuCommandAddsUntilTheUserAborts) {
     Script(Click(10, 10) + Click(30, 30) + Click(50, 10) + Click(70, 30));
     EXPECT_EQ(Run({"addrectangle"}), 1);
     EXPECT_EQ(Objects().size(), 3u);
-    // Aborted before the first one: nothing added, and the command says so.
     Source(ZC_SOURCE_MENU);
+    // A callout whose text point falls on its pointer point keeps one point: from a menu the
+    // command asks again.
+    Script(Click(20, 20) + Click(21, 21) + Click(30, 30) + Click(60, 50) + "click right " + At(90, 40) + "\n");
+    EXPECT_EQ(Run({"addcallout", "-text", "pump"}), 1);
+    ASSERT_EQ(Objects().size(), 4u);
+    ASSERT_EQ(Objects()[3]->type, ZI_TYPE_CALLOUT);
+    EXPECT_EQ(Objects()[3]->data.callout->count, 2);
+    EXPECT_FLOAT_EQ(Objects()[3]->data.callout->points[0].x, World(30, 30).first);
+    // Aborted before the first one: nothing added, and the command says so.
     Script("click right " + At(90, 40) + "\n");
     EXPECT_EQ(Run({"addrectangle"}), 0);
+    EXPECT_EQ(Objects().size(), 4u);
+}
+
+TEST_F(AddByPromptTest, ARequestWaitingOnTheLinkEndsTheLoopAfterTheObject) {
+    // A server link on loopback whose peer has sent a command that waits to be run.
+    InitializeApi();
+    ZC_GetAppHooks()->OpenServerLink = OpenServerLink;
+    const int port = loopback::FreePort();
+    SOCKET peer = INVALID_SOCKET;
+    std::thread connect([&] { peer = loopback::ConnectPeer(port); });
+    std::string portText = std::to_string(port);
+    char* words[] = {const_cast<char*>("-server"), portText.data(), nullptr};
+    int count = 2;
+    ASSERT_EQ(ZC_OpenServerLinkFromArgs(&count, words, nullptr), 1);
+    connect.join();
+    ASSERT_NE(peer, INVALID_SOCKET);
+    const std::string request = "querysheets;";
+    ASSERT_EQ(wsk::send(peer, request.data(), int(request.size()), 0), int(request.size()));
+    for (int i = 0; i < 200 && !ZC_ApiInputPending(window); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(ZC_ApiInputPending(window), 1);
+
+    Source(ZC_SOURCE_MENU);
+    const std::string twoCircles = Click(30, 40) + Click(30, 30) + Click(80, 40) + Click(80, 30) + "click right " +
+                                   At(100, 10) + "\n";
+    Script(twoCircles);
+    EXPECT_EQ(Run({"addcircle", "-cp"}), 1);
+    EXPECT_EQ(Objects().size(), 1u);
+    // Rectangles do not look at the link: the menu command goes on until the abort.
+    Script(Click(10, 10) + Click(30, 30) + Click(50, 10) + Click(70, 30) + "click right " + At(100, 10) + "\n");
+    EXPECT_EQ(Run({"addrectangle"}), 1);
     EXPECT_EQ(Objects().size(), 3u);
+    EXPECT_EQ(ZC_ApiInputPending(window), 1);   // still there for the link's turn
+    closesocket(peer);
+    ZC_RuntimeShutdown();
+    API_ResetForTests();
 }
 
 }  // namespace

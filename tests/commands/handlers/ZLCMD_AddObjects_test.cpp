@@ -204,10 +204,49 @@ TEST_F(AddObjectsTest, RefusalsNameTheWindowAndTheObject) {
               std::make_pair(0, std::string("[ZLCMD_AddRectangle] ***Target window must be an edit window***\n")));
     EXPECT_EQ(RunPrinted({"addcircle", "-cp", "-xy", "0", "0", "-xy", "1", "1"}),
               std::make_pair(0, std::string("[ZLCMD_AddCircle] ***Target window must be an author edit window***\n")));
+    // Without an active sheet each command names what it could not add.
     EditWindow(ZC_KIND_AUTHOR, false);
-    EXPECT_EQ(Run({"addmultiline", "-xy", "0", "0", "-xy", "1", "1"}), 0);
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].text, "Unable to add polyline to active sheet");
+    const struct {
+        const char* command;
+        const char* text;
+    } cases[] = {
+        {"addline", "Unable to add line to active sheet"},
+        {"addmultiline", "Unable to add polyline to active sheet"},
+        {"addrectangle", "Unable to add rectangle to active sheet"},
+        {"addcircle", "Unable to add circle to active sheet"},
+        {"addtext", "Unable to add text to active sheet"},
+        {"addcallout", "Unable to add callout to active sheet"},
+    };
+    for (const auto& c : cases) {
+        Messages().clear();
+        EXPECT_EQ(Run({c.command, "-xy", "0", "0", "-xy", "1", "1", "-text", "t"}), 0) << c.command;
+        ASSERT_EQ(Messages().size(), 1u) << c.command;
+        EXPECT_EQ(Messages()[0].text, c.text);
+        EXPECT_EQ(Messages()[0].caption, "Draw Error");
+    }
+}
+
+TEST_F(AddObjectsTest, AuthorWindowsGroupByTheOptions) {
+    ZI_Window* window = EditWindow(ZC_KIND_AUTHOR);
+    ASSERT_EQ(Run({"addline", "-xy", "0", "0", "-xy", "1", "1"}), 1);
+    ASSERT_EQ(Run({"addline", "-group", "pipes", "-xy", "0", "0", "-xy", "1", "1"}), 1);
+    ASSERT_EQ(Run({"addline", "-gen", "-xy", "0", "0", "-xy", "1", "1"}), 1);
+    std::vector<std::string> groups;
+    for (ZI_Object* o = Sheet(window, "drawing")->objects.first; o; o = o->next) {
+        ZI_Group* group = nullptr;
+        ZI_GetObjectGroup(o, &group);
+        GroupInfo* information = nullptr;
+        if (group && ZI_GetGroupInfo(group, &information, 0x1) == ZI_OK) {
+            groups.push_back(information->name);
+            ZI_FreeGroupInfo(information, 0x1);
+        } else {
+            groups.push_back("(none)");
+        }
+    }
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0], "(none)");
+    EXPECT_EQ(groups[1], "pipes");
+    EXPECT_EQ(groups[2].rfind("new_group", 0), 0u) << groups[2];
 }
 
 TEST_F(AddObjectsTest, OutlinesOverAnEmptyAreaAddNone) {
