@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "did/draw/DID_Event.h"
 #include "platform/kernel/KRN_System.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
@@ -69,6 +70,24 @@ TEST_F(CursorTest, BusyAndNormalAreShownAtOnce) {
     EXPECT_STREQ(USR_CursorName(GetCursor()), "wait");
     AppHook_NormalCursor(window);
     EXPECT_STREQ(USR_CursorName(GetCursor()), "arrow");
+}
+
+TEST_F(CursorTest, TheCursorFollowsThePointerOnAndOffTheCanvas) {
+    // The window device's event source calls the follow-up for every motion it dispatches.
+    ASSERT_NE(state->eventSource, nullptr);
+    state->prompt.cursorKind = 12;
+    AppHook_SetCursorKind(&state->prompt, 0);
+    ToolkitEvent motion{};
+    motion.type = EVS_MOTION;
+    motion.window = canvas;
+    motion.x = 30;
+    motion.y = 20;
+    EVS_Dispatch(state->eventSource, &motion);
+    EXPECT_EQ(ClassCursorName(), "cross");
+    motion.window = host;  // over the host's frame beside the canvas
+    motion.x = 200;
+    EVS_Dispatch(state->eventSource, &motion);
+    EXPECT_EQ(ClassCursorName(), "arrow");
 }
 
 TEST_F(CursorTest, TheModalKeyMapping) {
