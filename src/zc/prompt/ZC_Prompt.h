@@ -140,6 +140,8 @@ void ZC_PickModelObject(ZI_Window* window, PromptState* prompt);
 // The prompt's side of snapping (what the snap reads of a running prompt). 1 filled.
 struct SnapPromptSide;
 int ZC_PromptSnapSide(PromptState* prompt, SnapPromptSide* side);
+// The last entered point moves to world (a drag's first point snapped once more).
+void ZC_ReplaceLastPromptPoint(PromptState* prompt, DidPair world);
 
 // The other-window filter of a prompt (hook 1): 1 ends the prompt as aborted, for menus, the tool
 // bar and the caption buttons; the background filter (hook 2): 1 when the prompt was aborted.
@@ -150,6 +152,5 @@ int ZC_InputFilterTest(EventSource* source, ToolkitEvent* event, void* prompt);
 // WindowState): over the canvas the class cursor becomes the prompt's, elsewhere the normal one.
 int ZC_CursorFollowUp(EventSource* source, ToolkitEvent* event, void* state);
 
-// Stores the prompt's operations in their slots of the application hook table and installs the
-// prompt's side of snapping.
+// Stores the prompt's operations in their slots of the application hook table.
 void ZC_FillPromptHooks();

@@ -122,8 +122,6 @@ int _ZC_RedrawCheck(void*) {
 
 // ---- the prompt's side of snapping ----
 
-SnapWork* _ZC_SnapWork(PromptState* prompt) { return &prompt->snap; }
-
 int _ZC_SnapInputPending(void*) { return AppHook_InputPending(); }
 
 void _ZC_SnapMarker(void* argument, int x1, int y1, int x2, int y2) {
@@ -148,8 +146,10 @@ void _ZC_SnapCollect(void* argument, DidPair centre, float halfSize, SnapScene* 
     if (container) ZC_CollectSnapScene(container, centre, halfSize, scene);
 }
 
-void _ZC_PointSnapped(PromptState* prompt, DidPair world) {
-    if (prompt->points.empty()) return;
+}  // namespace
+
+void ZC_ReplaceLastPromptPoint(PromptState* prompt, DidPair world) {
+    if (!prompt || prompt->points.empty()) return;
     prompt->points.back() = world;
     const DidPair device = ZC_PromptToDevice(prompt, world);
     if (prompt->pointCount >= 1 && static_cast<size_t>(prompt->pointCount) <= prompt->devicePoints.size())
@@ -157,10 +157,6 @@ void _ZC_PointSnapped(PromptState* prompt, DidPair world) {
     prompt->lastWorld = world;
     prompt->lastDevice = device;
 }
-
-const SnapPromptSeam kSnapSeam = {_ZC_SnapWork, ZC_PromptSnapSide, _ZC_PointSnapped};
-
-}  // namespace
 
 int ZC_PromptSnapSide(PromptState* prompt, SnapPromptSide* side) {
     if (!prompt || !side || !prompt->window) return 0;
@@ -184,7 +180,8 @@ int ZC_PromptSnapSide(PromptState* prompt, SnapPromptSide* side) {
         prompt, current < prompt->devicePoints.size() ? prompt->devicePoints[current] : prompt->pointer);
     side->shiftHeld = (prompt->flags & ZC_PROMPT_FLAG_SHIFT) ? 1 : 0;
     side->pointsEntered = prompt->pointCount;
-    side->enteredPoints = prompt->points;
+    // A drag's origin is not a point to snap the drag to.
+    if (prompt->promptType != ZC_PROMPT_DRAG_SELECTION) side->enteredPoints = prompt->points;
     side->readOut = prompt->readout;
     if (state) {
         side->gridOriginX = state->gridOriginX;
@@ -233,5 +230,4 @@ void ZC_FillPromptHooks() {
     h->InputFilterTest = ZC_InputFilterTest;
     h->ClipPointer = _ZC_ClipPointer;
     h->RedrawCheck = _ZC_RedrawCheck;
-    ZC_SetSnapPromptSeam(&kSnapSeam);
 }

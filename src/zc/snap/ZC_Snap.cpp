@@ -8,7 +8,9 @@
 
 #include "foundation/GEO_Geometry.h"
 #include "zc/common/ZC_Utilities.h"
+#include "zc/prompt/ZC_Prompt.h"
 #include "zc/state/ZC_Globals.h"
+#include "zc/window/ZC_Window.h"
 
 namespace {
 
@@ -17,7 +19,6 @@ constexpr float _ZC_WIDE_SEARCH_PIXELS = 100.0f; // second square when the first
 constexpr float _ZC_EQUAL_LENGTH_PIXELS = 5.0f;
 
 int s_lastNamedMode = -1;  // the mode last named in the message line (process-wide)
-SnapPromptSeam s_seam;
 
 struct Segment {
     DidPair a, b;
@@ -497,31 +498,20 @@ int ZC_SnapPointWith(SnapWork* work, const SnapPromptSide* side, DidPair* point)
 
 // ---- the prompt-record forms ----
 
-void ZC_SetSnapPromptSeam(const SnapPromptSeam* seam) { s_seam = seam ? *seam : SnapPromptSeam{}; }
-
-static bool _ZC_SeamSide(PromptState* prompt, SnapWork** work, SnapPromptSide* side) {
-    if (!prompt || !s_seam.work || !s_seam.side) return false;
-    *work = s_seam.work(prompt);
-    return *work && s_seam.side(prompt, side);
-}
-
 int ZC_LiveSnap(PromptState* prompt) {
-    SnapWork* work = nullptr;
     SnapPromptSide side;
-    if (!_ZC_SeamSide(prompt, &work, &side)) return 1;
-    return ZC_LiveSnapWith(work, &side);
+    if (!prompt || !ZC_PromptSnapSide(prompt, &side)) return 1;
+    return ZC_LiveSnapWith(&prompt->snap, &side);
 }
 
 void ZC_SnapPoint(PromptState* prompt) {
-    SnapWork* work = nullptr;
     SnapPromptSide side;
-    if (!_ZC_SeamSide(prompt, &work, &side) || side.enteredPoints.empty()) return;
-    DidPair point = side.enteredPoints.back();
-    if (ZC_SnapPointWith(work, &side, &point) && s_seam.pointSnapped) s_seam.pointSnapped(prompt, point);
+    if (!prompt || prompt->points.empty() || !ZC_PromptSnapSide(prompt, &side)) return;
+    DidPair point = prompt->points.back();
+    if (ZC_SnapPointWith(&prompt->snap, &side, &point)) ZC_ReplaceLastPromptPoint(prompt, point);
 }
 
 void ZC_ShowSnapMarker(PromptState* prompt) {
-    SnapWork* work = nullptr;
     SnapPromptSide side;
-    if (_ZC_SeamSide(prompt, &work, &side)) ZC_ShowSnapMarkerWith(work, &side);
+    if (prompt && ZC_PromptSnapSide(prompt, &side)) ZC_ShowSnapMarkerWith(&prompt->snap, &side);
 }

@@ -94,13 +94,9 @@ int ZC_SnapPointWith(SnapWork* work, const SnapPromptSide* side, DidPair* point)
 // Toggles the marker at the work's marker position; names a changed mode in the message line.
 void ZC_ShowSnapMarkerWith(SnapWork* work, const SnapPromptSide* side);
 
-// The prompt-record forms: the prompt code installs how a prompt record gives its work and side.
-struct SnapPromptSeam {
-    SnapWork* (*work)(PromptState* prompt) = nullptr;
-    int (*side)(PromptState* prompt, SnapPromptSide* out) = nullptr;   // 1 when filled
-    void (*pointSnapped)(PromptState* prompt, DidPair world) = nullptr;
-};
-void ZC_SetSnapPromptSeam(const SnapPromptSeam* seam);   // null restores the empty seam
+// The same on a running prompt: its snap work and the side it gives (ZC_PromptSnapSide).
+// ZC_LiveSnap answers 1 when the record has no prompt side; ZC_SnapPoint moves the prompt's last
+// entered point onto what it snapped to.
 int ZC_LiveSnap(PromptState* prompt);
 void ZC_SnapPoint(PromptState* prompt);
 void ZC_ShowSnapMarker(PromptState* prompt);

@@ -81,6 +81,17 @@ protected:
         EXPECT_FLOAT_EQ(state->prompt.points[index].x, expected.x) << index;
         EXPECT_FLOAT_EQ(state->prompt.points[index].y, expected.y) << index;
     }
+    // A line on the sheet between two canvas pixels.
+    void AddLine(int x1, int y1, int x2, int y2) {
+        const DidPair a = World(x1, y1), b = World(x2, y2);
+        DidPoint points[2] = {{a.x, a.y, 0}, {b.x, b.y, 0}};
+        PolylineData line{};
+        line.count = 2;
+        line.points = points;
+        line.line.lineType = 1;
+        ZI_Object* object = nullptr;
+        ASSERT_EQ(ZI_CreatePolyline(sheet, &line, &object), ZI_OK);
+    }
     AppHooks* hooks = nullptr;
     ZI_Sheet* sheet = nullptr;
 };
@@ -148,6 +159,21 @@ TEST_F(PromptTest, APolylineEndsOnADoubleClickOrE) {
     Script("click left " + At(10, 10) + "\nwait 400\nclick left " + At(30, 10) + "\nkey e\n");
     EXPECT_EQ(Run(ZC_REQUEST_POLYLINE), 1);
     EXPECT_EQ(state->prompt.pointCount, 2);
+}
+
+TEST_F(PromptTest, AClickTakesThePointTheLiveSnapFound) {
+    // The line's end lies 3 pixels left of and above the pointer, its nearest point 3 pixels
+    // above it: the end wins, the nearer touch point not being four times nearer.
+    AddLine(20, 30, 100, 30);
+    state->gridSpacingX = state->gridSpacingY = 0.0f;  // the unit grid would catch every pixel here
+    const std::vector<uint32_t> before = Pixels();
+    // The posted message stands for a pause: the snap runs while no input waits.
+    Script("move " + At(23, 33) + "\npost 0 0 0\nclick left " + At(23, 33) + "\nmove " + At(80, 60) +
+           "\npost 0 0 0\nclick left " + At(80, 60) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 1);
+    ExpectPoint(0, 20, 30);
+    ExpectPoint(1, 80, 60);  // nothing within reach: the pointer itself
+    EXPECT_EQ(Pixels(), before);  // the marker went with the prompt
 }
 
 TEST_F(PromptTest, BackingUpTakesThePointBackAndShowsTheEarlierText) {
