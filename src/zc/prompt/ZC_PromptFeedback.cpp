@@ -10,6 +10,7 @@
 #include "toolkit/ZI_Transform.h"
 #include "zc/common/ZC_Utilities.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/magnifier/ZC_Magnifier.h"
 #include "zc/prompt/ZC_Prompt.h"
 #include "zc/rubber/ZC_Rubber.h"
 #include "zc/state/ZC_Globals.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr float _ZC_DEVICE_LIMIT = 8000.0f;
 constexpr int _ZC_SHIFT_CROSS_HALF = 14;
 constexpr int _ZC_RULER_REACH = 4;
-
-PromptFeedback g_magnifierBox = nullptr;
 
 int _ZC_Int(float value) { return static_cast<int>(value); }
 
@@ -163,8 +162,9 @@ void _ZC_DragFeedback(PromptState* prompt) {
     }
 }
 
+// The magnifier's box and picture: drawn while not shown, taken away while shown.
 void _ZC_MagnifierFeedback(PromptState* prompt) {
-    if (g_magnifierBox) g_magnifierBox(prompt);
+    ZC_MagnifierFeedback(prompt->window, _ZC_Current(prompt), prompt->feedbackShown);
 }
 
 void _ZC_CrosshairFeedback(PromptState* prompt) {
@@ -271,8 +271,6 @@ int ZC_InstallPromptFeedback(PromptState* prompt) {
     if (feedback.crosshair && ZC_GetCrosshairPreference()) prompt->crosshairFeedback = _ZC_CrosshairFeedback;
     return 1;
 }
-
-void ZC_SetMagnifierBoxFeedback(PromptFeedback feedback) { g_magnifierBox = feedback; }
 
 void ZC_ShowPromptFeedback(PromptState* prompt) {
     if (!prompt || prompt->feedbackShown || !_ZC_HasCurrent(prompt)) return;

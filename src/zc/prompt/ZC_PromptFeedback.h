@@ -12,8 +12,6 @@ typedef void (*PromptFeedback)(PromptState* prompt);
 // Installs the rubber-band and crosshair feedback of the prompt's type (the crosshair only when
 // the runtime's crosshair preference is on). 0 for a type outside 0-18.
 int ZC_InstallPromptFeedback(PromptState* prompt);
-// The magnifier's box follows the pointer in magnifier prompts (the magnifier installs it).
-void ZC_SetMagnifierBoxFeedback(PromptFeedback feedback);
 
 // The feedback group (figure, crosshair, Shift cross, ruler marks) on or off; each does nothing
 // when the group already is.

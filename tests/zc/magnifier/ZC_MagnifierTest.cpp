@@ -23,6 +23,10 @@
 #include "commands/table/ZC_CommandTable.h"
 #include "zc/cursor/ZC_ClickTracker.h"
 #include "zc/magnifier/ZC_Magnifier.h"
+#include "zc/rubber/ZC_Rubber.h"
+#include "zc/state/ZC_Globals.h"
+#include "did/draw/DID_Event.h"
+#include "platform/user/USR_Script.h"
 #include "zc/sheets/ZC_Sheets.h"
 
 namespace {
@@ -332,6 +336,52 @@ std::vector<int>& Openings() {
 HWND RecordingOpen(ZI_Window* window, int32_t* width, int32_t* height, const int32_t* geometry) {
     Openings().push_back(ZC_GetMagnifierMode());
     return ZC_OpenMagnifierWindowHook(window, width, height, geometry);
+}
+
+TEST_F(MagnifierTest, AMagnifyPromptShowsThePictureAtThePointerAndItsClickZooms) {
+    ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
+    ZC_SetCurrentWindow(window);
+    ZC_SetMagnifierMode(0);
+    ZC_SetMagnifierX(400);  // the dialog beside the canvas, not over it
+    state->prompt.locator = NewLocatorHolder(window);
+    EVS_SetEnterFlag(1);
+    static int pictures = 0;
+    pictures = 0;
+    ZC_GetAppHooks()->RepaintMagnifier = [](ZI_Window* w, DidPair centre) {
+        ++pictures;
+        return ZC_RepaintMagnifierHook(w, centre);
+    };
+    float factor = -1.0f;
+    ASSERT_EQ(ZC_LimitMagnification(window, &factor), 1);
+    ZI_WindowProperties* before = nullptr;
+    ASSERT_EQ(ZI_GetWindowProperties(window, &before, ZI_WIN_PROP_VIEW_WIDTH), ZI_OK);
+    const float width = before->viewWidth;
+    ZI_FreeWindowProperties(before, ZI_WIN_PROP_VIEW_WIDTH);
+    const DidPair target = WorldAt(120, 90);
+
+    // Two moves, each followed by a pause, then the click.
+    POINT a{100, 100}, b{120, 90};
+    ClientToScreen(canvas, &a);
+    ClientToScreen(canvas, &b);
+    const std::string at = std::to_string(a.x) + " " + std::to_string(a.y);
+    const std::string bt = std::to_string(b.x) + " " + std::to_string(b.y);
+    ASSERT_EQ(USR_LoadInputScript(("move " + at + "\npost 0 0 0\nmove " + bt + "\npost 0 0 0\nclick left " + bt + "\n")
+                                      .c_str(),
+                                  nullptr),
+              0);
+    EXPECT_EQ(ZC_RunCommandWords(nullptr, {"magnify"}), 1);
+    USR_ClearInputScript();
+    EVS_SetEnterFlag(0);
+    EXPECT_GE(pictures, 2);  // the picture followed the pointer
+    EXPECT_EQ(state->prompt.exitCode, 4);
+    ZI_WindowProperties* after = nullptr;
+    ASSERT_EQ(ZI_GetWindowProperties(window, &after, ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE), ZI_OK);
+    EXPECT_NEAR(after->viewWidth, width / factor, width * 1e-4);
+    EXPECT_NEAR(after->viewCentreX, target.x, width * 1e-3);
+    EXPECT_NEAR(after->viewCentreY, target.y, width * 1e-3);
+    ZI_FreeWindowProperties(after, ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE);
+    EXPECT_EQ(ZC_IsMagnifierOpen(), 0);
+    ZC_LocatorReleaseDC(&state->prompt);
 }
 
 TEST_F(MagnifierTest, MagnifyCommandOpensAndAlwaysClosesTheMagnifier) {
