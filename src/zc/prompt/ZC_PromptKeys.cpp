@@ -14,6 +14,7 @@
 #include "zc/prompt/ZC_Prompt.h"
 #include "zc/prompt/ZC_PromptFeedback.h"
 #include "zc/rubber/ZC_Rubber.h"
+#include "zc/select/ZC_Select.h"
 #include "zc/snap/ZC_Snap.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/views/ZC_Views.h"
@@ -162,8 +163,6 @@ constexpr int _ZC_KEY_CODE_CHARACTER = 1;   // a character message
 constexpr int _ZC_KEY_CODE_LEFT = 13, _ZC_KEY_CODE_UP = 14, _ZC_KEY_CODE_RIGHT = 15, _ZC_KEY_CODE_DOWN = 16;
 constexpr float _ZC_KEY_SEARCH_PIXELS = 25.0f, _ZC_KEY_WIDE_SEARCH_PIXELS = 100.0f;
 
-int (*g_undo)(ZI_Window*) = nullptr;
-
 int _ZC_ArrowVirtualKey(int keyCode) {
     switch (keyCode) {
     case _ZC_KEY_CODE_LEFT: return _ZC_VK_LEFT;
@@ -201,9 +200,9 @@ int _ZC_SnapKey(PromptState* prompt, int letter) {
     case 'i': found = ZC_SnapIntersection(work, scene, point); break;
     case 'm': found = ZC_SnapMidpointKey(work, scene, point); break;
     case 'p': found = ZC_SnapDataPoint(work, &side, scene, point); break;
-    case 's': found = ZC_SnapEqualLength(work, &side, side.currentWorld); break;
+    case 's': found = ZC_SnapSameVector(work, scene, point, reach); break;
     case 't': found = ZC_SnapTouch(work, scene, point, reach); break;
-    case 'v': found = ZC_SnapParallel(work, &side, point); break;
+    case 'v': found = ZC_SnapAlongAngle(work, scene, point); break;
     default: break;
     }
     work->keyPointFlag = found ? 1 : 0;
@@ -276,7 +275,7 @@ int _ZC_LetterKey(ZI_Window* window, PromptState* prompt, int letter, bool contr
         return ZC_KEY_DONE;
     }
     case 'u':
-        if (g_undo) g_undo(window);
+        ZC_Undo(window);
         ZC_SetCursor(window, prompt->cursorKind);
         return ZC_KEY_REDRAW;
     case 'x': return ZC_KEY_REDRAW;
@@ -285,8 +284,6 @@ int _ZC_LetterKey(ZI_Window* window, PromptState* prompt, int letter, bool contr
 }
 
 }  // namespace
-
-void ZC_SetPromptUndo(int (*undo)(ZI_Window* window)) { g_undo = undo; }
 
 int ZC_HandlePromptKey(ZI_Window* window, PromptState* prompt, const ToolkitEvent* event) {
     if (!prompt || !event || prompt->promptType == 16) return ZC_KEY_REDRAW;

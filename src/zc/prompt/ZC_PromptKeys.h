@@ -47,5 +47,3 @@ enum ZC_PromptKeyAction : int {
 // prompts): the one-letter snaps, back-up, finish, zoom, undo and repeat, the arrows, and in a
 // selection the edit commands that end it with the pointer as its one point.
 int ZC_HandlePromptKey(ZI_Window* window, PromptState* prompt, const ToolkitEvent* event);
-// Undo of one step for the "u" key (the selection module installs it; none: "u" only redraws).
-void ZC_SetPromptUndo(int (*undo)(ZI_Window* window));

@@ -371,6 +371,50 @@ int ZC_SnapCentre(SnapWork* work, const SnapScene& scene, DidPair point, float r
     return found ? 1 : 0;
 }
 
+int ZC_SnapSameVector(SnapWork* work, const SnapScene& scene, DidPair point, float reach) {
+    bool found = false;
+    DidPair vector{};
+    const std::vector<Segment> nearest = _ZC_NearestSegmentPerPath(scene, point);
+    if (!nearest.empty()) {
+        const Segment& s = nearest.front();
+        const bool fromA = _ZC_Distance(point, s.a) <= _ZC_Distance(point, s.b);
+        const DidPair from = fromA ? s.a : s.b, to = fromA ? s.b : s.a;
+        vector = {to.x - from.x, to.y - from.y};
+        found = true;
+    }
+    // An arc within reach gives its radius towards the point instead.
+    float bestCircle = reach;
+    for (const SnapCircle& circle : scene.circles) {
+        const float fromCentre = _ZC_Distance(point, circle.centre);
+        const float d = std::fabs(fromCentre - circle.radius);
+        if (!(d < bestCircle) || fromCentre <= 0.0f) continue;
+        bestCircle = d;
+        const float scale = circle.radius / fromCentre;
+        vector = {(point.x - circle.centre.x) * scale, (point.y - circle.centre.y) * scale};
+        found = true;
+    }
+    if (!found) return 0;
+    work->keyPoint = {work->lastAccepted.x + vector.x, work->lastAccepted.y + vector.y};
+    work->keyPointFlag = 1;
+    return 1;
+}
+
+int ZC_SnapAlongAngle(SnapWork* work, const SnapScene& scene, DidPair point) {
+    const std::vector<Segment> nearest = _ZC_NearestSegmentPerPath(scene, point);
+    if (nearest.empty()) return 0;
+    const Segment& s = nearest.front();
+    const float radians = work->constrainedAngle * static_cast<float>(M_PI) / 180.0f;
+    const DidPair from = work->lastAccepted;
+    const float ux = 10.0f * std::cos(radians), uy = 10.0f * std::sin(radians);
+    const float qx = s.b.x - s.a.x, qy = s.b.y - s.a.y;
+    const float denominator = ux * qy - uy * qx;
+    if (denominator == 0.0f) return 0;  // the segment runs along the angle: no single crossing
+    const float u = ((s.a.x - from.x) * qy - (s.a.y - from.y) * qx) / denominator;
+    work->keyPoint = {from.x + u * ux, from.y + u * uy};
+    work->keyPointFlag = 1;
+    return 1;
+}
+
 // ---- the marker ----
 
 void ZC_ShowSnapMarkerWith(SnapWork* work, const SnapPromptSide* side) {

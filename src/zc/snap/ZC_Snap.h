@@ -111,6 +111,12 @@ int ZC_SnapTouch(SnapWork* work, const SnapScene& scene, DidPair point, float ci
 int ZC_SnapParallel(SnapWork* work, const SnapPromptSide* side, DidPair point);
 int ZC_SnapEqualLength(SnapWork* work, const SnapPromptSide* side, DidPair point);
 int ZC_SnapGrid(SnapWork* work, const SnapPromptSide* side, DidPair point);
+// "s": the nearest segment's vector from its end nearer the point to its other end, added to the
+// last accepted point; an arc within reach gives instead its radius towards the point.
+int ZC_SnapSameVector(SnapWork* work, const SnapScene& scene, DidPair point, float reach);
+// "v": where the line through the last accepted point at the constrained angle meets the line of
+// the nearest segment (none when they run alike).
+int ZC_SnapAlongAngle(SnapWork* work, const SnapScene& scene, DidPair point);
 // The centre of the nearest arc or path within reach: the arc's centre or the path's area centroid.
 int ZC_SnapCentre(SnapWork* work, const SnapScene& scene, DidPair point, float reach);
 DidPair ZC_PathCentroid(const std::vector<DidPair>& path);

@@ -265,6 +265,40 @@ TEST_F(SnapFixture, CentresOfArcsAndPaths) {
     EXPECT_EQ(ZC_SnapCentre(&work, recorder.scene, {300, 300}, 25.0f), 0);
 }
 
+TEST_F(SnapFixture, SameVectorAndAlongAngle) {
+    work.lastAccepted = {50, 50};
+    recorder.scene.paths.push_back({{0, 0}, {10, 0}});
+    struct Case {
+        DidPair point;
+        float x, y;
+    } vectors[] = {
+        {{9, 1}, 40, 50},  // from the end at (10, 0) to the other end
+        {{1, 1}, 60, 50},
+    };
+    for (const Case& c : vectors) {
+        ASSERT_EQ(ZC_SnapSameVector(&work, recorder.scene, c.point, 25.0f), 1);
+        ExpectPoint(work.keyPoint, c.x, c.y);
+    }
+    recorder.scene.circles.push_back({{3, 20}, 5.0f});  // within reach: its radius towards the point
+    ASSERT_EQ(ZC_SnapSameVector(&work, recorder.scene, {3, 13}, 25.0f), 1);
+    ExpectPoint(work.keyPoint, 50, 45);
+    EXPECT_EQ(ZC_SnapSameVector(&work, SnapScene{}, {3, 13}, 25.0f), 0);
+
+    // The line through the last point at the constrained angle meets the segment's line, also
+    // beyond the segment's ends; a line along the segment meets it nowhere.
+    work.lastAccepted = {5, 20};
+    const struct {
+        float angle, x, y;
+    } angles[] = {{90, 5, 0}, {45, -15, 0}, {135, 25, 0}};
+    for (const auto& c : angles) {
+        work.constrainedAngle = c.angle;
+        ASSERT_EQ(ZC_SnapAlongAngle(&work, recorder.scene, {2, 1}), 1) << c.angle;
+        ExpectPoint(work.keyPoint, c.x, c.y);
+    }
+    work.constrainedAngle = 0;
+    EXPECT_EQ(ZC_SnapAlongAngle(&work, recorder.scene, {2, 1}), 0);
+}
+
 std::vector<std::pair<int, int>> Crosses(float x1, float y1, float x2, float y2, float sx, float sy) {
     std::vector<std::pair<int, int>> centres;
     ZC_ForEachGridCross(x1, y1, x2, y2, sx, sy, [&](int x, int y) { centres.emplace_back(x, y); });
