@@ -23,6 +23,7 @@
 #include "commands/table/ZC_CommandTable.h"
 #include "zc/cursor/ZC_ClickTracker.h"
 #include "zc/magnifier/ZC_Magnifier.h"
+#include "zc/prompt/ZC_Prompt.h"
 #include "zc/rubber/ZC_Rubber.h"
 #include "zc/state/ZC_Globals.h"
 #include "did/draw/DID_Event.h"
@@ -338,50 +339,80 @@ HWND RecordingOpen(ZI_Window* window, int32_t* width, int32_t* height, const int
     return ZC_OpenMagnifierWindowHook(window, width, height, geometry);
 }
 
-TEST_F(MagnifierTest, AMagnifyPromptShowsThePictureAtThePointerAndItsClickZooms) {
-    ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
-    ZC_SetCurrentWindow(window);
-    ZC_SetMagnifierMode(0);
-    ZC_SetMagnifierX(400);  // the dialog beside the canvas, not over it
-    state->prompt.locator = NewLocatorHolder(window);
-    EVS_SetEnterFlag(1);
-    static int pictures = 0;
-    pictures = 0;
-    ZC_GetAppHooks()->RepaintMagnifier = [](ZI_Window* w, DidPair centre) {
-        ++pictures;
-        return ZC_RepaintMagnifierHook(w, centre);
-    };
+// The magnify command with its prompt driven by the input script.
+class MagnifyPromptTest : public MagnifierTest {
+protected:
+    void SetUp() override {
+        MagnifierTest::SetUp();
+        ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
+        ZC_SetCurrentWindow(window);
+        ZC_SetMagnifierMode(0);
+        ZC_SetMagnifierX(400);  // the dialog beside the canvas, not over it
+        state->prompt.locator = NewLocatorHolder(window);
+        EVS_SetEnterFlag(1);
+        pictures() = 0;
+        ZC_GetAppHooks()->RepaintMagnifier = [](ZI_Window* w, DidPair centre) {
+            ++pictures();
+            return ZC_RepaintMagnifierHook(w, centre);
+        };
+        width = View().viewWidth;
+    }
+    void TearDown() override {
+        USR_ClearInputScript();
+        EVS_SetEnterFlag(0);
+        ZC_LocatorReleaseDC(&state->prompt);
+        MagnifierTest::TearDown();
+    }
+    static int& pictures() {
+        static int count = 0;
+        return count;
+    }
+    std::string At(int x, int y) const {
+        POINT point{x, y};
+        ClientToScreen(canvas, &point);
+        return std::to_string(point.x) + " " + std::to_string(point.y);
+    }
+    void Magnify(const std::string& script) {
+        ASSERT_EQ(USR_LoadInputScript(script.c_str(), nullptr), 0);
+        EXPECT_EQ(ZC_RunCommandWords(nullptr, {"magnify"}), 1);
+    }
+    ZI_WindowProperties View() const {
+        ZI_WindowProperties* properties = nullptr;
+        ZI_WindowProperties copy{};
+        const uint32_t mask = ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE;
+        EXPECT_EQ(ZI_GetWindowProperties(window, &properties, mask), ZI_OK);
+        if (properties) copy = *properties;
+        ZI_FreeWindowProperties(properties, mask);
+        return copy;
+    }
+    float width = 0.0f;
+};
+
+TEST_F(MagnifyPromptTest, ThePictureFollowsThePointerAndTheClickZooms) {
     float factor = -1.0f;
     ASSERT_EQ(ZC_LimitMagnification(window, &factor), 1);
-    ZI_WindowProperties* before = nullptr;
-    ASSERT_EQ(ZI_GetWindowProperties(window, &before, ZI_WIN_PROP_VIEW_WIDTH), ZI_OK);
-    const float width = before->viewWidth;
-    ZI_FreeWindowProperties(before, ZI_WIN_PROP_VIEW_WIDTH);
     const DidPair target = WorldAt(120, 90);
-
     // Two moves, each followed by a pause, then the click.
-    POINT a{100, 100}, b{120, 90};
-    ClientToScreen(canvas, &a);
-    ClientToScreen(canvas, &b);
-    const std::string at = std::to_string(a.x) + " " + std::to_string(a.y);
-    const std::string bt = std::to_string(b.x) + " " + std::to_string(b.y);
-    ASSERT_EQ(USR_LoadInputScript(("move " + at + "\npost 0 0 0\nmove " + bt + "\npost 0 0 0\nclick left " + bt + "\n")
-                                      .c_str(),
-                                  nullptr),
-              0);
-    EXPECT_EQ(ZC_RunCommandWords(nullptr, {"magnify"}), 1);
-    USR_ClearInputScript();
-    EVS_SetEnterFlag(0);
-    EXPECT_GE(pictures, 2);  // the picture followed the pointer
-    EXPECT_EQ(state->prompt.exitCode, 4);
-    ZI_WindowProperties* after = nullptr;
-    ASSERT_EQ(ZI_GetWindowProperties(window, &after, ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE), ZI_OK);
-    EXPECT_NEAR(after->viewWidth, width / factor, width * 1e-4);
-    EXPECT_NEAR(after->viewCentreX, target.x, width * 1e-3);
-    EXPECT_NEAR(after->viewCentreY, target.y, width * 1e-3);
-    ZI_FreeWindowProperties(after, ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE);
+    Magnify("move " + At(100, 100) + "\npost 0 0 0\nmove " + At(120, 90) + "\npost 0 0 0\nclick left " +
+            At(120, 90) + "\n");
+    EXPECT_GE(pictures(), 2);
+    EXPECT_EQ(state->prompt.exitCode, ZC_PROMPT_CANCELLED);
+    const ZI_WindowProperties after = View();
+    EXPECT_NEAR(after.viewWidth, width / factor, width * 1e-4);
+    EXPECT_NEAR(after.viewCentreX, target.x, width * 1e-3);
+    EXPECT_NEAR(after.viewCentreY, target.y, width * 1e-3);
     EXPECT_EQ(ZC_IsMagnifierOpen(), 0);
-    ZC_LocatorReleaseDC(&state->prompt);
+}
+
+TEST_F(MagnifyPromptTest, ClosingTheDialogDuringThePromptAbortsIt) {
+    state->toolName = "select";
+    Magnify("move " + At(100, 100) + "\npost 0 0 0\npost WM_CLOSE 0 0 to \"Magnifier\"\nclick left " + At(120, 90) +
+            "\n");
+    EXPECT_EQ(state->prompt.exitCode, ZC_PROMPT_ABORTED);
+    EXPECT_FLOAT_EQ(View().viewWidth, width);  // the click after the close zoomed nothing
+    EXPECT_EQ(state->toolName, "select");
+    EXPECT_EQ(ZC_IsMagnifierOpen(), 0);
+    EXPECT_EQ(data->magnifierFrame, nullptr);
 }
 
 TEST_F(MagnifierTest, MagnifyCommandOpensAndAlwaysClosesTheMagnifier) {

@@ -9,6 +9,8 @@
 
 #include "did/didw/DIDW_Event.h"
 #include "platform/user/USR_Input.h"
+#include "platform/user/USR_Message.h"
+#include "toolkit/ZI_Select.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "platform/user/USR_Script.h"
 #include "../ZC_CanvasFixture.h"
@@ -82,7 +84,7 @@ protected:
         EXPECT_FLOAT_EQ(state->prompt.points[index].y, expected.y) << index;
     }
     // A line on the sheet between two canvas pixels.
-    void AddLine(int x1, int y1, int x2, int y2) {
+    ZI_Object* AddLine(int x1, int y1, int x2, int y2) {
         const DidPair a = World(x1, y1), b = World(x2, y2);
         DidPoint points[2] = {{a.x, a.y, 0}, {b.x, b.y, 0}};
         PolylineData line{};
@@ -90,7 +92,8 @@ protected:
         line.points = points;
         line.line.lineType = 1;
         ZI_Object* object = nullptr;
-        ASSERT_EQ(ZI_CreatePolyline(sheet, &line, &object), ZI_OK);
+        EXPECT_EQ(ZI_CreatePolyline(sheet, &line, &object), ZI_OK);
+        return object;
     }
     AppHooks* hooks = nullptr;
     ZI_Sheet* sheet = nullptr;
@@ -174,6 +177,80 @@ TEST_F(PromptTest, AClickTakesThePointTheLiveSnapFound) {
     ExpectPoint(0, 20, 30);
     ExpectPoint(1, 80, 60);  // nothing within reach: the pointer itself
     EXPECT_EQ(Pixels(), before);  // the marker went with the prompt
+}
+
+TEST_F(PromptTest, KeysSnapOnceAndAcceptAtOnce) {
+    AddLine(20, 30, 50, 30);
+    state->gridSpacingX = state->gridSpacingY = 0.0f;
+    // "s": the segment from its end nearer the pointer, (20, 30), to its other end, added to the
+    // last point.
+    Script("click left " + At(60, 60) + "\nmove " + At(24, 33) + "\nkey s\n");
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 1);
+    ExpectPoint(1, 90, 60);
+    // "v": where the line through the last point at the constrained angle (vertical: Shift went
+    // down with the pointer straight above it) meets the segment's line.
+    Script("click left " + At(70, 60) + "\nmove " + At(70, 20) + "\nkeydown shift\nmove " + At(30, 35) +
+           "\nkeyup shift\nkey v\n");
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 1);
+    ExpectPoint(1, 70, 30);
+}
+
+TEST_F(PromptTest, UUndoesAStepAndThePromptGoesOn) {
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    hooks->MessageBox = [](ZI_Window*, const char* text, const char*, int) {
+        boxes.push_back(text);
+        return 1;
+    };
+    Script("move " + At(30, 30) + "\nkey u\nclick left " + At(20, 30) + "\nclick left " + At(60, 50) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Nothing to undo"});
+    EXPECT_EQ(state->prompt.pointCount, 2);
+}
+
+TEST_F(PromptTest, MenusAndCaptionButtonsOfOtherWindowsEndThePrompt) {
+    RECT frame{};
+    GetWindowRect(host, &frame);
+    const std::string closeBox = std::to_string(frame.right - 4) + " " + std::to_string(frame.top + 4);
+    POINT band{50, 5}, beside{200, 150};  // the host's area above the canvas, and beside it
+    ClientToScreen(host, &band);
+    ClientToScreen(host, &beside);
+    const std::string bandAt = std::to_string(band.x) + " " + std::to_string(band.y);
+    const std::string besideAt = std::to_string(beside.x) + " " + std::to_string(beside.y);
+    const struct {
+        std::string step;
+        int result;
+    } cases[] = {
+        {"post 274 0 0 to \"host\"", 0},                             // a system command
+        {"post 278 0 0 to \"host\"", 0},                             // a menu opening
+        {"move " + closeBox + "\npost 161 20 0 to \"host\"", 0},     // a press on the close box
+        {"move " + bandAt + "\npost 161 5 0 to \"host\"", 0},        // on the menu and tool bar band
+        {"move " + besideAt + "\npost 161 1 0 to \"host\"", 1},      // elsewhere on the frame: goes on
+        {"click left " + besideAt, 1},                                 // a click in the host: goes on
+    };
+    for (const auto& c : cases) {
+        Script("click left " + At(10, 10) + "\n" + c.step + "\nclick left " + At(30, 30) + "\n");
+        EXPECT_EQ(Run(ZC_REQUEST_LINE), c.result) << c.step;
+        EXPECT_EQ(state->prompt.exitCode, c.result ? ZC_PROMPT_ACCEPTED : ZC_PROMPT_ABORTED) << c.step;
+        // What ended the prompt stays queued for the window's own loop; the next case starts clean.
+        USR_ClearInputScript();
+        MSG left{};
+        while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    EXPECT_TRUE(IsWindow(host));
+}
+
+TEST_F(PromptTest, APressOnTheSelectionThatMovesOnDragsIt) {
+    ZI_Object* line = AddLine(20, 30, 100, 30);
+    ZI_SelectObject(line);
+    Script("press left " + At(60, 30) + "\nwait 300\nmove " + At(70, 40) + "\nmove " + At(80, 50) +
+           "\nwait 300\nrelease left " + At(80, 50) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_SELECT_OBJECTS), 1);
+    EXPECT_EQ(state->prompt.promptType, ZC_PROMPT_DRAG_SELECTION);
+    EXPECT_EQ(state->prompt.cursorKind, 6);
+    ASSERT_EQ(state->prompt.pointCount, 2);
+    ExpectPoint(1, 80, 50);
 }
 
 TEST_F(PromptTest, BackingUpTakesThePointBackAndShowsTheEarlierText) {
