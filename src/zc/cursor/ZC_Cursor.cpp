@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "did/didw/DIDW_Event.h"
 #include "platform/kernel/KRN_System.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/magnifier/ZC_Magnifier.h"
 #include "zc/rubber/ZC_Rubber.h"
 #include "zc/window/ZC_Window.h"
 
@@ -244,6 +246,18 @@ int ZC_ReadTextEntry(ZI_Window* window, char* buffer, size_t size) {
     if (RuntimeWindowData* data = ZC_GetWindowData(window)) data->rubberBandActive = 0;
     return ended;
 }
+
+int ZC_IsMagnifierControl(HWND window) {
+    const RuntimeWindowData* data = ZC_GetWindowData(ZC_GetMagnifierWindow());
+    const HWND dialog = data ? data->magnifierFrame : nullptr;
+    if (!dialog) return 0;
+    if (window && (window == dialog || IsChild(dialog, window))) return 1;
+    // The pointer is elsewhere: the picture learns that it left, so its next entry redraws.
+    if (data->magnifierPicture) PostMessageA(data->magnifierPicture, EVS_MSG_ENTER_LEAVE, 0, 0);
+    return 0;
+}
+
+DWORD ZC_CommonDialogError() { return CommDlgExtendedError(); }
 
 void ZC_FillCursorHooks() {
     AppHooks* h = ZC_GetAppHooks();

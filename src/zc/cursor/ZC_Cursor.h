@@ -50,5 +50,12 @@ uint8_t* ZC_ModalKeyInput(ZI_Window* window);
 // 0 cancelled (the buffer then holds what was typed so far).
 int ZC_ReadTextEntry(ZI_Window* window, char* buffer, size_t size);
 
+// 1 when window is the open magnifier's dialog, one of its controls or a child of those; else 0,
+// and with a magnifier open its picture is told that the pointer left it (the enter-leave
+// message, first parameter 0).
+int ZC_IsMagnifierControl(HWND window);
+// The reason of the last common dialog's failure, 0 when none.
+DWORD ZC_CommonDialogError();
+
 // Stores the cursor and modal reader operations in their slots of the application hook table.
 void ZC_FillCursorHooks();

@@ -21,7 +21,9 @@
 #include "toolkit/ZI_Transform.h"
 #include "zc/common/ZC_Utilities.h"
 #include "commands/table/ZC_CommandTable.h"
+#include "did/didw/DIDW_Event.h"
 #include "zc/cursor/ZC_ClickTracker.h"
+#include "zc/cursor/ZC_Cursor.h"
 #include "zc/magnifier/ZC_Magnifier.h"
 #include "zc/prompt/ZC_Prompt.h"
 #include "zc/rubber/ZC_Rubber.h"
@@ -270,6 +272,25 @@ TEST_F(MagnifierTest, ClosingTheDialogAbortsThePromptAndGivesTheToolBack) {
         EXPECT_EQ(ZC_GetMagnifierWindow(), nullptr);
         EXPECT_EQ(ZC_CloseMagnifier(window), 0);
     }
+}
+
+TEST_F(MagnifierTest, TheDialogsWindowsAreTheMagnifiersAndOthersTellThePictureItWasLeft) {
+    EXPECT_EQ(ZC_IsMagnifierControl(Dialog()), 0);  // none open yet
+    ASSERT_TRUE(Open(0));
+    const auto leaveQueued = [this] {
+        MSG message{};
+        return PeekMessageA(&message, data->magnifierPicture, EVS_MSG_ENTER_LEAVE, EVS_MSG_ENTER_LEAVE, PM_REMOVE) &&
+               message.wParam == 0;
+    };
+    for (HWND own : {Dialog(), data->magnifierPicture, GetDlgItem(Dialog(), ZC_MAGNIFIER_CLOSE)}) {
+        EXPECT_EQ(ZC_IsMagnifierControl(own), 1);
+        EXPECT_FALSE(leaveQueued());
+    }
+    EXPECT_EQ(ZC_IsMagnifierControl(canvas), 0);
+    EXPECT_TRUE(leaveQueued());
+    ASSERT_EQ(ZC_CloseMagnifier(window), 1);
+    EXPECT_EQ(ZC_IsMagnifierControl(canvas), 0);
+    EXPECT_FALSE(leaveQueued());
 }
 
 TEST_F(MagnifierTest, ClosedMagnifierHasNoFactorToDivideBy) {
