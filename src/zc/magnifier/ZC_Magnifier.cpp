@@ -12,7 +12,6 @@
 #include "zc/cursor/ZC_Cursor.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/magnifier/ZC_MagnifierInternal.h"
-#include "zc/prompt/ZC_PromptFeedback.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
@@ -103,20 +102,11 @@ int ZC_MagnifierSizeFitsMemory(ZI_Window* window, int width, int height, int* ok
     return 1;
 }
 
-// The figure of a magnify prompt: the box at the pointer and the enlarged picture for it. The
-// prompt draws its figure once to show it and once more to take it away; only the box goes then.
-static void _ZC_MagnifierBoxAtPointer(PromptState* prompt) {
-    if (!prompt || size_t(prompt->pointCount) >= prompt->devicePoints.size()) return;
-    ZC_MagnifierFeedback(prompt->window, prompt->devicePoints[size_t(prompt->pointCount)], prompt->feedbackShown);
-}
-
 // Opens the dialog and records the picture's size and the dialog; null when it could not open.
 static HWND _ZC_OpenDialog(ZI_Window* window, WindowState* state, const int32_t* geometry) {
     int32_t width = 0, height = 0;
     HWND dialog = AppHook_OpenMagnifierWindow(window, &width, &height, geometry);
     if (!dialog) return nullptr;
-    // From now on a magnify prompt's figure is this magnifier's.
-    ZC_SetMagnifierBoxFeedback(&_ZC_MagnifierBoxAtPointer);
     state->magnifier.width = width;
     state->magnifier.height = height;
     ZC_SetMagnifierDialogProperty(window, dialog);

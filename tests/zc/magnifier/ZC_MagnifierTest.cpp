@@ -9,28 +9,25 @@
 #include <vector>
 
 #include "../ZC_SheetFixture.h"
+#include "commands/table/ZC_CommandTable.h"
+#include "did/didw/DIDW_Event.h"
+#include "did/draw/DID_Event.h"
 #include "did/draw/DID_Transform.h"
 #include "platform/gdi/GDI_Surface.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Script.h"
-#include "did/draw/DID_Event.h"
-#include "zc/rubber/ZC_Rubber.h"
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Transform.h"
 #include "zc/common/ZC_Utilities.h"
-#include "commands/table/ZC_CommandTable.h"
-#include "did/didw/DIDW_Event.h"
 #include "zc/cursor/ZC_ClickTracker.h"
 #include "zc/cursor/ZC_Cursor.h"
 #include "zc/magnifier/ZC_Magnifier.h"
 #include "zc/prompt/ZC_Prompt.h"
 #include "zc/rubber/ZC_Rubber.h"
-#include "zc/state/ZC_Globals.h"
-#include "did/draw/DID_Event.h"
-#include "platform/user/USR_Script.h"
 #include "zc/sheets/ZC_Sheets.h"
+#include "zc/state/ZC_Globals.h"
 
 namespace {
 
