@@ -156,8 +156,8 @@ int ZC_SetCursorKind(void* prompt, int kind) {
 }
 
 int ZC_SetCursor(ZI_Window* window, int kind) {
-    WindowState* state = ZC_GetWindowState(window);
-    return state ? ZC_SetCursorKind(&state->prompt, kind) : 0;
+    if (WindowState* state = ZC_GetWindowState(window)) ZC_SetCursorKind(&state->prompt, kind);
+    return 1;
 }
 
 int ZC_SetBusyCursorHook(ZI_Window* window) { return ZC_SetCursor(window, ZC_CURSOR_BUSY); }

@@ -29,7 +29,7 @@ HCURSOR ZC_LoadCursorKind(int kind);
 // (only for a canvas of a runtime window with window data); kinds 0 and 2 are shown at once.
 // 1 when changed.
 int ZC_SetCursorKind(void* prompt, int kind);
-int ZC_SetCursor(ZI_Window* window, int kind);  // the same for the window's own prompt
+int ZC_SetCursor(ZI_Window* window, int kind);  // the same for the window's own prompt; always 1
 int ZC_SetBusyCursorHook(ZI_Window* window);    // hook 10: kind 2
 int ZC_NormalCursorHook(ZI_Window* window);     // hook 83: kind 0
 // Hook 80: the canvas point (x, y) to the screen and the pointer there; 0.

@@ -8,8 +8,10 @@
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/prompt/ZC_Prompt.h"
 #include "zc/snap/ZC_Snap.h"
 #include "zc/window/ZC_Window.h"
+#include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {
 
@@ -192,6 +194,11 @@ int ZC_LocatorEnd(void* prompt) {
     WindowSystemHooks* hooks = ZC_GetWindowSystemHooks();
     if (hooks->Answer11) hooks->Answer11(holder->canvas);
     ClipCursor(nullptr);
+    // A prompt that was finished, aborted or cancelled gives its tool up; one that took its
+    // points leaves the tool pressed for the next object.
+    const int exitCode = static_cast<PromptState*>(prompt)->exitCode;
+    if (exitCode == ZC_PROMPT_FINISHED || exitCode == ZC_PROMPT_ABORTED || exitCode == ZC_PROMPT_CANCELLED)
+        ZC_PressToolButton(holder->canvas, 0);
     ZC_SetInteractionActive(holder->canvas, 0);
     return 1;
 }

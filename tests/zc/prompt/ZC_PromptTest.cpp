@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "did/didw/DIDW_Event.h"
+#include "did/draw/DID_Records.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
 #include "toolkit/ZI_Select.h"
@@ -16,6 +17,7 @@
 #include "../ZC_CanvasFixture.h"
 #include "zc/common/ZC_Utilities.h"
 #include "zc/prompt/ZC_Prompt.h"
+#include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {
 
@@ -251,6 +253,71 @@ TEST_F(PromptTest, APressOnTheSelectionThatMovesOnDragsIt) {
     EXPECT_EQ(state->prompt.cursorKind, 6);
     ASSERT_EQ(state->prompt.pointCount, 2);
     ExpectPoint(1, 80, 50);
+}
+
+TEST_F(PromptTest, AModelObjectPickCopiesTheObjectsAttributesAndMeasures) {
+    // A bent line: the segment nearest the point gives its direction and length.
+    const DidPair a = World(20, 60), b = World(60, 60), c = World(60, 20);
+    DidPoint bent[3] = {{a.x, a.y, 0}, {b.x, b.y, 0}, {c.x, c.y, 0}};
+    PolylineData polyline{};
+    polyline.count = 3;
+    polyline.points = bent;
+    polyline.line.lineType = 1;
+    ZI_Object* path = nullptr;
+    ASSERT_EQ(ZI_CreatePolyline(sheet, &polyline, &path), ZI_OK);
+    const struct {
+        int x, y;
+        ZI_Object* object;
+        float length, angle;
+    } cases[] = {
+        {58, 40, path, 40.0f, 90.0f},  // beside the rising segment from (60, 60) to (60, 20)
+        {30, 61, path, 40.0f, 0.0f},   // on the first one
+    };
+    for (const auto& k : cases) {
+        ModelObjectRecord record;
+        record.typeMask = ZI_MASK_ALL;
+        Script("click left " + At(k.x, k.y) + "\n");
+        EXPECT_EQ(Run(ZC_REQUEST_MODEL_OBJECT, &record), 1) << k.x;
+        EXPECT_EQ(state->prompt.exitCode, ZC_PROMPT_FINISHED);
+        EXPECT_EQ(record.object, k.object) << k.x;
+        EXPECT_NEAR(record.length, k.length, 1e-3) << k.x;
+        EXPECT_NEAR(record.angle, k.angle, 1e-3) << k.x;
+        EXPECT_NE(record.lineAttributes, nullptr);
+        EXPECT_NE(record.fillAttributes, nullptr);
+        EXPECT_EQ(record.textAttributes, nullptr);
+        DID_FreeLineAttributes(static_cast<LineAttributes*>(record.lineAttributes), 0x3F, 1);
+        DID_FreeFillAttributes(static_cast<FillAttributes*>(record.fillAttributes), 0x7F, 1);
+    }
+    EXPECT_EQ(state->lastPoints.size(), 0u);  // a pick does not replace the last points
+}
+
+TEST_F(PromptTest, APromptThatEndsWithoutItsPointsGivesItsToolUp) {
+    // The canvas records what the tool buttons are told.
+    static std::vector<std::pair<WPARAM, LPARAM>> told;
+    SetWindowLongPtrA(canvas, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == ZC_MSG_PRESS_TOOL) told.emplace_back(wp, lp);
+        return DefWindowProcA(w, m, wp, lp);
+    }));
+    const struct {
+        int kind;
+        std::string script;
+        bool released;
+    } cases[] = {
+        {ZC_REQUEST_LINE, "click left " + At(10, 10) + "\nclick left " + At(30, 30) + "\n", false},  // both points
+        {ZC_REQUEST_LINE, "click left " + At(10, 10) + "\nclick right " + At(30, 30) + "\n", true},  // aborted
+        {ZC_REQUEST_LINE, "key escape\n", true},                                                    // cancelled
+        {ZC_REQUEST_POLYLINE, "click left " + At(10, 10) + "\nwait 400\nclick left " + At(30, 10) + "\nkey e\n", true},
+    };
+    for (const auto& c : cases) {
+        ZC_PressToolButton(canvas, 7);
+        told.clear();
+        Script(c.script);
+        Run(c.kind);
+        EXPECT_EQ(told, (c.released ? std::vector<std::pair<WPARAM, LPARAM>>{{7, 0}}
+                                    : std::vector<std::pair<WPARAM, LPARAM>>{})) << c.script;
+        ZC_PressToolButton(canvas, 0);
+    }
+    SetWindowLongPtrA(canvas, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
 }
 
 TEST_F(PromptTest, BackingUpTakesThePointBackAndShowsTheEarlierText) {
