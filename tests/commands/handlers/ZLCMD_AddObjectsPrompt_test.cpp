@@ -117,12 +117,24 @@ TEST_F(AddByPromptTest, LinesAndRectanglesFromClicks) {
 }
 
 TEST_F(AddByPromptTest, ASketchIsThinnedAlongTheHeldButton) {
-    Script("press left " + At(10, 10) + "\nmove " + At(20, 10) + "\nmove " + At(30, 10) + "\nmove " + At(40, 10) +
-           "\nrelease left " + At(50, 10) + "\n");
+    Script("press left " + At(10, 10) + "\nmove " + At(20, 10) + "\nkey shift\nmove " + At(30, 10) +
+           "\nkey shift\nmove " + At(40, 10) + "\nkey shift\nrelease left " + At(50, 10) + "\n");
     EXPECT_EQ(Run({"addmultiline", "-sketch"}), 1);
     ASSERT_EQ(Objects().size(), 1u);
+    EXPECT_GE(state->prompt.pointCount, 5);
     // The points along one straight stroke thin down to its ends.
     EXPECT_EQ(Vertices(Objects()[0]), (Points{World(10, 10), World(50, 10)}));
+    // A corner five pixels out stays in a sketch; a linear one goes straight on past it (the
+    // wait keeps the second press from making a double click, the key the moves apart).
+    const std::string bumped = "wait 600\npress left " + At(10, 30) + "\nmove " + At(15, 35) +
+                               "\nkey shift\nrelease left " + At(20, 30) + "\n";
+    Script(bumped);
+    EXPECT_EQ(Run({"addmultiline", "-sketch"}), 1);
+    Script(bumped);
+    EXPECT_EQ(Run({"addmultiline", "-sketch", "-linear"}), 1);
+    ASSERT_EQ(Objects().size(), 3u);
+    EXPECT_EQ(Vertices(Objects()[1]).size(), 3u);
+    EXPECT_EQ(Vertices(Objects()[2]), (Points{World(10, 30), World(20, 30)}));
 }
 
 TEST_F(AddByPromptTest, CirclesFromClicksAndTheHostsRadius) {
