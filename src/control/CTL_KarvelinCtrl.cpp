@@ -133,13 +133,16 @@ BOOL CKarvelinCtrl::OnCommand(UINT id)
         OnMenuCommand(id);
         return TRUE;
     case CTL_ROUTE_LINK:
-        OnLinkMenuCommand(GetSafeHwnd(), id);
+        OnLinkMenuCommand(id);
         return TRUE;
     case CTL_ROUTE_NONE:
         break;
     }
     return FALSE;
 }
+
+// The runtime follows the chosen link of the tracked hotspot (links counted from 31001).
+void CKarvelinCtrl::OnLinkMenuCommand(UINT id) { ::OnLinkMenuCommand(GetSafeHwnd(), id); }
 
 void CKarvelinCtrl::OnMenuCommand(UINT id)
 {

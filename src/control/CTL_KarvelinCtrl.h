@@ -58,6 +58,7 @@ protected:
 
 private:
     void OnMenuCommand(UINT id);
+    void OnLinkMenuCommand(UINT id);
     void InitControlWindow(HWND handle, ZI_Window* window, int width, int height);
 
     CgmDownloadCallback download_;

@@ -118,3 +118,6 @@ int RTCMD_Delete(BshInterpreter* interpreter, int count, char** words);
 int RTCMD_ExitDrovane(BshInterpreter* interpreter, int count, char** words);
 // ---- the control ----
 int RTCMD_OpenUrl(BshInterpreter* interpreter, int count, char** words);
+// Opens the file a link's URL names on the current drive as the current window's only hotspot
+// sheet (what "openurl" does with its word); 0 when the path would pass 255 characters.
+int OpenUrlAsHotspotSheet(BshInterpreter* interpreter, const std::string& url);

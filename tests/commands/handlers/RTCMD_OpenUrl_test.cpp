@@ -54,7 +54,7 @@ TEST_F(OpenUrlTest, AMissingOrBareUrlOpensNothingAndSaysWhy) {
     EXPECT_EQ(printed, "[RTCMD_OpenUrl] ***No URL given***\n");
     EXPECT_EQ(Run({"openurl", kSite}), 1);  // the drive's root is no drawing
     EXPECT_EQ(RunPrinted({"openurl", std::string(kSite) + std::string(300, 'a')}).second,
-              "[RTCMD_OpenUrl] ***URL path too long***\n");
+              "[OpenUrlAsHotspotSheet] ***URL path too long***\n");
     EXPECT_TRUE(SheetNames(window).empty());
 }
 
