@@ -1,6 +1,7 @@
 // Speed of the image engine's hot paths: CCITT decoding, dithering and scaling.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -182,6 +183,9 @@ void BM_CcittVersusLibtiff(benchmark::State& state) {
     }
     using Clock = std::chrono::steady_clock;
     double oursSeconds = 0, theirsSeconds = 0;
+    // The fastest decode of each: on a loaded machine the means carry every preemption, the
+    // minimums compare the decoders themselves.
+    double oursBest = 1e9, theirsBest = 1e9;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (!DecodeOurs(mode, page, strip.coded, ours.data())) {
@@ -193,8 +197,11 @@ void BM_CcittVersusLibtiff(benchmark::State& state) {
         benchmark::DoNotOptimize(theirs.data());
         const auto t2 = Clock::now();
         const double o = std::chrono::duration<double>(t1 - t0).count();
+        const double t = std::chrono::duration<double>(t2 - t1).count();
         oursSeconds += o;
-        theirsSeconds += std::chrono::duration<double>(t2 - t1).count();
+        theirsSeconds += t;
+        oursBest = std::min(oursBest, o);
+        theirsBest = std::min(theirsBest, t);
         state.SetIterationTime(o);
     }
     const double n = double(state.iterations());
@@ -202,6 +209,9 @@ void BM_CcittVersusLibtiff(benchmark::State& state) {
     state.counters["libtiff_ms"] = theirsSeconds / n * 1e3;
     state.counters["speedup"] = theirsSeconds / oursSeconds;
     state.counters["coded_kB"] = double(strip.coded.size()) / 1e3;
+    state.counters["ours_best_ms"] = oursBest * 1e3;
+    state.counters["libtiff_best_ms"] = theirsBest * 1e3;
+    state.counters["best_speedup"] = theirsBest / oursBest;
 }
 // Arguments: coding (4 = T.4 one-dimensional, 6 = T.6), page (0 = text, 1 = dense).
 BENCHMARK(BM_CcittVersusLibtiff)

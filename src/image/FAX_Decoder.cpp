@@ -418,24 +418,17 @@ template <bool WhiteOne>
     const int64_t width = d->width;
     int64_t a0 = -1;
     int64_t pending = 0;
-    uint32_t bi = 0;  // reference scan position
-    // Only a vertical code to the left or a horizontal code can leave a0 left of the element
-    // before the scan position; after the others the scan only moves on.
-    bool mayBackUp = false;
+    // The reference scan position: always of the colour of a0 (even elements turn white to
+    // black), with every element of that colour before it at or left of a0. b1 is then the
+    // first element from it on right of a0, found in steps of two, so the scan needs no colour
+    // test. The scan never passes the sentinels at the width: a0 is left of the width here.
+    uint32_t bi = 0;
     while (a0 < width) {
         const int32_t mode = in.Code(tables.modes, MODE_LOOKUP_BITS);
         if (mode < 0) return false;
         // The colour of a0: every vertical code and every pair of horizontal runs ends one.
         const uint32_t colour = static_cast<uint32_t>(row.count) & 1;
-        // b1: the first changing element right of a0 whose colour change is away from the
-        // current colour (even elements turn white to black). The scan may back up after a
-        // vertical code to the left.
-        if (mayBackUp) {
-            while (bi > 0 && ref[bi - 1] > a0) --bi;
-        }
-        // The sentinels at the width stop the scan: a0 is left of the width here.
-        while (ref[bi] <= a0) ++bi;
-        if ((bi & 1) != colour && ref[bi] < width) ++bi;
+        while (ref[bi] <= a0) bi += 2;
         const int64_t b1 = ref[bi];
         const int64_t start = a0 < 0 ? 0 : a0;
         switch (mode) {
@@ -443,7 +436,6 @@ template <bool WhiteOne>
             const int64_t b2 = b1 >= width ? b1 : ref[bi + 1];
             pending += b2 > start ? b2 - start : start - b2;
             a0 = b2;
-            mayBackUp = false;
             break;
         }
         case MODE_HORIZONTAL: {
@@ -453,7 +445,6 @@ template <bool WhiteOne>
             if (second < 0 || !row.Store(first + pending) || !row.Store(second)) return false;
             pending = 0;
             a0 = start + first + second;
-            mayBackUp = true;
             break;
         }
         default: {
@@ -463,7 +454,12 @@ template <bool WhiteOne>
             if (!row.Store(run)) return false;
             pending = 0;
             a0 = a1;
-            mayBackUp = mode >= MODE_VL1;
+            // a0 changes colour: the next element is of its colour, and every one of that
+            // colour before it is left of b1 and so at or left of a1, unless a1 is left of b1.
+            ++bi;
+            if (mode >= MODE_VL1) {
+                while (bi >= 2 && ref[bi - 2] > a0) bi -= 2;
+            }
             break;
         }
         }
