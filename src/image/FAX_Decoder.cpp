@@ -294,11 +294,14 @@ inline void _FAX_Paint(uint8_t* row, uint64_t from, uint64_t to, bool set) {
 }
 
 // Writes a row's pixels from left to right, 64 to a word, each byte once: first pixel at the
-// most significant bit. The caller keeps the next pixel x (wordStart <= x < wordStart + 64).
+// most significant bit. A run is written as a change of colour where it ends: the change flips
+// every bit from there to the end of the word, so a run costs one shift and one exclusive or,
+// whatever its colour, and the word's last bit is the colour the row carries on with. The
+// caller keeps every change at or after wordStart.
 struct FaxBitWriter {
     uint8_t* row;
     uint64_t rowBytes;
-    uint64_t word = 0;      // the 64 pixels from wordStart on, first at the top
+    uint64_t word;          // the 64 pixels from wordStart on, first at the top
     uint64_t wordStart = 0; // a multiple of 64
 
     [[gnu::always_inline]] void Flush() {
@@ -312,23 +315,23 @@ struct FaxBitWriter {
         _FAX_PutTail(row + at, rowBytes - at, word);
     }
 
-    // Pixels x .. to - 1 as 1 bits (ones) or 0 bits.
-    [[gnu::always_inline]] void Put(uint64_t x, uint64_t to, bool ones) {
-        if (to >= wordStart + 64) {
-            if (ones) word |= ~uint64_t{0} >> (x - wordStart);
+    // Writes the words before the one holding pixel at (at most the end of the row); the
+    // colour of the last pixel written fills the words between.
+    [[gnu::always_inline]] void Advance(uint64_t at) {
+        const uint64_t fill = uint64_t{0} - (word & 1);
+        Flush();
+        wordStart += 64;
+        word = fill;
+        while (at >= wordStart + 64) {
             Flush();
             wordStart += 64;
-            word = ones ? ~uint64_t{0} : 0;
-            while (to >= wordStart + 64) {
-                Flush();
-                wordStart += 64;
-            }
-            word = 0;
-            x = wordStart;
         }
-        if (ones && to > x) {
-            word |= (~uint64_t{0} >> (x - wordStart)) & ~(~uint64_t{0} >> (to - wordStart));
-        }
+    }
+
+    // The colour changes at pixel at (at most the end of the row).
+    [[gnu::always_inline]] void Change(uint64_t at) {
+        if (at >= wordStart + 64) Advance(at);
+        word ^= ~uint64_t{0} >> (at - wordStart);
     }
 };
 
@@ -351,7 +354,8 @@ struct FaxRowSink {
     uint64_t written;    // where writing stopped
 
     [[gnu::always_inline]] FaxRowSink(FaxDecoder* d, uint8_t* row)
-        : decoder(d), writer{row, (static_cast<uint64_t>(d->width) + 7) / 8}, width(d->width),
+        : decoder(d), writer{row, (static_cast<uint64_t>(d->width) + 7) / 8, WhiteOne ? ~uint64_t{0} : 0},
+          width(d->width),
           positions(d->current.data()), limit(_FAX_Limit(d)),
           writeLimit(row != nullptr ? d->width : 0), written(0) {}
 
@@ -371,7 +375,7 @@ struct FaxRowSink {
         // A run past the width is not written, nor is anything after it. (Without a bitmap
         // only empty runs at 0 pass, and they touch nothing.)
         if (to <= writeLimit) {
-            writer.Put(x, to, ((count & 1) == 0) == WhiteOne);
+            writer.Change(to);
         } else if (writeLimit != 0) {
             writeLimit = 0;
             written = x;
@@ -381,10 +385,15 @@ struct FaxRowSink {
         return true;
     }
 
+    // Black from where writing stopped to the end of the row, padding bits included.
     [[gnu::always_inline]] void Finish() {
         if (writer.row == nullptr) return;
-        writer.Put(writeLimit != 0 ? x : written, writer.rowBytes * 8, !WhiteOne);
-        if (writer.wordStart < writer.rowBytes * 8) writer.Flush();
+        const uint64_t stop = writeLimit != 0 ? x : written;
+        const uint64_t black = WhiteOne ? 0 : 1;
+        if ((writer.word & 1) != black) writer.Change(stop);
+        const uint64_t rowEnd = writer.rowBytes * 8;
+        if (rowEnd >= writer.wordStart + 64) writer.Advance(rowEnd);
+        if (writer.wordStart < rowEnd) writer.Flush();
     }
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -217,6 +218,46 @@ TEST(Fax, RunsPastTheWidthAreNotWritten) {
     EXPECT_EQ(wide[0], 0x7F);
     EXPECT_EQ(wide[1], 0xFF);
     EXPECT_EQ(wide[2], 0xF8);
+}
+
+// Decoded rows end where their runs end: at a 64-pixel word's edge, inside the padding byte,
+// or where a run goes past the width (nothing of it or after it written; black from there,
+// padding included). The black-as-1 output is the exact complement. Codes from the T.4 tables.
+TEST(Fax, DecodedRowsEndAtWordEdgesAndAtRunsPastTheWidth) {
+    struct Case {
+        uint32_t width;
+        std::vector<uint8_t> coded;  // one modified Huffman row
+        std::vector<uint8_t> white;  // the row, white as 1 bits
+    };
+    const Case cases[] = {
+        // white 3 (1000), black 9 (000100): the black run ends past the width of 10.
+        {10, {0x81, 0x00}, {0xE0, 0x00}},
+        // white 12 (001000): the first run is already past the width.
+        {10, {0x20}, {0x00, 0x00}},
+        // white 64 (11011, 00110101): the row ends on the edge of a word.
+        {64, {0xD9, 0xA8}, std::vector<uint8_t>(8, 0xFF)},
+        // white 64, black 6 (0010): a word of white, then six black pixels and black padding.
+        {70, {0xD9, 0xA9, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}},
+        // white 0 (00110101), black 2 (11), white 62 (00110011): black first, then white to
+        // the edge of the word.
+        {64, {0x35, 0xCC, 0xC0}, {0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const int32_t slot = FAX_OpenDecoder(FAX_MODE_MH, c.width);
+        std::vector<uint8_t> row(c.white.size(), 0x5A);
+        EXPECT_EQ(FAX_DecodeRows(slot, 1, row.data(), c.coded.data(),
+                                 static_cast<uint32_t>(c.coded.size())),
+                  static_cast<int32_t>(c.coded.size()));
+        EXPECT_EQ(row, c.white);
+        FAX_CloseDecoder(slot);
+        const int32_t black = FAX_OpenDecoder(FAX_MODE_MH, c.width);
+        std::fill(row.begin(), row.end(), 0x5A);
+        EXPECT_TRUE(FAX_DecodeRowsBlack(black, 1, row.data(), row.size(), c.coded.data(),
+                                        static_cast<uint32_t>(c.coded.size())));
+        for (size_t i = 0; i < row.size(); ++i) EXPECT_EQ(row[i], static_cast<uint8_t>(~c.white[i]));
+        FAX_CloseDecoder(black);
+    }
 }
 
 // Broken data ends with an error and never reads past its length (the sanitizer build checks
