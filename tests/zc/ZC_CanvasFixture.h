@@ -7,6 +7,7 @@
 
 #include "platform/user/USR_Window.h"
 #include "ZC_TestSupport.h"
+#include "toolkit/ZI_Toolkit.h"
 #include "zc/rubber/ZC_Rubber.h"
 
 class CanvasTest : public RuntimeTest {
@@ -38,6 +39,30 @@ protected:
         RuntimeTest::TearDown();
     }
     std::vector<uint32_t> Pixels() const { return USR_WindowSurface(canvas)->pixels; }
+    // The view shows world (0..120, 0..80) on the 120 by 80 canvas: a pixel a unit, y upwards.
+    void ShowWorldAsPixels() {
+        ZI_WindowProperties view{};
+        view.viewWidth = 120.0f;
+        view.viewCentreX = 60.0f;
+        view.viewCentreY = 40.0f;
+        view.pixelWidth = 120;
+        view.pixelHeight = 80;
+        ASSERT_EQ(ZI_PutWindowProperties(window, &view,
+                                         ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
+                                             ZI_WIN_PROP_PIXEL_HEIGHT),
+                  ZI_OK);
+    }
+    // An empty, visible base sheet of the window, made its active sheet.
+    ZI_Sheet* NewActiveSheet() {
+        ZI_SheetProperties properties{};
+        properties.sheetType = ZI_SHEET_BASE;
+        properties.scale = 1.0f;
+        properties.visible = 1;
+        ZI_Sheet* sheet = nullptr;
+        EXPECT_EQ(ZI_CreateSheet(window, nullptr, &properties, &sheet), ZI_OK);
+        ZI_SetActiveSheet(sheet);
+        return sheet;
+    }
 
     HWND host = nullptr;
     HWND canvas = nullptr;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../support/USR_ScriptedInput.h"
 #include "../../support/WSK_Loopback.h"
 #include "../../zc/ZC_CanvasFixture.h"
 #include "commands/api/API_Connection.h"
@@ -27,34 +28,15 @@ class AddByPromptTest : public CanvasTest {
 protected:
     void SetUp() override {
         CanvasTest::SetUp();
-        USR_UseVirtualClock(true, 1'000'000'000'000'000);  // the script's waits pass at once
-        EVS_SetEnterFlag(1);
-        SetFocus(canvas);
+        StartScriptedInput(canvas);
         SetClassLongPtrA(canvas, GCL_STYLE, CS_DBLCLKS);
         state->kind = ZC_KIND_AUTHOR;
-        // World (0..120, 0..80) on the 120 x 80 canvas, and an empty sheet in it.
-        ZI_WindowProperties view{};
-        view.viewWidth = 120.0f;
-        view.viewCentreX = 60.0f;
-        view.viewCentreY = 40.0f;
-        view.pixelWidth = 120;
-        view.pixelHeight = 80;
-        ASSERT_EQ(ZI_PutWindowProperties(window, &view,
-                                         ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
-                                             ZI_WIN_PROP_PIXEL_HEIGHT),
-                  ZI_OK);
-        ZI_SheetProperties properties{};
-        properties.sheetType = ZI_SHEET_BASE;
-        properties.scale = 1.0f;
-        properties.visible = 1;
-        ASSERT_EQ(ZI_CreateSheet(window, nullptr, &properties, &sheet), ZI_OK);
-        ZI_SetActiveSheet(sheet);
+        ShowWorldAsPixels();
+        sheet = NewActiveSheet();
         Source(ZC_SOURCE_SCRIPT);
     }
     void TearDown() override {
-        USR_ClearInputScript();
-        USR_UseVirtualClock(false, 0);
-        EVS_SetEnterFlag(0);
+        StopScriptedInput();
         CanvasTest::TearDown();
     }
     // Commands come from that source, with this window current for it.
@@ -62,14 +44,9 @@ protected:
         ZC_SetCommandSource(source);
         ZC_SetCurrentWindow(window);
     }
-    // The screen position of a canvas pixel, as the script wants it.
-    std::string At(int x, int y) const {
-        POINT point{x, y};
-        ClientToScreen(canvas, &point);
-        return std::to_string(point.x) + " " + std::to_string(point.y);
-    }
+    std::string At(int x, int y) const { return ScriptPoint(canvas, x, y); }
     std::string Click(int x, int y) const { return "click left " + At(x, y) + "\nwait 400\n"; }
-    void Script(const std::string& text) { ASSERT_EQ(USR_LoadInputScript(text.c_str(), nullptr), 0) << text; }
+    static void Script(const std::string& text) { LoadScript(text); }
     static int Run(const std::vector<std::string>& words) { return ZC_RunCommandWords(nullptr, words); }
     // The world point under a canvas pixel.
     std::pair<float, float> World(int x, int y) const {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "../../support/USR_ScriptedInput.h"
 #include "../../zc/ZC_SheetFixture.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "did/draw/DID_Event.h"
@@ -29,9 +30,7 @@ protected:
         FillWindowSystemHooks();
         ASSERT_NE(state->eventSource, nullptr);
         state->prompt.locator = NewLocatorHolder(window);
-        USR_UseVirtualClock(true, 1'000'000'000'000'000);  // the script's waits pass at once
-        EVS_SetEnterFlag(1);
-        SetFocus(canvas);
+        StartScriptedInput(canvas);
         const std::string file = Data("cgm/pu_fill_binary.cgm");
         ASSERT_EQ(ZC_OpenCgm(window, file.c_str(), "x", nullptr, 0, 0, 1, ZC_REDLINE_SKIP, 0, 0, 0, 1, nullptr), 1);
         ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
@@ -39,19 +38,12 @@ protected:
     }
     void TearDown() override {
         ZC_CloseMagnifier(window);
-        USR_ClearInputScript();
-        USR_UseVirtualClock(false, 0);
-        EVS_SetEnterFlag(0);
+        StopScriptedInput();
         ZC_LocatorReleaseDC(&state->prompt);
         SheetWindowTest::TearDown();
     }
-    // The screen position of a canvas pixel, as the script wants it.
-    std::string At(int x, int y) const {
-        POINT point{x, y};
-        ClientToScreen(canvas, &point);
-        return std::to_string(point.x) + " " + std::to_string(point.y);
-    }
-    void Script(const std::string& text) { ASSERT_EQ(USR_LoadInputScript(text.c_str(), nullptr), 0) << text; }
+    std::string At(int x, int y) const { return ScriptPoint(canvas, x, y); }
+    static void Script(const std::string& text) { LoadScript(text); }
     DidPair WorldAt(float x, float y) const {
         DidPair world;
         ZI_DeviceToWorldPoint(window, &world, DidPair{x, y});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/USR_ScriptedInput.h"
 #include "did/didw/DIDW_Event.h"
 #include "did/draw/DID_Records.h"
 #include "platform/user/USR_Input.h"
@@ -26,50 +27,26 @@ protected:
     void SetUp() override {
         CanvasTest::SetUp();
         ASSERT_NE(state->eventSource, nullptr);  // made with the window's device
-        USR_UseVirtualClock(true, 1'000'000'000'000'000);  // the script's waits pass at once
-        EVS_SetEnterFlag(1);
-        SetFocus(canvas);
+        StartScriptedInput(canvas);
         hooks = ZC_GetAppHooks();
         hooks->StatusText = [](ZI_Window*, const char* text) {
             statusTexts().push_back(text ? text : "(none)");
             return 1;
         };
         statusTexts().clear();
-        // A view of world (0..120, 0..80) on the canvas, and an empty sheet in it.
-        ZI_WindowProperties view{};
-        view.viewWidth = 120.0f;
-        view.viewCentreX = 60.0f;
-        view.viewCentreY = 40.0f;
-        view.pixelWidth = 120;
-        view.pixelHeight = 80;
-        ASSERT_EQ(ZI_PutWindowProperties(window, &view,
-                                         ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
-                                             ZI_WIN_PROP_PIXEL_HEIGHT),
-                  ZI_OK);
-        ZI_SheetProperties sheetProperties{};
-        sheetProperties.sheetType = ZI_SHEET_BASE;
-        sheetProperties.scale = 1.0f;
-        sheetProperties.visible = 1;
-        ASSERT_EQ(ZI_CreateSheet(window, nullptr, &sheetProperties, &sheet), ZI_OK);
-        ZI_SetActiveSheet(sheet);
+        ShowWorldAsPixels();
+        sheet = NewActiveSheet();
     }
     void TearDown() override {
-        USR_ClearInputScript();
-        USR_UseVirtualClock(false, 0);
-        EVS_SetEnterFlag(0);
+        StopScriptedInput();
         CanvasTest::TearDown();
     }
     static std::vector<std::string>& statusTexts() {
         static std::vector<std::string> texts;
         return texts;
     }
-    // The screen position of a canvas pixel, as the script wants it.
-    std::string At(int x, int y) const {
-        POINT point{x, y};
-        ClientToScreen(canvas, &point);
-        return std::to_string(point.x) + " " + std::to_string(point.y);
-    }
-    void Script(const std::string& text) { ASSERT_EQ(USR_LoadInputScript(text.c_str(), nullptr), 0) << text; }
+    std::string At(int x, int y) const { return ScriptPoint(canvas, x, y); }
+    static void Script(const std::string& text) { LoadScript(text); }
     int Run(int kind, void* callerData = nullptr) {
         EXPECT_EQ(ZC_SetupPrompt(&state->prompt, kind, nullptr, 0, callerData), 1);
         return ZC_InteractivePrompt(window);

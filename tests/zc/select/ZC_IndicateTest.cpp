@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/USR_ScriptedInput.h"
 #include "../../support/ZI_TestLines.h"
 #include "../ZC_CanvasFixture.h"
 #include "did/didw/DIDW_Event.h"
@@ -24,50 +25,28 @@ class IndicateTest : public CanvasTest {
 protected:
     void SetUp() override {
         CanvasTest::SetUp();
-        USR_UseVirtualClock(true, 1'000'000'000'000'000);
-        EVS_SetEnterFlag(1);
-        SetFocus(canvas);
+        StartScriptedInput(canvas);
         ZC_GetAppHooks()->StatusText = [](ZI_Window*, const char* text) {
             statusTexts().push_back(text ? text : "");
             return 1;
         };
         statusTexts().clear();
-        // World (0..120, 0..80) on the 120 by 80 canvas: a pixel a unit, y upwards.
-        ZI_WindowProperties view{};
-        view.viewWidth = 120.0f;
-        view.viewCentreX = 60.0f;
-        view.viewCentreY = 40.0f;
-        view.pixelWidth = 120;
-        view.pixelHeight = 80;
-        ASSERT_EQ(ZI_PutWindowProperties(window, &view,
-                                         ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
-                                             ZI_WIN_PROP_PIXEL_HEIGHT),
-                  ZI_OK);
-        ZI_SheetProperties properties{};
-        properties.scale = 1.0f;
-        properties.visible = 1;
-        ASSERT_EQ(ZI_CreateSheet(window, nullptr, &properties, &sheet), ZI_OK);
-        ZI_SetActiveSheet(sheet);
+        ShowWorldAsPixels();
+        sheet = NewActiveSheet();
         upper = ZI_TestAddLine(sheet, 10, 50, 50, 50);   // canvas row 30
         lower = ZI_TestAddLine(sheet, 10, 40, 50, 40);   // canvas row 40
         far = ZI_TestAddLine(sheet, 90, 10, 110, 10);    // canvas row 70
     }
     void TearDown() override {
-        USR_ClearInputScript();
-        USR_UseVirtualClock(false, 0);
-        EVS_SetEnterFlag(0);
+        StopScriptedInput();
         CanvasTest::TearDown();
     }
     static std::vector<std::string>& statusTexts() {
         static std::vector<std::string> texts;
         return texts;
     }
-    std::string At(int x, int y) const {
-        POINT point{x, y};
-        ClientToScreen(canvas, &point);
-        return std::to_string(point.x) + " " + std::to_string(point.y);
-    }
-    void Script(const std::string& text) { ASSERT_EQ(USR_LoadInputScript(text.c_str(), nullptr), 0) << text; }
+    std::string At(int x, int y) const { return ScriptPoint(canvas, x, y); }
+    static void Script(const std::string& text) { LoadScript(text); }
     // The objects picked for the operation, deselected again for the next pick.
     std::vector<ZI_Object*> Indicate(int operation, int* answer) {
         ZI_Object** objects = nullptr;
