@@ -3,13 +3,7 @@
 // colour table, the colour (XOR) rows and the AND mask rows, bottom row first, rows 4-byte aligned.
 #include "platform/display/DSP_Cursor.h"
 
-static uint32_t _DSP_Le(const std::vector<unsigned char>& b, size_t at, int bytes)
-{
-    uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | b[at + size_t(i)];
-    return value;
-}
+#include "platform/PLT_Bytes.h"
 
 static size_t _DSP_Stride(uint64_t width, uint64_t bits) { return size_t(((width * bits + 31) / 32) * 4); }
 
@@ -28,17 +22,17 @@ static uint32_t _DSP_Colour(const unsigned char* row, int x, int bits, const std
 
 int DSP_DecodeCursorFile(const std::vector<unsigned char>& bytes, DSP_CursorPicture* out)
 {
-    if (!out || bytes.size() < 22 || _DSP_Le(bytes, 0, 2) != 0 || _DSP_Le(bytes, 2, 2) != 2 || _DSP_Le(bytes, 4, 2) < 1)
+    if (!out || bytes.size() < 22 || PLT_LittleEndian(bytes, 0, 2) != 0 || PLT_LittleEndian(bytes, 2, 2) != 2 || PLT_LittleEndian(bytes, 4, 2) < 1)
         return 1;
-    const uint64_t offset = _DSP_Le(bytes, 18, 4);
-    if (offset + 40 > bytes.size() || _DSP_Le(bytes, size_t(offset), 4) != 40)
+    const uint64_t offset = PLT_LittleEndian(bytes, 18, 4);
+    if (offset + 40 > bytes.size() || PLT_LittleEndian(bytes, size_t(offset), 4) != 40)
         return 1;
     const size_t header = size_t(offset);
-    const int32_t width = int32_t(_DSP_Le(bytes, header + 4, 4));
-    const int32_t doubled = int32_t(_DSP_Le(bytes, header + 8, 4));
-    const int bits = int(_DSP_Le(bytes, header + 14, 2));
-    const uint32_t compression = _DSP_Le(bytes, header + 16, 4);
-    const uint32_t used = _DSP_Le(bytes, header + 32, 4);
+    const int32_t width = int32_t(PLT_LittleEndian(bytes, header + 4, 4));
+    const int32_t doubled = int32_t(PLT_LittleEndian(bytes, header + 8, 4));
+    const int bits = int(PLT_LittleEndian(bytes, header + 14, 2));
+    const uint32_t compression = PLT_LittleEndian(bytes, header + 16, 4);
+    const uint32_t used = PLT_LittleEndian(bytes, header + 32, 4);
     const int32_t height = doubled / 2;
     if (width <= 0 || height <= 0 || width > DSP_CURSOR_MAX_SIDE || height > DSP_CURSOR_MAX_SIDE || compression != 0 ||
         (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
@@ -51,10 +45,10 @@ int DSP_DecodeCursorFile(const std::vector<unsigned char>& bytes, DSP_CursorPict
         return 1;
     std::vector<uint32_t> table(size_t(1) << (bits <= 8 ? bits : 0), 0);
     for (uint64_t i = 0; i < colours; ++i)
-        table[size_t(i)] = _DSP_Le(bytes, size_t(tableAt + i * 4), 3);
+        table[size_t(i)] = PLT_LittleEndian(bytes, size_t(tableAt + i * 4), 3);
     out->width = width;
     out->height = height;
-    out->hotSpot = {LONG(_DSP_Le(bytes, 10, 2)), LONG(_DSP_Le(bytes, 12, 2))};
+    out->hotSpot = {LONG(PLT_LittleEndian(bytes, 10, 2)), LONG(PLT_LittleEndian(bytes, 12, 2))};
     out->argb.assign(size_t(width) * size_t(height), 0);
     for (int32_t y = 0; y < height; ++y) {
         const size_t source = size_t(height - 1 - y);  // bottom row first

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/PLT_Bytes.h"
 #include "platform/registry/REG_Registry.h"
 
 static char _REG_Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -87,8 +88,7 @@ static void _REG_AppendValue(std::string& out, const RegValue& value)
         out += value.type == REG_SZ ? "sz:" : "expand_sz:";
         _REG_AppendQuoted(out, value.data.data(), value.data.size());
     } else if (value.type == REG_DWORD && value.data.size() == 4) {
-        const DWORD n = DWORD(value.data[0]) | DWORD(value.data[1]) << 8 | DWORD(value.data[2]) << 16 |
-                        DWORD(value.data[3]) << 24;
+        const DWORD n = PLT_LittleEndian(value.data, 0, 4);
         char text[16];
         std::snprintf(text, sizeof text, "dword:%08x", unsigned(n));
         out += text;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/PLT_Bytes.h"
 #include "platform/kernel/KRN_Error.h"
 #include "platform/kernel/KRN_File.h"
 #include "platform/user/USR_Message.h"
@@ -319,14 +320,6 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
     return nullptr;
 }
 
-static uint32_t _USR_Le(const std::vector<unsigned char>& b, size_t at, int bytes)
-{
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | b[at + size_t(i)];
-    return v;
-}
-
 HCURSOR LoadCursorFromFileA(LPCSTR fileName)
 {
     std::vector<unsigned char> bytes;
@@ -335,17 +328,17 @@ HCURSOR LoadCursorFromFileA(LPCSTR fileName)
         return nullptr;
     }
     // The cursor directory: reserved 0, type 2, an entry count, then 16-byte entries.
-    bool good = bytes.size() >= 22 && _USR_Le(bytes, 0, 2) == 0 && _USR_Le(bytes, 2, 2) == 2 && _USR_Le(bytes, 4, 2) >= 1;
+    bool good = bytes.size() >= 22 && PLT_LittleEndian(bytes, 0, 2) == 0 && PLT_LittleEndian(bytes, 2, 2) == 2 && PLT_LittleEndian(bytes, 4, 2) >= 1;
     POINT hotSpot{};
     SIZE size{};
     if (good) {
-        const uint32_t length = _USR_Le(bytes, 14, 4), offset = _USR_Le(bytes, 18, 4);
+        const uint32_t length = PLT_LittleEndian(bytes, 14, 4), offset = PLT_LittleEndian(bytes, 18, 4);
         good = length >= 40 && offset >= 22 && uint64_t(offset) + length <= bytes.size();
         size = {bytes[6] ? LONG(bytes[6]) : 256, bytes[7] ? LONG(bytes[7]) : 256};
-        hotSpot = {LONG(_USR_Le(bytes, 10, 2)), LONG(_USR_Le(bytes, 12, 2))};
+        hotSpot = {LONG(PLT_LittleEndian(bytes, 10, 2)), LONG(PLT_LittleEndian(bytes, 12, 2))};
         // The image is a bitmap header or a PNG.
         if (good)
-            good = _USR_Le(bytes, offset, 4) == 40 || (bytes[offset] == 0x89 && bytes[offset + 1] == 'P');
+            good = PLT_LittleEndian(bytes, offset, 4) == 40 || (bytes[offset] == 0x89 && bytes[offset + 1] == 'P');
     }
     if (!good) {
         USR_Log(std::string("LoadCursorFromFileA \"") + fileName + "\": not a cursor file");
