@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "../../support/WSK_Loopback.h"
+#include "../../support/ZC_ServerPeer.h"
 #include "commands/api/SREAD_Reader.h"
 #include "commands/bsh/BSH_Interpreter.h"
 #include "commands/api/ZC_ApiLinks.h"
@@ -24,7 +24,6 @@
 
 namespace {
 
-using loopback::ConnectPeer;
 using loopback::FreePort;
 
 std::string Receive(SOCKET s, size_t bytes)
@@ -69,13 +68,7 @@ protected:
     // The start-up's "-server PORT": the runtime waits while a peer connects from a thread.
     void OpenServer()
     {
-        const int port = FreePort();
-        std::thread connect([&] { peer = ConnectPeer(port); });
-        std::string portText = std::to_string(port);
-        char* words[] = {const_cast<char*>("-server"), portText.data(), nullptr};
-        int count = 2;
-        EXPECT_EQ(ZC_OpenServerLinkFromArgs(&count, words, nullptr), 1);
-        connect.join();
+        peer = OpenServerLinkWithPeer();
         ASSERT_NE(peer, INVALID_SOCKET);
         ASSERT_NE(ZC_GetServerLink(), nullptr);
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../../support/USR_ScriptedInput.h"
-#include "../../support/WSK_Loopback.h"
+#include "../../support/ZC_ServerPeer.h"
 #include "../../zc/ZC_CanvasFixture.h"
 #include "commands/api/API_Connection.h"
 #include "commands/api/ZC_ApiLinks.h"
@@ -199,14 +199,7 @@ TEST_F(AddByPromptTest, ARequestWaitingOnTheLinkEndsTheLoopAfterTheObject) {
     // A server link on loopback whose peer has sent a command that waits to be run.
     InitializeApi();
     ZC_GetAppHooks()->OpenServerLink = OpenServerLink;
-    const int port = loopback::FreePort();
-    SOCKET peer = INVALID_SOCKET;
-    std::thread connect([&] { peer = loopback::ConnectPeer(port); });
-    std::string portText = std::to_string(port);
-    char* words[] = {const_cast<char*>("-server"), portText.data(), nullptr};
-    int count = 2;
-    ASSERT_EQ(ZC_OpenServerLinkFromArgs(&count, words, nullptr), 1);
-    connect.join();
+    const SOCKET peer = OpenServerLinkWithPeer();
     ASSERT_NE(peer, INVALID_SOCKET);
     const std::string request = "querysheets;";
     ASSERT_EQ(wsk::send(peer, request.data(), int(request.size()), 0), int(request.size()));

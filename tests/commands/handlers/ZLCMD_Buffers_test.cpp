@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "../../support/WSK_Loopback.h"
+#include "../../support/ZC_ServerPeer.h"
 #include "CommandFixture.h"
 #include "commands/api/ZC_ApiLinks.h"
 
@@ -62,13 +62,7 @@ protected:
     {
         InitializeApi();
         ZC_GetAppHooks()->OpenServerLink = OpenServerLink;
-        const int port = loopback::FreePort();
-        std::thread connect([&] { peer = loopback::ConnectPeer(port); });
-        std::string portText = std::to_string(port);
-        char* words[] = {const_cast<char*>("-server"), portText.data(), nullptr};
-        int count = 2;
-        ASSERT_EQ(ZC_OpenServerLinkFromArgs(&count, words, nullptr), 1);
-        connect.join();
+        peer = OpenServerLinkWithPeer();
         ZC_SetCommandSource(ZC_SOURCE_LINK);
     }
     void Send(const std::string& text) { ASSERT_EQ(wsk::send(peer, text.data(), int(text.size()), 0), int(text.size())); }

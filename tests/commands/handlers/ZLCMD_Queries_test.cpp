@@ -1,9 +1,8 @@
 // Every query's reply, through the companion to standard output or to a socket peer on
 // loopback, and the reply separator.
-#include <thread>
 
 #include "CommandFixture.h"
-#include "../../support/WSK_Loopback.h"
+#include "../../support/ZC_ServerPeer.h"
 #include "../../support/ZI_TestLines.h"
 #include "commands/api/API_Connection.h"
 #include "commands/api/ZC_ApiLinks.h"
@@ -153,14 +152,7 @@ TEST_F(QueryTest, RepliesReachTheSocketPeerWithoutALineEndOfTheirOwn) {
     FillAppHooks();  // the link waits for its peer through the host's hooks
     ZC_GetAppHooks()->MessageBox = RecordMessage;
     InitializeApi();
-    const int port = loopback::FreePort();
-    SOCKET peer = INVALID_SOCKET;
-    std::thread connect([&] { peer = loopback::ConnectPeer(port); });
-    std::string portText = std::to_string(port);
-    char* words[] = {const_cast<char*>("-server"), portText.data(), nullptr};
-    int count = 2;
-    EXPECT_EQ(ZC_OpenServerLinkFromArgs(&count, words, nullptr), 1);
-    connect.join();
+    const SOCKET peer = OpenServerLinkWithPeer();
     ASSERT_NE(peer, INVALID_SOCKET);
 
     Drawing();
