@@ -2,6 +2,8 @@
 // message boxes and questions are recorded instead of shown.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,8 +48,9 @@ protected:
         state = ZC_GetWindowState(window);
         state->kind = ZC_KIND_RUNTIME;
         ASSERT_EQ(ZC_SetWindowPixelSize(window, 200, 200), 1);
+        // The process in the name: the same test may run in other builds at the same moment.
         folder = std::filesystem::temp_directory_path() /
-                 ("zc_sheets_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                 ("zc_sheets_" + std::to_string(::getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
