@@ -14,7 +14,7 @@
 #include "zc/hotspots/ZC_Hotspots.h"
 #include "zc/menus/ZC_MenuCommands.h"
 #include "zc/menus/ZC_Menus.h"
-#include "zc/seams/ZC_ControlSeam.h"
+#include "zc/redline/ZC_Redline.h"
 #include "zc/seams/ZC_RuntimeSeam.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
@@ -97,7 +97,7 @@ void CKarvelinCtrl::InitControlWindow(HWND handle, ZI_Window* window, int width,
             data->hostWindow = data->canvas = handle;
             data->windowId = window;
             if (state->menuDefinition) data->menuBar = BuildMenuBar(state->menuDefinition, nullptr, handle);
-            state->redlineState = ZC_NewRedlineState(window, kRedlineStateMode);
+            if (!state->redlineState) ZC_NewRedlineState(kRedlineStateMode, &state->redlineState);
             ZC_SetWindowPixelSize(window, width, height);
         }
     }

@@ -151,10 +151,15 @@ protected:
         for (const auto& entry : fs::directory_iterator(temp)) files.push_back(entry.path());
         return files;
     }
-    int Sheets() const
+    // The drawing's sheets: a redline sheet of the window is counted apart.
+    int Sheets() const { return CountSheets(false); }
+    int RedlineSheets() const { return CountSheets(true); }
+    int CountSheets(bool redline) const
     {
-        int32_t count = 0;
-        ZI_GetSheetCount(control->RuntimeWindow(), &count);
+        int count = 0;
+        if (ZI_Window* window = control->RuntimeWindow())
+            for (ZI_Sheet* sheet = window->sheets.first; sheet; sheet = sheet->next)
+                if ((sheet->properties.sheetType == ZI_SHEET_REDLINE) == redline) ++count;
         return count;
     }
     // The drawing opened once from a temporary file holding exactly its bytes.
@@ -162,6 +167,7 @@ protected:
     {
         EXPECT_EQ(control->Download().OpenedCount(), 1);
         EXPECT_EQ(Sheets(), 1);
+        EXPECT_EQ(RedlineSheets(), 1) << "the control's window redlines: a new redline sheet waits for markup";
         const std::vector<fs::path> files = TempFiles();
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0].filename().string().rfind("cgm", 0), 0u) << files[0];
@@ -235,7 +241,7 @@ TEST_F(ControlTest, TheClassObjectMakesControlsThatAContainerDrives)
     ZI_Window* runtimeWindow = GetWindowIdProperty(window);
     int32_t sheets = 0;
     ZI_GetSheetCount(runtimeWindow, &sheets);
-    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(sheets, 2) << "the drawing and the redline sheet its markup goes into";
     EXPECT_EQ(object->Command(30500), S_FALSE);  // between the menu and the link identifiers
     EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
     object->Release();

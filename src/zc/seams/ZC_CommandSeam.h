@@ -1,7 +1,7 @@
-// What the runtime needs of the command language before the menu definitions, the socket links
-// and the window commands are built: their records and calls,
-// each answering the empty answer (nothing made, nothing done). Each group below lives in its own
-// source file, which the real module replaces.
+// What the runtime uses of the command language, gathered in one place: the menu definitions,
+// the socket links, the command table with the start-up window and the closing of windows.
+// The runtime sits below the command language, so it reaches these records and calls through
+// this header rather than each module's own.
 #pragma once
 
 #include <cstdint>
