@@ -728,7 +728,7 @@ int ZLK_EndStructure(const CgmCallbackHeader* header)
         ZI_Sheet* sheet = static_cast<ZI_Sheet*>(top);
         if (ZI_InsertObject(sheet, hotspot, sheet->objects.last, sheet->hotspots.last, 0, 1) != ZI_OK) return 0;
         cx->lastObject = hotspot;
-        return 1;
+        return _ZLK_NoteHotspotMarkers(cx, hotspot);
     }
     case ZI_TYPE_CALLOUT: {
         ZI_Object* object = static_cast<ZI_Object*>(done);

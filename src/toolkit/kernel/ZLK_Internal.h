@@ -141,6 +141,10 @@ void _ZLK_RegisterAttributeHandlers(int32_t file);
 void* _ZLK_Container();
 // The group word new objects take: the current group's, else 0.
 int32_t _ZLK_GroupWord(const ZLK_LoadContext* context);
+// Keeps a polymarker put in the sheet, or a hotspot just put there (when it holds one), for the
+// pass that settles marker extents at the end; 0 when memory runs out.
+int _ZLK_NoteMarkerHolder(ZLK_LoadContext* context, ZI_Object* object);
+int _ZLK_NoteHotspotMarkers(ZLK_LoadContext* context, ZI_Object* hotspot);
 // Creates the object in a sheet or hotspot container at the end of its drawing order; 1, or 0.
 int _ZLK_Insert(ZLK_LoadContext* context, void* container, int32_t type, void* record, ZI_Object** made);
 // Frees a structure left on the stack when a load ends inside it.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cgmrt/rti/RTI_Reader.h"
 #include "did/draw/CVT_Raster.h"
@@ -37,7 +38,9 @@ struct ZLK_LoadContext {
     ZLK_UserDataCallback userData;      // the "UserData" callback, or null
     ZI_Object* lastObject;              // the object created most recently
     ZI_Group* currentGroup;             // the group new primitives join, or null
-    ZI_Object* firstPolymarker;         // the first polymarker of the load, or null
+    // The sheet's polymarkers and the hotspots holding one, in their order: their extents wait
+    // for the sheet's final size, and the pass that settles them visits these alone.
+    std::vector<ZI_Object*> markerHolders;
 };
 
 // Structure marker kinds.

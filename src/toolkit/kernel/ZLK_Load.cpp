@@ -314,11 +314,10 @@ static DidRect _ZLK_Union(const DidRect& a, const DidRect& b)
 static void _ZLK_MarkerExtentFixup(ZLK_LoadContext* context)
 {
     ZI_Sheet* sheet = _ZLK_Sheet(context);
-    ZI_Object* first = context->firstPolymarker;
-    if (!sheet || !first) return;
+    if (!sheet || context->markerHolders.empty()) return;
     const DidRect& e = sheet->extent;
     const float reference = std::max(std::fabs(e.x2 - e.x1), std::fabs(e.y2 - e.y1));
-    for (ZI_Object* o = first; o; o = o->next) {
+    for (ZI_Object* o : context->markerHolders) {
         if (o->type == ZI_TYPE_POLYMARKER && o->data.polymarker) {
             DID_PolymarkerExtent(o->data.polymarker, reference);
             sheet->extent = _ZLK_Union(sheet->extent, o->data.polymarker->extent);
@@ -423,7 +422,7 @@ static bool _ZLK_StartLoad(ZLK_LoadContext* context, ZI_Sheet* sheet, const char
     ZLK_KernelState& s = _ZLK_State();
     ToolkitState* toolkit = ZI_GetState();
     *context = ZLK_LoadContext{sheet, pollHook, toolkit ? toolkit->objectPool : nullptr,
-                               toolkit ? toolkit->objectTable : nullptr, userData, nullptr, nullptr, nullptr};
+                               toolkit ? toolkit->objectTable : nullptr, userData, nullptr, nullptr, {}};
     ZLK_FreeTints();
     s.orientation = DidMatrix{};
     s.skipped.clear();
@@ -631,7 +630,7 @@ int ZLK_LoadNextPicture(ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCall
     if (sheet != s.composite.sheet) ZLK_FreePatternIndexTable();
     ToolkitState* toolkit = ZI_GetState();
     s.composite = ZLK_LoadContext{sheet, pollHook, toolkit ? toolkit->objectPool : nullptr,
-                                  toolkit ? toolkit->objectTable : nullptr, userData, nullptr, nullptr, nullptr};
+                                  toolkit ? toolkit->objectTable : nullptr, userData, nullptr, nullptr, {}};
     ZLK_FreeTints();
     if (!sheet->pictureDescriptor && !ZLK_NewPictureDescriptor(sheet)) {
         ZLK_CloseComposite();

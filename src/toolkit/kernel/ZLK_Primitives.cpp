@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "did/draw/DID_Device.h"
 #include "toolkit/ZI_Toolkit.h"
@@ -181,6 +182,23 @@ int _ZLK_Insert(ZLK_LoadContext* context, void* container, int32_t type, void* r
     return 1;
 }
 
+int _ZLK_NoteMarkerHolder(ZLK_LoadContext* context, ZI_Object* object)
+{
+    try {
+        context->markerHolders.push_back(object);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+int _ZLK_NoteHotspotMarkers(ZLK_LoadContext* context, ZI_Object* hotspot)
+{
+    for (const ZI_Object* m = hotspot->data.hotspot.members.first; m; m = m->next)
+        if (m->type == ZI_TYPE_POLYMARKER) return _ZLK_NoteMarkerHolder(context, hotspot);
+    return 1;
+}
+
 // Answers of the conversions: 0 built, 2 nothing to build (skip), 1 failure (stop).
 static int _ZLK_Skip(int answer) { return answer == CVT_DEGENERATE ? 1 : 0; }
 
@@ -314,7 +332,8 @@ static int _ZLK_Polymarker(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet
     record->group = _ZLK_GroupWord(cx);
     ZI_Object* made = nullptr;
     if (!_ZLK_Insert(cx, container, ZI_TYPE_POLYMARKER, record, &made)) return 0;
-    if (!cx->firstPolymarker) cx->firstPolymarker = made;
+    // One inside a hotspot is settled with its hotspot, once that is in the sheet.
+    if (*static_cast<int32_t*>(container) == ZI_TYPE_SHEET) return _ZLK_NoteMarkerHolder(cx, made);
     return 1;
 }
 

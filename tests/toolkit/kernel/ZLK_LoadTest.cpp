@@ -200,6 +200,41 @@ TEST_F(LoadTest, VdcExtentOrientationAndFixup)
     }
 }
 
+// Scaled markers are sized against the whole drawing: ones read before the drawing has grown,
+// inside a hotspot or after one, end with the size the finished sheet gives them.
+TEST_F(LoadTest, ScaledMarkersTakeTheFinishedSheetsSize)
+{
+    const std::string path = Write("m.cgm", B, [&] {
+        const CgmPoint corners[2] = {P(0, 0), P(1000, 1000)};
+        return Begin() || Picture("p", [&] { return CGMW_VdcRectangle(CGM_ELEM_VDCEXT, corners); }) ||
+               Aps("Valve", "Hotspot") || ApsBody() || Line({P(100, 100)}, CGM_ELEM_MARKER) || EndAps() ||
+               Line({P(200, 300)}, CGM_ELEM_MARKER) || Line({P(0, 0), P(20000, 10000)}) || EndPicture() || End();
+    });
+    ZI_Sheet* sheet = NewSheet();
+    ASSERT_EQ(Load(path, sheet), 0);
+    ASSERT_EQ(sheet->objects.count, 3);
+    ZI_Object* hotspot = sheet->objects.first;
+    ZI_Object* marker = hotspot->next;
+    ASSERT_EQ(hotspot->type, ZI_TYPE_HOTSPOT);
+    ASSERT_EQ(marker->type, ZI_TYPE_POLYMARKER);
+    const ZI_Object* member = hotspot->data.hotspot.members.first;
+    ASSERT_TRUE(member && member->type == ZI_TYPE_POLYMARKER);
+    // Size 1 of the scaled mode reaches half a hundredth of the larger side, here 20000 and the
+    // line's half width.
+    const float reach = 0.5f * 20000.0f * 0.01f;
+    struct Expect {
+        const DidRect& box;
+        float x, y;
+    } expects[] = {{member->data.polymarker->extent, 100, 100}, {marker->data.polymarker->extent, 200, 300}};
+    for (const Expect& e : expects) {
+        EXPECT_NEAR(e.box.x1, e.x - reach, 0.01f);
+        EXPECT_NEAR(e.box.y1, e.y - reach, 0.01f);
+        EXPECT_NEAR(e.box.x2, e.x + reach, 0.01f);
+        EXPECT_NEAR(e.box.y2, e.y + reach, 0.01f);
+    }
+    EXPECT_NEAR(hotspot->data.hotspot.extent.x1, 100 - reach, 0.01f);
+}
+
 TEST_F(LoadTest, RealVdcWithoutExtentGetsTheUnitSquare)
 {
     const std::string path = Write("r.cgm", T, [] {
