@@ -312,12 +312,14 @@ static const double (*_DID_ArcTable())[2]
     return table;
 }
 
-int DID_ArcToPoints(DidPair centre, float firstRadius, float secondRadius, const DidPair* startVector,
-                    const DidPair* endVector, float rotation, int closeType, float tolerance, DidPair** pointsOut,
-                    int* countOut, const DidMatrix* matrix)
+// Walks the points of the arc's outline in order, handing each to visit; answers their number.
+// Both the flattening and the extent go through here, so an extent is always that of the points
+// drawn, without a list of them being made.
+template <typename Visit>
+static int _DID_ArcSamples(DidPair centre, float firstRadius, float secondRadius, const DidPair* startVector,
+                           const DidPair* endVector, float rotation, int closeType, float tolerance,
+                           const DidMatrix* matrix, Visit&& visit)
 {
-    if (pointsOut) *pointsOut = nullptr;
-    if (countOut) *countOut = 0;
     DidPair sv{1.0f, 0.0f}, ev{1.0f, 0.0f};
     if (startVector && endVector) {
         sv = *startVector;
@@ -351,26 +353,41 @@ int DID_ArcToPoints(DidPair centre, float firstRadius, float secondRadius, const
         return DidPair{static_cast<float>(C.x + cosT * ux + sinT * vx), static_cast<float>(C.y + cosT * uy + sinT * vy)};
     };
 
-    std::vector<DidPair> points;
-    points.push_back(at(std::cos(a0), std::sin(a0)));
+    const DidPair first = at(std::cos(a0), std::sin(a0));
+    int count = 1;
+    visit(first);
     if (k > 1) {
         const auto* table = _DID_ArcTable();
-        const int first = static_cast<int>(std::trunc(d0));
-        for (int j = 1; j <= k; ++j) {
-            int degree = (first + j * step) % 360;
+        const int firstDegree = static_cast<int>(std::trunc(d0));
+        for (int j = 1; j <= k; ++j, ++count) {
+            int degree = (firstDegree + j * step) % 360;
             if (degree < 0) degree += 360;
-            points.push_back(at(table[degree][0], table[degree][1]));
+            visit(at(table[degree][0], table[degree][1]));
         }
     }
-    points.push_back(at(std::cos(a1), std::sin(a1)));
-    if (closeType == 1 && points.size() >= 3) {
-        points.push_back(C);
-        points.push_back(points.front());
+    visit(at(std::cos(a1), std::sin(a1)));
+    ++count;
+    if (closeType == 1 && count >= 3) {
+        visit(C);
+        visit(first);
+        count += 2;
     } else if (closeType == 2) {
-        points.push_back(points.front());
+        visit(first);
+        ++count;
     }
+    return count;
+}
 
-    const int count = static_cast<int>(points.size());
+int DID_ArcToPoints(DidPair centre, float firstRadius, float secondRadius, const DidPair* startVector,
+                    const DidPair* endVector, float rotation, int closeType, float tolerance, DidPair** pointsOut,
+                    int* countOut, const DidMatrix* matrix)
+{
+    if (pointsOut) *pointsOut = nullptr;
+    if (countOut) *countOut = 0;
+    std::vector<DidPair> points;
+    points.reserve(364);
+    const int count = _DID_ArcSamples(centre, firstRadius, secondRadius, startVector, endVector, rotation, closeType,
+                                      tolerance, matrix, [&](DidPair p) { points.push_back(p); });
     if (pointsOut) {
         DidPair* out = static_cast<DidPair*>(DID_Alloc(sizeof(DidPair) * points.size(), __FILE__, __LINE__));
         if (!out) return 0;
@@ -384,11 +401,6 @@ int DID_ArcToPoints(DidPair centre, float firstRadius, float secondRadius, const
 int DID_ArcOutlineExtent(DidPair centre, float firstRadius, float secondRadius, const DidPair* startVector,
                          const DidPair* endVector, float rotation, int pieFlag, float tolerance, DidRect* extentOut)
 {
-    DidPair* points = nullptr;
-    int count = 0;
-    DID_ArcToPoints(centre, firstRadius, secondRadius, startVector, endVector, rotation, 0, tolerance, &points, &count,
-                    nullptr);
-    count &= 0xFFFF;
     DidRect box{};
     bool started = false;
     auto take = [&](DidPair p) {
@@ -403,8 +415,7 @@ int DID_ArcOutlineExtent(DidPair centre, float firstRadius, float secondRadius, 
         box.y2 = std::fmax(box.y2, p.y);
     };
     if (pieFlag) take(centre);
-    for (int i = 0; points && i < count; ++i) take(points[i]);
-    DID_Free(points, __FILE__, __LINE__);
+    _DID_ArcSamples(centre, firstRadius, secondRadius, startVector, endVector, rotation, 0, tolerance, nullptr, take);
     if (extentOut) *extentOut = box;
     return DID_OK;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "DID_FakeDriver.h"
@@ -412,6 +413,38 @@ TEST(DidArcOutline, ExtentOfAQuarterAndOfAPie)
     ASSERT_EQ(DID_ArcExtent(&arc, nullptr, 0), 1);
     EXPECT_NEAR(arc.extent.x1, -0.25, 1e-5);
     EXPECT_NEAR(arc.extent.x2, 1.25, 1e-5);
+}
+
+// The extent is exactly the box of the points the outline is drawn with, whatever the arc.
+TEST(DidArcOutline, ExtentIsTheBoxOfTheFlattenedPoints)
+{
+    struct Case {
+        DidPair centre;
+        float r1, r2, rotation, tolerance;
+        DidPair start, end;
+    } cases[] = {
+        {{3, -2}, 7, 7, 0, 0, {1, 0}, {1, 0}},              // full circle
+        {{100, 50}, 40, 15, 0.6f, 0, {1, 2}, {-3, -1}},     // turned ellipse arc
+        {{0, 0}, 1000, 300, 2.0f, 90000, {0, 1}, {1, 0}},    // a step taken from the tolerance
+        {{5, 5}, 2, 2, 0, 0, {NAN, 0}, {0, 1}},              // a vector of no value: the two ends
+    };
+    for (const Case& c : cases) {
+        DidPair* points = nullptr;
+        int count = 0;
+        DID_ArcToPoints(c.centre, c.r1, c.r2, &c.start, &c.end, c.rotation, 0, c.tolerance, &points, &count, nullptr);
+        ASSERT_GT(count, 1);
+        DidRect box{points[0].x, points[0].y, points[0].x, points[0].y};
+        for (int i = 1; i < count; ++i) {
+            box.x1 = std::fmin(box.x1, points[i].x);
+            box.y1 = std::fmin(box.y1, points[i].y);
+            box.x2 = std::fmax(box.x2, points[i].x);
+            box.y2 = std::fmax(box.y2, points[i].y);
+        }
+        DID_Free(points, __FILE__, __LINE__);
+        DidRect e{};
+        ASSERT_EQ(DID_ArcOutlineExtent(c.centre, c.r1, c.r2, &c.start, &c.end, c.rotation, 0, c.tolerance, &e), 1);
+        EXPECT_EQ(std::memcmp(&e, &box, sizeof e), 0) << c.r1 << " " << c.rotation;
+    }
 }
 
 }  // namespace
