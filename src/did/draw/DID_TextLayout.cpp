@@ -127,10 +127,42 @@ int DID_TextBoxSize(const TextData* record, float* boxHeightOut, float* boxWidth
     return DID_OK;
 }
 
+// The bounds of a cell's points, measured on first use.
+static const FontInk& _DID_CellInk(const FontCell& cell) {
+    FontInk& ink = cell.ink;
+    if (ink.measured) return ink;
+    ink = FontInk{};
+    for (const auto& line : cell.polylines) {
+        for (const FontPoint& point : line) {
+            if (!std::isfinite(point.x) || !std::isfinite(point.y)) ink.finite = false;
+            if (!ink.points) {
+                ink.minX = ink.maxX = point.x;
+                ink.minY = ink.maxY = point.y;
+                ink.points = true;
+                continue;
+            }
+            ink.minX = std::fmin(ink.minX, point.x);
+            ink.maxX = std::fmax(ink.maxX, point.x);
+            ink.minY = std::fmin(ink.minY, point.y);
+            ink.maxY = std::fmax(ink.maxY, point.y);
+        }
+    }
+    ink.measured = true;
+    return ink;
+}
+
+// A text matrix that scales the axes without turning or slanting them. Each placed coordinate is
+// then a rounded, monotonic function of one glyph coordinate, so the placed points' box is that of
+// the glyph's bounds placed: its corners need no walk over the strokes.
+static bool _DID_AxisAligned(const DidMatrix& m) {
+    return m.b == 0.0f && m.c == 0.0f && std::isfinite(m.a) && std::isfinite(m.d);
+}
+
 int DID_GlyphStrokesExtent(const TextData* record, const FontRecord* font, const DidMatrix* textMatrix,
                            DidPair origin, DidRect* extentOut) {
     if (!record || !font || !extentOut || _DID_EmptyText(record->string)) return DID_OK;
     const DidMatrix m = textMatrix ? *textMatrix : DID_IdentityMatrix();
+    const bool aligned = _DID_AxisAligned(m);
     const TextAttributes& bundle = record->attributes;
     DidPair pen = origin;
     bool first = true;
@@ -138,14 +170,23 @@ int DID_GlyphStrokesExtent(const TextData* record, const FontRecord* font, const
         const FontCell& cell = font->cells[*p];
         const float dx = cell.left;
         const float dy = cell.top != 0.0f ? cell.height - cell.top : 0.0f;
-        for (const auto& line : cell.polylines) {
-            for (const FontPoint& point : line) {
-                const DidPair at = _DID_Linear(m, point.x + dx, point.y - dy);
-                const float x = pen.x + at.x, y = pen.y + at.y;
-                if (first) *extentOut = DidRect{x, y, x, y};
-                else _DID_Widen(extentOut, x, y);
-                first = false;
+        auto take = [&](float gx, float gy) {
+            const DidPair at = _DID_Linear(m, gx + dx, gy - dy);
+            const float x = pen.x + at.x, y = pen.y + at.y;
+            if (first) *extentOut = DidRect{x, y, x, y};
+            else _DID_Widen(extentOut, x, y);
+            first = false;
+        };
+        const FontInk& ink = _DID_CellInk(cell);
+        if (aligned && ink.finite) {
+            // The corners that land lowest and highest: a negative scale swaps the bounds.
+            if (ink.points) {
+                take(m.a < 0.0f ? ink.maxX : ink.minX, m.d < 0.0f ? ink.maxY : ink.minY);
+                take(m.a < 0.0f ? ink.minX : ink.maxX, m.d < 0.0f ? ink.minY : ink.maxY);
             }
+        } else {
+            for (const auto& line : cell.polylines)
+                for (const FontPoint& point : line) take(point.x, point.y);
         }
         const DidPair step = _DID_Linear(m, cell.advance * bundle.xAdvance, font->lineSpacing * bundle.yAdvance);
         pen.x += step.x;

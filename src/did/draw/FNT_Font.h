@@ -23,6 +23,14 @@ struct FontPoint {
     float y;   // up
 };
 
+// The bounds of a glyph's stroke points in cell units, as the text extent measures them once.
+struct FontInk {
+    bool measured = false;  // the fields below describe the cell's points
+    bool points = false;    // the cell has at least one point
+    bool finite = true;     // every coordinate is a number
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
 // The glyph of one character code.
 struct FontCell {
     float width = 0;                               // width of the glyph's ink box
@@ -32,6 +40,9 @@ struct FontCell {
     float advance = 0;                             // pen advance after the character
     std::vector<std::vector<FontPoint>> polylines; // the strokes (or outlines); empty for none
     std::vector<int> pointCounts;                  // points of each polyline
+    // Measured on the first extent asked of the glyph; a font's strokes do not change once it is
+    // built, so the bounds stay true for as long as the cell holds them.
+    mutable FontInk ink;
 };
 
 // One loaded font.

@@ -348,6 +348,7 @@ int FNT_FreeFont(FontRecord* font, int freeRecord) {
     for (FontCell& cell : font->cells) {
         cell.polylines = {};
         cell.pointCounts = {};
+        cell.ink = {};
     }
     if (freeRecord) delete font;
     return FNT_OK;

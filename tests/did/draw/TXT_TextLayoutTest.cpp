@@ -2,6 +2,7 @@
 // stacking, extents and the drawing through the driver's slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,6 +158,56 @@ TEST(GlyphStrokesExtent, BoxOfThePlacedPoints) {
     DidRect kept{1, 2, 3, 4};
     DID_GlyphStrokesExtent(&spaces, &f.font, &m, DidPair{0, 0}, &kept);
     EXPECT_FLOAT_EQ(kept.x1, 1.0f); EXPECT_FLOAT_EQ(kept.y2, 4.0f);
+}
+
+// The extent equals the box of every placed stroke point, walked one by one, for upright,
+// mirrored, turned and slanted texts of the built-in font.
+TEST(GlyphStrokesExtent, EqualsTheWalkOverEveryPlacedPoint) {
+    const FontRecord* font = FNT_BuiltinFont();
+    ASSERT_NE(font, nullptr);
+    const DidMatrix matrices[] = {
+        {3.5f, 0, 0, 3.5f, 0, 0},      // upright
+        {-2, 0, 0, 5, 0, 0},           // mirrored across
+        {1.5f, 0, 0, -1.5f, 0, 0},     // upside down
+        {0, 0, 0, 0, 0, 0},            // of no size
+        {2, 1, -1, 2, 0, 0},           // turned
+        {2, 0, 0.5f, 2, 0, 0},         // slanted
+    };
+    const char* strings[] = {"label text", "W_1 {x}", "  "};
+    for (const DidMatrix& m : matrices) {
+        for (const char* string : strings) {
+            TextData t{};
+            t.string = const_cast<char*>(string);
+            t.attributes.xAdvance = 1.0f;
+            const DidPair origin{-7.25f, 130.5f};
+            DidRect walked{1, 2, 3, 4};
+            bool first = true;
+            DidPair pen = origin;
+            for (const char* c = string; *c; ++c) {
+                const FontCell& cell = font->cells[static_cast<unsigned char>(*c)];
+                const float dx = cell.left, dy = cell.top != 0.0f ? cell.height - cell.top : 0.0f;
+                for (const auto& line : cell.polylines) {
+                    for (const FontPoint& p : line) {
+                        const float gx = p.x + dx, gy = p.y - dy;
+                        const float x = pen.x + (m.a * gx + m.c * gy), y = pen.y + (m.b * gx + m.d * gy);
+                        if (first) walked = DidRect{x, y, x, y};
+                        walked = DidRect{std::min(walked.x1, x), std::min(walked.y1, y), std::max(walked.x2, x),
+                                         std::max(walked.y2, y)};
+                        first = false;
+                    }
+                }
+                const float rise = font->lineSpacing * t.attributes.yAdvance;
+                pen.x += m.a * cell.advance + m.c * rise;
+                pen.y += m.b * cell.advance + m.d * rise;
+            }
+            DidRect box{1, 2, 3, 4};
+            ASSERT_EQ(DID_GlyphStrokesExtent(&t, font, &m, origin, &box), DID_OK);
+            EXPECT_EQ(box.x1, walked.x1) << string << " " << m.a << " " << m.c;
+            EXPECT_EQ(box.y1, walked.y1) << string << " " << m.a << " " << m.c;
+            EXPECT_EQ(box.x2, walked.x2) << string << " " << m.a << " " << m.c;
+            EXPECT_EQ(box.y2, walked.y2) << string << " " << m.a << " " << m.c;
+        }
+    }
 }
 
 TEST(TextRecordExtent, WidensTheGlyphBoxAndKeepsATinyBoxForBlanks) {
