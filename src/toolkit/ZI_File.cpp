@@ -91,11 +91,17 @@ int ZI_LoadNextPicture(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook,
         ZI_SetError(ZI_ERR_NO_MEMORY);
         return ZI_FAIL;
     }
+    const bool firstPicture = ZLK_CompositeAtFirstPicture() == 1;
     if (ZLK_LoadNextPicture(sheet, pollHook, userData, layer, name) != 0) {
         sheet->flags |= ZI_FLAG_LOAD_FAILED;
         ZI_SetError(ZI_ERR_CGM);
         return ZI_FAIL;
     }
+    // A picture that came after another, or one the file goes on past (the load stays open at
+    // the next BEGIN PICTURE), is not the whole file: writing the sheet over it would lose the
+    // file's other pictures. Whether the caller loads the rest does not matter.
+    if (!firstPicture || ZLK_CompositeOpen()) sheet->flags |= ZI_FLAG_PICTURE_OF_SEVERAL;
+    else sheet->flags &= ~ZI_FLAG_PICTURE_OF_SEVERAL;
     _ZI_AfterLoad(sheet);
     return ZI_OK;
 }
@@ -153,6 +159,11 @@ int ZI_SaveObjects(ZI_Sheet* sheet, const char* path, const CgmSaveOptions* opti
     // whole drawing by that part.
     if (sheet->flags & ZI_FLAG_LOAD_FAILED) {
         ZI_SetError(ZI_ERR_LOAD_FAILED);
+        return ZI_FAIL;
+    }
+    // One picture of a file of several has no file of its own to go back to.
+    if (!path && (sheet->flags & ZI_FLAG_PICTURE_OF_SEVERAL)) {
+        ZI_SetError(ZI_ERR_PICTURE_OF_SEVERAL);
         return ZI_FAIL;
     }
     // A sheet that was never loaded nor named has nowhere to go; that is no toolkit error.

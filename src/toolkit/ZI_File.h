@@ -17,14 +17,16 @@ int ZI_InquireFirstPicture(const char* path, int32_t* layer, std::string* name);
 // Opens a composite file and reads it up to its first picture.
 int ZI_OpenComposite(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCallback userData);
 // Loads the current picture of the open composite file; layer and name of the next one (4 and
-// empty after the last).
+// empty after the last). A picture that is not the file's only one marks its sheet
+// ZI_FLAG_PICTURE_OF_SEVERAL.
 int ZI_LoadNextPicture(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCallback userData,
                        int32_t* layer, std::string* name);
 // Ends an open composite load (every early exit of its caller); harmless when none is open.
 int ZI_CloseComposite();
 // The background colour the loaded file gave the sheet.
 int ZI_GetSheetBackground(ZI_Sheet* sheet, ColorEntry** colour);
-// Writes the whole sheet (path null: its own file name; none: 1 without an error code).
+// Writes the whole sheet (path null: its own file name; none: 1 without an error code). A sheet
+// marked ZI_FLAG_PICTURE_OF_SEVERAL is never written to its own file name.
 int ZI_SaveSheet(ZI_Sheet* sheet, const char* path, const CgmSaveOptions* options);
 // Writes the count objects of the sheet, in array order.
 int ZI_SaveObjects(ZI_Sheet* sheet, const char* path, const CgmSaveOptions* options, ZI_Object* const* objects,

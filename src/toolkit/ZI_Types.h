@@ -46,6 +46,7 @@ enum ZI_ErrorValue : int32_t {
     ZI_ERR_VIEW_TRANSFORM = 19,     // the view transform cannot be computed or inverted
     ZI_ERR_NGP_NAME_USED = 20,      // the group already holds an NGP of that name
     ZI_ERR_LOAD_FAILED = 21,        // a sheet whose load from a file failed is not saved
+    ZI_ERR_PICTURE_OF_SEVERAL = 22, // a sheet of one picture of a file of several is not saved to that file
 };
 
 // ---- record types (ZI_ObjectType) ----
@@ -86,6 +87,7 @@ constexpr int32_t ZI_FLAG_TOUCHED = 64;        // highlighted by the selection
 constexpr int32_t ZI_FLAG_SELECTION_MARKS = 128;  // window: selected objects drawn with selection marks
 constexpr int32_t ZI_FLAG_LOADED = 256;        // sheet: loaded from a file
 constexpr int32_t ZI_FLAG_LOAD_FAILED = 512;   // sheet: a load into it failed part-way (it holds a part)
+constexpr int32_t ZI_FLAG_PICTURE_OF_SEVERAL = 1024;  // sheet: one picture of a file that holds more than it
 // Kept by the toolkit itself: an object's links are live in its container's list (the links
 // stay after removal, so they alone cannot tell) and in its sheet's hotspot list.
 constexpr int32_t ZI_FLAG_IN_CONTAINER = 0x1000;
@@ -269,7 +271,7 @@ struct ZI_Sheet {
     LineAttributes lineAttributes;      // default line bundle
     FillAttributes fillAttributes;      // default fill bundle
     CalloutAttributes calloutAttributes;  // default callout bundle
-    int32_t flags;                      // ZI_FLAG_MODIFIED, _SELECTED, _EXTENT_STALE, _NOT_DRAWN, _TOUCHED, _LOADED; 4 hover
+    int32_t flags;                      // ZI_FLAG_MODIFIED, _SELECTED, _EXTENT_STALE, _NOT_DRAWN, _TOUCHED, _LOADED, _LOAD_FAILED, _PICTURE_OF_SEVERAL; 4 hover
     PictureDescriptor* pictureDescriptor;  // descriptor of the CGM loaded into it
     void* clientData;                   // the caller's pointer
 };

@@ -6,6 +6,7 @@
 #include "ZC_SheetFixture.h"
 #include "platform/kernel/KRN_System.h"
 #include "platform/kernel/KRN_Time.h"
+#include "platform/user/USR_Script.h"
 #include "zc/redline/ZC_Redline.h"
 #include "zc/sheets/ZC_Sheets.h"
 #include "zc/windowclose/ZC_WindowClose.h"
@@ -314,6 +315,22 @@ TEST_F(SaveRedlinesTest, WritesTheRedlineSheetAndLeavesTheDrawing) {
     EXPECT_EQ(ZC_SaveRedlining(window, nullptr, 1), 1);
     EXPECT_TRUE(std::filesystem::exists(InFolder("plan.001")));
     EXPECT_EQ(DrawingNow(), original);
+}
+
+// Closing every sheet with "save redlines" writes the redline sheet, which has a file of its
+// own, and asks where the changed sheet of the two-picture drawing goes instead of writing it
+// over the drawing; a cancel keeps that sheet open.
+TEST_F(SaveRedlinesTest, ClosingWithSaveWritesTheRedlinesAndAsksForTheDrawingsSheet) {
+    OpenAndDraw();
+    ASSERT_EQ(USR_LoadReplyScript("openfile cancel\n", nullptr), 0);
+    USR_ClearRequestLog();
+    questionAnswer() = ZC_ANSWER_YES;
+    EXPECT_EQ(ZC_CloseSheets(window, 1, 0), 1);
+    EXPECT_TRUE(std::filesystem::exists(InFolder("plan.001")));
+    EXPECT_EQ(USR_LogCount("GetOpenFileNameA title=\"CGM file to save sheet plan in\" cancelled"), 1);
+    EXPECT_EQ(DrawingNow(), original);
+    ZI_Sheet* plan = nullptr;
+    EXPECT_EQ(ZC_FindSheet(window, "plan", &plan), 1);
 }
 
 TEST_F(SaveRedlinesTest, ADrawingOpenForViewingOnlyWritesNothing) {

@@ -6,6 +6,7 @@
 #include "ZC_SheetFixture.h"
 #include "cgmrt/CGMW_Writer.h"
 #include "foundation/ERR_Error.h"
+#include "platform/user/USR_Script.h"
 #include "toolkit/ZI_File.h"
 #include "zc/redline/ZC_Redline.h"
 #include "zc/sheets/ZC_Sheets.h"
@@ -178,6 +179,94 @@ TEST_F(SheetsTest, FailedSaveKeepsTheFileAndSays) {
     ASSERT_EQ(messages().size(), 1u);
     // What failed, then the writer's reason.
     EXPECT_EQ(messages()[0], "Unable to save sheet to  " + target + "\n" + CGMW_ErrorText(CGMW_ERR_WRITE));
+}
+
+// Saving one sheet of a drawing file of several pictures: the drawing is a copy of the
+// two-picture fixture, its first sheet is changed.
+class SeveralPicturesTest : public SheetsTest {
+protected:
+    void SetUp() override {
+        SheetsTest::SetUp();
+        drawing = InFolder("drawing.cgm");
+        std::filesystem::copy_file(Data("zc/two_pictures.cgm"), drawing);
+        original = Bytes(drawing);
+        ASSERT_EQ(ZC_OpenCgm(window, drawing.c_str(), "x", nullptr, 0, 0, 0, ZC_REDLINE_SKIP, 0, 0, 0, 1, nullptr), 1);
+        ASSERT_EQ(ZC_FindSheet(window, "plan", &plan), 1);
+        AddSquare(plan, DidPoint{10, 10}, 5);
+        ZI_SetSheetModified(plan, 1);  // a runtime window (kind 2) keeps no modified marks
+        USR_ClearRequestLog();
+    }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // How many pictures the reader finds in the file, one sheet each (-1 when it fails).
+    int Pictures(const std::string& path) {
+        std::vector<ZI_Sheet*> sheets{AddSheet(ZC_SHEET_OVERLAY, "read back")};
+        bool ok = ZI_OpenComposite(path.c_str(), sheets.back(), nullptr, nullptr) == ZI_OK;
+        while (ok) {
+            int32_t layer = 4;
+            std::string name;
+            ok = ZI_LoadNextPicture(path.c_str(), sheets.back(), nullptr, nullptr, &layer, &name) == ZI_OK;
+            if (!ok || !ZLK_CompositeOpen()) break;
+            sheets.push_back(AddSheet(ZC_SHEET_OVERLAY, "read back"));
+        }
+        ZI_CloseComposite();
+        const int pictures = ok ? int(sheets.size()) : -1;
+        for (ZI_Sheet* sheet : sheets) ZI_DestroyObject(sheet);
+        return pictures;
+    }
+    static int Asked() { return USR_LogCount("GetOpenFileNameA title=\"CGM file to save sheet plan in\""); }
+    std::string drawing, original;
+    ZI_Sheet* plan = nullptr;
+};
+
+// Closing with save, or a save without a path, asks where the sheet goes, as for a sheet without
+// a file; a cancel writes nothing and keeps the sheet. The chosen file is the sheet's from then on.
+TEST_F(SeveralPicturesTest, ASaveWithoutAPathAsksForAFileAndKeepsTheDrawing) {
+    ASSERT_EQ(USR_LoadReplyScript("openfile cancel\nopenfile cancel\n", nullptr), 0);
+    questionAnswer() = ZC_ANSWER_YES;
+    int asked = 0;
+    EXPECT_EQ(_ZC_SheetClosable(plan, &asked), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ZC_SaveSheet(plan, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(Asked(), 2);
+    EXPECT_EQ(Bytes(drawing), original);
+
+    const std::string chosen = InFolder("plan alone.cgm");
+    ASSERT_EQ(USR_LoadReplyScript(("openfile \"" + chosen + "\"\n").c_str(), nullptr), 0);
+    EXPECT_EQ(ZC_SaveSheet(plan, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(Asked(), 3);
+    EXPECT_EQ(Bytes(drawing), original);
+    EXPECT_EQ(Pictures(drawing), 2);
+    EXPECT_EQ(Pictures(chosen), 1);
+    EXPECT_STREQ(plan->properties.fileName, chosen.c_str());
+    std::filesystem::remove(chosen);
+    ZI_SetSheetModified(plan, 1);
+    EXPECT_EQ(ZC_SaveSheet(plan, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(Asked(), 3);
+    EXPECT_EQ(Pictures(chosen), 1);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Sheet:   plan   modified. \n\nSave it before closing it?"});
+}
+
+// A path given is written as ever, without a question; a file of one picture saves to itself.
+TEST_F(SeveralPicturesTest, APathGivenAndAFileOfOnePictureAreWrittenAsEver) {
+    const std::string given = InFolder("given.cgm");
+    EXPECT_EQ(ZC_SaveSheet(plan, given.c_str(), nullptr, 0), 1);
+    EXPECT_EQ(Pictures(given), 1);
+    EXPECT_EQ(Bytes(drawing), original);
+
+    const std::string single = InFolder("single.cgm");
+    std::filesystem::copy_file(Data("cgm/pu_lines_clear_text.cgm"), single);
+    ZI_Sheet* lines = nullptr;
+    ASSERT_EQ(ZC_OpenCgm(window, single.c_str(), "lines", nullptr, 0, 0, 0, ZC_REDLINE_SKIP, 0, 0, 0, 1, &lines), 1);
+    const std::string before = Bytes(single);
+    AddSquare(lines, DidPoint{10, 10}, 5);
+    ZI_SetSheetModified(lines, 1);
+    EXPECT_EQ(ZC_SaveSheet(lines, nullptr, nullptr, 0), 1);
+    EXPECT_NE(Bytes(single), before);
+    EXPECT_EQ(Pictures(single), 1);
+    EXPECT_EQ(USR_LogCount("GetOpenFileNameA"), 0);
 }
 
 TEST_F(SheetsTest, MissingFileLeavesNoSheetAndSaysNothing) {

@@ -611,6 +611,8 @@ int ZLK_OpenComposite(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, 
 
 int ZLK_CompositeOpen() { return _ZLK_State().compositeOpen ? 1 : 0; }
 
+int ZLK_CompositeAtFirstPicture() { return _ZLK_State().compositeOpen && _ZLK_State().firstPicture ? 1 : 0; }
+
 void ZLK_CloseComposite()
 {
     if (_ZLK_State().compositeOpen && !_ZLK_State().parsing) _ZLK_EndLoad();

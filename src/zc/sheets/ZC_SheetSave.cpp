@@ -54,6 +54,14 @@ bool _ZC_Write(ZI_Sheet* sheet, const std::string& path, ZI_Object* const* objec
     return ZI_SaveSheet(sheet, target.c_str(), &options) == ZI_OK;
 }
 
+// Whether a save without a path may write the sheet to its file name: a sheet of one picture
+// of a file of several has no file of its own (writing it there would lose the other pictures),
+// so it is asked for one like a sheet without a file name.
+bool _ZC_HasOwnFile(const ZI_Sheet* sheet) {
+    return sheet->properties.fileName && *sheet->properties.fileName &&
+           !(sheet->flags & ZI_FLAG_PICTURE_OF_SEVERAL);
+}
+
 // The save's failure box: what failed, then why.
 void _ZC_SaveFailed(ZI_Window* window, const std::string& text, const char* caption) {
     std::vector<std::string> lines{text};
@@ -135,13 +143,15 @@ int ZC_SaveSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objects, i
         ZC_ClearSheetModified(sheet);
         return 1;
     }
-    std::string file = sheet->properties.fileName ? sheet->properties.fileName : "";
+    std::string file = _ZC_HasOwnFile(sheet) ? sheet->properties.fileName : "";
     if (file.empty()) {
         const std::string title = _ZC_Format("CGM file to save sheet %s in", sheetName);
         if (!ZC_FileDialog(window, title.c_str(), 5, &file, 1) || file.empty()) return 0;
         ZI_SheetProperties properties{};
         properties.fileName = const_cast<char*>(file.c_str());
         ZI_PutSheetProperties(sheet, &properties, ZI_SHEET_PROP_FILE_NAME);
+        // From now on the sheet is the only picture of the file just chosen.
+        sheet->flags &= ~ZI_FLAG_PICTURE_OF_SEVERAL;
     }
     if (!_ZC_Write(sheet, file, objects, count)) {
         _ZC_SaveFailed(window, _ZC_Format("Unable to save %s to\n%s", sheetName, file.c_str()), "Save Sheet");

@@ -376,6 +376,57 @@ TEST_F(LoadTest, CompositeOfThreePictures)
     }
 }
 
+// A sheet that holds one picture of a file of several, whether the rest was read or not, is
+// never written back to that file by a save without a path: the other pictures would be lost.
+// A file's only picture and a save to a path given are written as ever.
+TEST_F(LoadTest, APictureOfSeveralIsNeverWrittenOverItsFile)
+{
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Pictures named without a layer end the runtime's loop after the first; both count here.
+    const std::string two = Write("two.cgm", T, [] {
+        return Begin() || Picture("a") || Line({P(0, 0), P(1, 1)}) || EndPicture() || Picture("b") ||
+               Line({P(2, 2), P(3, 3)}) || EndPicture() || End();
+    });
+    const std::string one = Write("one.cgm", T, [] {
+        return Begin() || Picture("a") || Line({P(0, 0), P(1, 1)}) || EndPicture() || End();
+    });
+    const CgmSaveOptions options{0, 1, 0};
+    int32_t layer = 4;
+    std::string name;
+    const std::string before = bytes(two);
+    ZI_Sheet* part = NewSheet();
+    ASSERT_EQ(ZI_OpenComposite(two.c_str(), part, nullptr, nullptr), ZI_OK);
+    ASSERT_EQ(ZI_LoadNextPicture(two.c_str(), part, nullptr, nullptr, &layer, &name), ZI_OK);
+    EXPECT_TRUE(part->flags & ZI_FLAG_PICTURE_OF_SEVERAL);  // the load stopped at picture b
+    ZI_CloseComposite();
+    ZI_Sheet* first = NewSheet();
+    ZI_Sheet* second = NewSheet();
+    ASSERT_EQ(ZI_OpenComposite(two.c_str(), first, nullptr, nullptr), ZI_OK);
+    ASSERT_EQ(ZI_LoadNextPicture(two.c_str(), first, nullptr, nullptr, &layer, &name), ZI_OK);
+    ASSERT_EQ(ZI_LoadNextPicture(two.c_str(), second, nullptr, nullptr, &layer, &name), ZI_OK);
+    EXPECT_EQ(ZLK_CompositeOpen(), 0);
+    EXPECT_TRUE(second->flags & ZI_FLAG_PICTURE_OF_SEVERAL);  // the file's last picture
+    for (ZI_Sheet* sheet : {part, first, second}) {
+        EXPECT_EQ(ZI_SaveSheet(sheet, nullptr, &options), ZI_FAIL);
+        EXPECT_EQ(ZI_GetError(), ZI_ERR_PICTURE_OF_SEVERAL);
+    }
+    EXPECT_EQ(bytes(two), before);
+    const std::string elsewhere = File("elsewhere.cgm");
+    EXPECT_EQ(ZI_SaveSheet(second, elsewhere.c_str(), &options), ZI_OK);
+    EXPECT_TRUE(std::filesystem::exists(elsewhere));
+
+    ZI_Sheet* only = NewSheet();
+    ASSERT_EQ(ZI_OpenComposite(one.c_str(), only, nullptr, nullptr), ZI_OK);
+    ASSERT_EQ(ZI_LoadNextPicture(one.c_str(), only, nullptr, nullptr, &layer, &name), ZI_OK);
+    EXPECT_FALSE(only->flags & ZI_FLAG_PICTURE_OF_SEVERAL);
+    std::filesystem::remove(one);
+    EXPECT_EQ(ZI_SaveSheet(only, nullptr, &options), ZI_OK);
+    EXPECT_TRUE(std::filesystem::exists(one));
+}
+
 // Later pictures of a real-VDC, direct-colour composite read their values as the file means.
 TEST_F(LoadTest, LaterCompositePicturesGetTheMetafileDescriptor)
 {
