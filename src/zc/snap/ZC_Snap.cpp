@@ -241,6 +241,23 @@ int ZC_SnapIntersection(SnapWork* work, const SnapScene& scene, DidPair point) {
     return found ? 1 : 0;
 }
 
+// The circle or arc whose outline passes nearest the point, closer than reach, with the
+// point's distance from its centre; null when none does (or the point is a centre).
+static const SnapCircle* _ZC_NearestOutline(const SnapScene& scene, DidPair point, float reach,
+                                            float* fromCentre) {
+    const SnapCircle* nearest = nullptr;
+    float best = reach;
+    for (const SnapCircle& circle : scene.circles) {
+        const float distance = _ZC_Distance(point, circle.centre);
+        const float d = std::fabs(distance - circle.radius);
+        if (!(d < best) || distance <= 0.0f) continue;
+        best = d;
+        nearest = &circle;
+        *fromCentre = distance;
+    }
+    return nearest;
+}
+
 int ZC_SnapTouch(SnapWork* work, const SnapScene& scene, DidPair point, float circleReach) {
     bool found = false;
     const std::vector<Segment> nearest = _ZC_NearestSegmentPerPath(scene, point);
@@ -250,16 +267,12 @@ int ZC_SnapTouch(SnapWork* work, const SnapScene& scene, DidPair point, float ci
         _ZC_SetEdge(work, s.a, s.b);
         found = true;
     }
-    float bestCircle = circleReach;
-    for (const SnapCircle& circle : scene.circles) {
-        const float fromCentre = _ZC_Distance(point, circle.centre);
-        const float d = std::fabs(fromCentre - circle.radius);
-        if (!(d < bestCircle) || fromCentre <= 0.0f) continue;
-        bestCircle = d;
-        const float scale = circle.radius / fromCentre;
-        work->keyPoint = {circle.centre.x + (point.x - circle.centre.x) * scale,
-                          circle.centre.y + (point.y - circle.centre.y) * scale};
-        float tangent = _ZC_DirectionDegrees(circle.centre, point) + 90.0f;
+    float fromCentre = 0.0f;
+    if (const SnapCircle* circle = _ZC_NearestOutline(scene, point, circleReach, &fromCentre)) {
+        const float scale = circle->radius / fromCentre;
+        work->keyPoint = {circle->centre.x + (point.x - circle->centre.x) * scale,
+                          circle->centre.y + (point.y - circle->centre.y) * scale};
+        float tangent = _ZC_DirectionDegrees(circle->centre, point) + 90.0f;
         if (tangent >= 360.0f) tangent -= 360.0f;
         work->edgeAngle = tangent;
         found = true;
@@ -383,14 +396,10 @@ int ZC_SnapSameVector(SnapWork* work, const SnapScene& scene, DidPair point, flo
         found = true;
     }
     // An arc within reach gives its radius towards the point instead.
-    float bestCircle = reach;
-    for (const SnapCircle& circle : scene.circles) {
-        const float fromCentre = _ZC_Distance(point, circle.centre);
-        const float d = std::fabs(fromCentre - circle.radius);
-        if (!(d < bestCircle) || fromCentre <= 0.0f) continue;
-        bestCircle = d;
-        const float scale = circle.radius / fromCentre;
-        vector = {(point.x - circle.centre.x) * scale, (point.y - circle.centre.y) * scale};
+    float fromCentre = 0.0f;
+    if (const SnapCircle* circle = _ZC_NearestOutline(scene, point, reach, &fromCentre)) {
+        const float scale = circle->radius / fromCentre;
+        vector = {(point.x - circle->centre.x) * scale, (point.y - circle->centre.y) * scale};
         found = true;
     }
     if (!found) return 0;

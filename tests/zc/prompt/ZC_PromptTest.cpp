@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../support/USR_ScriptedInput.h"
+#include "../../support/ZI_TestLines.h"
 #include "did/didw/DIDW_Event.h"
 #include "did/draw/DID_Records.h"
 #include "platform/user/USR_Input.h"
@@ -65,14 +66,7 @@ protected:
     // A line on the sheet between two canvas pixels.
     ZI_Object* AddLine(int x1, int y1, int x2, int y2) {
         const DidPair a = World(x1, y1), b = World(x2, y2);
-        DidPoint points[2] = {{a.x, a.y, 0}, {b.x, b.y, 0}};
-        PolylineData line{};
-        line.count = 2;
-        line.points = points;
-        line.line.lineType = 1;
-        ZI_Object* object = nullptr;
-        EXPECT_EQ(ZI_CreatePolyline(sheet, &line, &object), ZI_OK);
-        return object;
+        return ZI_TestAddLine(sheet, a.x, a.y, b.x, b.y);
     }
     AppHooks* hooks = nullptr;
     ZI_Sheet* sheet = nullptr;
