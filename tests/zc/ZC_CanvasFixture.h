@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "../support/USR_ScriptedInput.h"
 #include "platform/user/USR_Window.h"
 #include "ZC_TestSupport.h"
 #include "toolkit/ZI_Toolkit.h"
@@ -69,4 +71,20 @@ protected:
     ZI_Window* window = nullptr;
     RuntimeWindowData* data = nullptr;
     WindowState* state = nullptr;
+};
+
+// A canvas whose pointer and keys come from the platform's input script.
+class ScriptedCanvasTest : public CanvasTest {
+protected:
+    void SetUp() override {
+        CanvasTest::SetUp();
+        StartScriptedInput(canvas);
+    }
+    void TearDown() override {
+        StopScriptedInput();
+        CanvasTest::TearDown();
+    }
+    // The script's text for a canvas pixel.
+    std::string At(int x, int y) const { return ScriptPoint(canvas, x, y); }
+    static void Script(const std::string& text) { LoadScript(text); }
 };

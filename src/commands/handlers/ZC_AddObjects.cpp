@@ -36,8 +36,6 @@ constexpr uint8_t kKeyIgnore = 2;
 constexpr uint8_t kKeyBackspace = 8;
 constexpr float kCalloutTextGap = 0.3f;   // text heights between the leader's end and the text
 
-bool _ZC_IsRedlineKind(int32_t kind) { return kind == ZC_KIND_REDLINE_RUNTIME || kind == ZC_KIND_REDLINE; }
-
 // The attribute copies one object is made with, freed on every path.
 struct _ZC_Attributes {
     LineAttributes* line = nullptr;
@@ -75,7 +73,7 @@ ColorEntry* _ZC_RedlineColour(ZI_Sheet* sheet) {
 // redline windows the fixed defaults with the current line width and text height, in the
 // redline colour.
 bool _ZC_TakeAttributes(const WindowState* state, ZI_Sheet* sheet, _ZC_Attributes* a) {
-    if (!_ZC_IsRedlineKind(state->kind)) {
+    if (!ZC_IsRedlineKind(state->kind)) {
         return ZI_GetLineAttributes(nullptr, &a->line) == ZI_OK && ZI_GetFillAttributes(nullptr, &a->fill) == ZI_OK &&
                ZI_GetTextAttributes(nullptr, &a->text, DID_TEXT_ALL) == ZI_OK &&
                ZI_GetCalloutAttributes(nullptr, &a->callout) == ZI_OK;
@@ -106,7 +104,7 @@ struct _ZC_Target {
 bool _ZC_FindTarget(ZI_Window* window, const char* groupName, _ZC_Target* target) {
     target->state = ZC_GetWindowState(window);
     if (!target->state || !target->state->device) return false;
-    if (_ZC_IsRedlineKind(target->state->kind) && !target->state->redlineState) return false;
+    if (ZC_IsRedlineKind(target->state->kind) && !target->state->redlineState) return false;
     if (!ZC_GetActiveObject(window, &target->container) || !target->container) return false;
     if (ZI_GetObjectSheet(target->container, &target->sheet) != ZI_OK || !target->sheet) return false;
     return ZC_GetGroupForNewObjects(target->state, target->sheet, groupName, &target->group) == 1;
@@ -117,7 +115,7 @@ bool _ZC_FindTarget(ZI_Window* window, const char* groupName, _ZC_Target* target
 int _ZC_Finish(ZI_Window* window, const _ZC_Target& target, ZI_Object* object, int undoList) {
     if (!object) return 0;
     if (target.group) ZI_SetObjectGroup(object, target.group);
-    if (!_ZC_IsRedlineKind(target.state->kind)) ZC_RecordUndo(object, ZI_UNDO_ADDED, undoList);
+    if (!ZC_IsRedlineKind(target.state->kind)) ZC_RecordUndo(object, ZI_UNDO_ADDED, undoList);
     ZC_MarkSheetModified(target.container);
     ZC_DrawObjectNow(target.state->device, object, 0, 0, ZC_RedrawCheckCallback);
     ZC_UpdateScrollBars(window, 1, 1);
@@ -140,7 +138,7 @@ int ZC_CanAddToActiveSheet(ZI_Window* window) {
     WindowState* state = ZC_GetWindowState(window);
     void* active = nullptr;
     if (!state || !ZC_GetActiveObject(window, &active) || !active) return 0;
-    if (_ZC_IsRedlineKind(state->kind) && !ZC_RedliningActiveNotMagnifying(window)) return 0;
+    if (ZC_IsRedlineKind(state->kind) && !ZC_RedliningActiveNotMagnifying(window)) return 0;
     return 1;
 }
 
@@ -320,7 +318,7 @@ int ZC_BeginAddCommand(const char* handler, const char* what, bool authorOnly, i
         ZC_MessageBox(frame->window, text.c_str(), "Draw Error", kDrawErrorIcon);
         return 0;
     }
-    if (_ZC_IsRedlineKind(kind) || OPT_TakeFlag("generategroup", 3, count, words)) {
+    if (ZC_IsRedlineKind(kind) || OPT_TakeFlag("generategroup", 3, count, words)) {
         // Kind 4 asks for a generated name; redline windows always get one.
         if (!ZC_NewGroupName(frame->window, &frame->group)) return 0;
         frame->hasGroup = true;

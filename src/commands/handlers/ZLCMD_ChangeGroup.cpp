@@ -47,7 +47,7 @@ int _ZLCMD_ChangeGroups(ZI_Window* window, int kind, int* count, char** words, i
     std::string name;
     _ZLCMD_Grouping regroup = _ZLCMD_Grouping::Refused;
     if (kind == ZC_KIND_AUTHOR) regroup = _ZLCMD_AuthorGrouping(window, count, words, &name);
-    else if (kind == ZC_KIND_REDLINE_RUNTIME || kind == ZC_KIND_REDLINE)
+    else if (ZC_IsRedlineKind(kind))
         regroup = _ZLCMD_RedlineGrouping(window, count, words, &name);
     if (regroup == _ZLCMD_Grouping::Refused) return 0;
     ZC_SetLastCommand(nullptr, 0, nullptr, nullptr);

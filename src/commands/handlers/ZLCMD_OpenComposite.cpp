@@ -14,7 +14,7 @@ int ZLCMD_OpenComposite(BshInterpreter*, int count, char** words) {
     if (!kind || !state) return 0;
     int mode = kind == ZC_KIND_REDLINE ? ZC_REDLINE_LOAD : kind == ZC_KIND_REDLINE_RUNTIME ? ZC_REDLINE_ASK : ZC_REDLINE_SKIP;
     // Only redlining windows read the redline options.
-    if (kind == ZC_KIND_REDLINE_RUNTIME || kind == ZC_KIND_REDLINE) {
+    if (ZC_IsRedlineKind(kind)) {
         if (OPT_TakeFlag("loadredlines", 1, &count, words)) mode = ZC_REDLINE_LOAD;
         else if (OPT_TakeFlag("noloadredlines", 3, &count, words)) mode = ZC_REDLINE_SKIP;
     }

@@ -65,7 +65,7 @@ int ZC_CondMagnifyInRange(ZI_Window* window)
 int ZC_CondRedliningIsEnabled(ZI_Window* window)
 {
     const WindowState* state = ZC_GetWindowState(window);
-    return state && (state->kind == ZC_KIND_REDLINE_RUNTIME || state->kind == ZC_KIND_REDLINE) ? 1 : 0;
+    return ZC_IsRedlineCapable(state) ? 1 : 0;
 }
 
 int ZC_CondRedliningIsActive(ZI_Window* window)

@@ -63,10 +63,6 @@ std::string _ZC_LoginName() {
     return buffer;
 }
 
-bool _ZC_IsRedlineCapable(const WindowState* state) {
-    return state && (state->kind == ZC_KIND_REDLINE_RUNTIME || state->kind == ZC_KIND_REDLINE);
-}
-
 void _ZC_ViewOnly(ZI_Window* window, WindowState* state, const std::string& text) {
     ZC_MessageBox(window, text.c_str(), kViewOnlyCaption, ZC_ICON_ERROR);
     state->redliningActive = 0;
@@ -324,7 +320,7 @@ int ZC_OpenRedlineForWriting(ZI_Window* window, const char* drawingPath, int loa
                              int show) {
     WindowState* state = ZC_GetWindowState(window);
     PathParts parts;
-    if (!_ZC_IsRedlineCapable(state) || !drawingPath || !_ZC_SplitPath(drawingPath, &parts)) return 0;
+    if (!ZC_IsRedlineCapable(state) || !drawingPath || !_ZC_SplitPath(drawingPath, &parts)) return 0;
     // A redline file opened on its own is a drawing without redlines of its own.
     if (ZC_IsThreeDigits(parts.extension.c_str())) return 0;
     if (count > 0) {

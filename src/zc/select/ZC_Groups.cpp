@@ -16,10 +16,6 @@
 #include "zc/sheets/ZC_Sheets.h"
 #include "zc/window/ZC_Window.h"
 
-static bool _ZC_IsRedlineWindow(const WindowState* state) {
-    return state->kind == ZC_KIND_REDLINE_RUNTIME || state->kind == ZC_KIND_REDLINE;
-}
-
 // A new group of the sheet with the redline log as its command.
 static bool _ZC_CreateLoggedGroup(ZI_Sheet* sheet, const char* name, ZI_Group** group) {
     std::string log;
@@ -30,7 +26,7 @@ static bool _ZC_CreateLoggedGroup(ZI_Sheet* sheet, const char* name, ZI_Group** 
 
 int ZC_GetGroupForNewObjects(WindowState* state, ZI_Sheet* sheet, const char* groupName, ZI_Group** group) {
     if (!state || !group) return 0;
-    if (_ZC_IsRedlineWindow(state)) {
+    if (ZC_IsRedlineCapable(state)) {
         if (!groupName) return 0;
         return _ZC_CreateLoggedGroup(sheet, groupName, group) ? 1 : 0;
     }

@@ -199,7 +199,7 @@ int ZC_OpenComposite(ZI_Window* window, const char* path, int redlineMode) {
     if (!anyFailed) {
         ZC_SetDrawingCount(window, state->drawingCount + 1);
         ZC_SetWindowName(window, compositePath.c_str());
-        if (state->kind == ZC_KIND_REDLINE_RUNTIME || state->kind == ZC_KIND_REDLINE) {
+        if (ZC_IsRedlineKind(state->kind)) {
             ZC_FindRedlineFiles(window, compositePath.c_str(), &redlineCount, &redlineNames);
             ZC_OpenRedlineForWriting(window, compositePath.c_str(), redlineMode, redlineCount, redlineNames, 1);
         }

@@ -32,10 +32,6 @@ WindowState* _ZC_SheetWindowState(ZI_Sheet* sheet, ZI_Window** window) {
     return owner ? ZC_GetWindowState(owner) : nullptr;
 }
 
-bool _ZC_IsRedlineCapable(const WindowState* state) {
-    return state && (state->kind == ZC_KIND_REDLINE_RUNTIME || state->kind == ZC_KIND_REDLINE);
-}
-
 std::string _ZC_Format(const char* format, const char* a, const char* b = "") {
     char text[2048];
     std::snprintf(text, sizeof text, format, a ? a : "", b ? b : "");
@@ -167,7 +163,7 @@ int _ZC_SheetClosable(ZI_Sheet* sheet, int* asked) {
     ZI_Window* window = nullptr;
     WindowState* state = _ZC_SheetWindowState(sheet, &window);
     int answer = ZC_ANSWER_YES;
-    if (!_ZC_IsRedlineCapable(state)) {
+    if (!ZC_IsRedlineCapable(state)) {
         const std::string text = _ZC_Format("Sheet:   %s   modified. \n\nSave it before closing it?",
                                             sheet->properties.name);
         answer = ZC_QuestionBox(window, text.c_str(), "Close - Save?", 1);
@@ -283,7 +279,7 @@ int ZC_CloseSheets(ZI_Window* window, int all, int force) {
     for (int32_t i = 0; i < count; ++i) ZC_CloseSheet(window, sheets[i], 0, askSave);
     std::free(sheets);
     AppHook_Refresh(window, 1);
-    if (_ZC_IsRedlineCapable(state)) ZC_EndRedlining(window);
+    if (ZC_IsRedlineCapable(state)) ZC_EndRedlining(window);
     return 1;
 }
 
@@ -291,7 +287,7 @@ int ZC_SaveRedlining(ZI_Window* window, const char* path, int all) {
     WindowState* state = ZC_GetWindowState(window);
     ZI_Sheet* active = nullptr;
     if (!state || ZI_GetActiveSheet(window, &active) != ZI_OK || !active) return 0;
-    const bool redlineCapable = _ZC_IsRedlineCapable(state);
+    const bool redlineCapable = ZC_IsRedlineCapable(state);
     // A drawing open for viewing only has no redline file it may write: its number may be
     // another process's (the lock), the reserved 000 (every number used) or in a folder it
     // cannot write.

@@ -260,7 +260,7 @@ int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, i
     block.creator = creator.empty() ? nullptr : const_cast<char*>(creator.c_str());
     block.date = date.empty() ? nullptr : const_cast<char*>(date.c_str());
 
-    const bool redlineCapable = state->kind == ZC_KIND_REDLINE_RUNTIME || state->kind == ZC_KIND_REDLINE;
+    const bool redlineCapable = ZC_IsRedlineKind(state->kind);
     int redlineCount = 0;
     char** redlineNames = nullptr;
     if (redlineCapable && !file.empty()) ZC_FindRedlineFiles(window, file.c_str(), &redlineCount, &redlineNames);

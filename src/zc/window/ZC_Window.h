@@ -33,6 +33,9 @@ constexpr int32_t ZC_KIND_AUTHOR = 4;     // an author window
 constexpr int32_t ZC_KIND_REDLINE = 6;    // a redline window
 constexpr int32_t ZC_KIND_LAST = 8;       // drawing windows are kinds 2 to 8
 
+// The kinds that redline: the control's window and redline windows.
+constexpr bool ZC_IsRedlineKind(int32_t kind) { return kind == ZC_KIND_REDLINE_RUNTIME || kind == ZC_KIND_REDLINE; }
+
 constexpr int32_t ZC_DEFAULT_OBJECT_MASK = 767;  // object types that selection and search consider
 constexpr int ZC_WINDOW_OPTION_WORDS = 17;
 constexpr int ZC_WINDOW_OPTION_TITLE = 11;        // the one text word of the window options
@@ -231,6 +234,7 @@ WindowStateReleasers* ZC_GetWindowStateReleasers();
 int ZC_IsLiveWindow(ZI_Window* window);  // 1 when the toolkit lists the window
 int ZC_NewWindowState(ZI_Window* window, RuntimeWindowData* windowData);  // 1 made (hook 37), 0 refused
 WindowState* ZC_GetWindowState(ZI_Window* window);  // null without one or for a window the toolkit does not hold
+inline bool ZC_IsRedlineCapable(const WindowState* state) { return state && ZC_IsRedlineKind(state->kind); }
 // Hook 42, then frees the record and its window data (a hook that frees the window data itself
 // clears state->windowData), and sets the client data to null.
 void ZC_DestroyWindowState(ZI_Window* window);

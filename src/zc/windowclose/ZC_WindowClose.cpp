@@ -42,7 +42,7 @@ int ZC_SaveRedlinesOnClose(ZI_Window* window, int* asked) {
     // window goes, instead of being lost with it. A sheet opened as not to be saved is not asked
     // about. A redline window's drawing sheets are not saved behind the user's back: only its
     // redlines are, through the question above.
-    if (state->kind == ZC_KIND_REDLINE_RUNTIME || state->kind == ZC_KIND_REDLINE) return 1;
+    if (ZC_IsRedlineKind(state->kind)) return 1;
     ZI_Sheet** sheets = nullptr;
     int32_t count = 0;
     if (ZI_ListSheets(window, &sheets, &count) != ZI_OK) return 1;
@@ -62,7 +62,7 @@ void ZC_FreeSheetGroupRecords(ZI_Window* window) { _ZC_ForEachSheet(window, ZC_F
 int ZC_CloseOneWindow(ZI_Window* window) {
     if (!ZC_IsLiveWindow(window)) return 1;
     WindowState* state = ZC_GetWindowState(window);
-    if (state && (state->kind == ZC_KIND_REDLINE_RUNTIME || state->kind == ZC_KIND_REDLINE)) ZC_EndRedlining(window);
+    if (ZC_IsRedlineCapable(state)) ZC_EndRedlining(window);
     if (!AppHook_IsTopLevelWindow(window)) return 1;
     AppHook_CloseMagnifierWindow(window);
     AppHook_DestroyWindow(window);

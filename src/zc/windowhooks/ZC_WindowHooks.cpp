@@ -549,7 +549,7 @@ ZI_Window* WSHook_CreateTopWindow(const CreateTopWindowRequest* request) {
     const char* name = request->name && *request->name ? request->name : "default";
     HWND host = request->host;
     const int32_t kind = options.values[kOptionKind];
-    const int redline = kind == ZC_KIND_REDLINE_RUNTIME || kind == ZC_KIND_REDLINE ? 1 : 0;
+    const int redline = ZC_IsRedlineKind(kind) ? 1 : 0;
     _ZC_TitleHost(host, name);
     ZI_Window* window = nullptr;
     if (ZI_NewWindow(&window) != ZI_OK || !window) return nullptr;

@@ -24,29 +24,22 @@ namespace {
 
 using Points = std::vector<std::pair<float, float>>;
 
-class AddByPromptTest : public CanvasTest {
+class AddByPromptTest : public ScriptedCanvasTest {
 protected:
     void SetUp() override {
-        CanvasTest::SetUp();
-        StartScriptedInput(canvas);
+        ScriptedCanvasTest::SetUp();
         SetClassLongPtrA(canvas, GCL_STYLE, CS_DBLCLKS);
         state->kind = ZC_KIND_AUTHOR;
         ShowWorldAsPixels();
         sheet = NewActiveSheet();
         Source(ZC_SOURCE_SCRIPT);
     }
-    void TearDown() override {
-        StopScriptedInput();
-        CanvasTest::TearDown();
-    }
     // Commands come from that source, with this window current for it.
     void Source(int source) {
         ZC_SetCommandSource(source);
         ZC_SetCurrentWindow(window);
     }
-    std::string At(int x, int y) const { return ScriptPoint(canvas, x, y); }
     std::string Click(int x, int y) const { return "click left " + At(x, y) + "\nwait 400\n"; }
-    static void Script(const std::string& text) { LoadScript(text); }
     static int Run(const std::vector<std::string>& words) { return ZC_RunCommandWords(nullptr, words); }
     // The world point under a canvas pixel.
     std::pair<float, float> World(int x, int y) const {

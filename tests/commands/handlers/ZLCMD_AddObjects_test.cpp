@@ -23,6 +23,18 @@ namespace {
 
 constexpr int kCanvasSize = 200;
 
+// The name of the object's group, "(none)" when it has none.
+std::string GroupName(ZI_Object* object) {
+    ZI_Group* group = nullptr;
+    GroupInfo* information = nullptr;
+    if (ZI_GetObjectGroup(object, &group) != ZI_OK || !group ||
+        ZI_GetGroupInfo(group, &information, 0x1) != ZI_OK)
+        return "(none)";
+    std::string name = information->name ? information->name : "";
+    ZI_FreeGroupInfo(information, 0x1);
+    return name;
+}
+
 class AddObjectsTest : public CanvasCommandTest {
 protected:
     AddObjectsTest() : CanvasCommandTest(kCanvasSize, kCanvasSize) {}
@@ -176,13 +188,8 @@ TEST_F(AddObjectsTest, RedlineObjectsAreRedInANewGroupWithoutUndo) {
         ASSERT_EQ(ZI_LookupColor(sheet, "red", &red), ZI_OK);
         const ColorEntry* colour = o->type == ZI_TYPE_TEXT ? o->data.text.attributes.textColor : o->data.polyline.line.lineColor;
         EXPECT_EQ(colour, red);
-        ZI_Group* group = nullptr;
-        ASSERT_EQ(ZI_GetObjectGroup(o, &group), ZI_OK);
-        ASSERT_NE(group, nullptr);
-        GroupInfo* information = nullptr;
-        ASSERT_EQ(ZI_GetGroupInfo(group, &information, 0x1), ZI_OK);
-        groups.push_back(information->name);
-        ZI_FreeGroupInfo(information, 0x1);
+        groups.push_back(GroupName(o));
+        ASSERT_NE(groups.back(), "(none)");
     }
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_NE(groups[0], groups[1]);   // one new group per command
@@ -233,15 +240,7 @@ TEST_F(AddObjectsTest, AuthorWindowsGroupByTheOptions) {
     ASSERT_EQ(Run({"addline", "-gen", "-xy", "0", "0", "-xy", "1", "1"}), 1);
     std::vector<std::string> groups;
     for (ZI_Object* o = Sheet(window, "drawing")->objects.first; o; o = o->next) {
-        ZI_Group* group = nullptr;
-        ZI_GetObjectGroup(o, &group);
-        GroupInfo* information = nullptr;
-        if (group && ZI_GetGroupInfo(group, &information, 0x1) == ZI_OK) {
-            groups.push_back(information->name);
-            ZI_FreeGroupInfo(information, 0x1);
-        } else {
-            groups.push_back("(none)");
-        }
+        groups.push_back(GroupName(o));
     }
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0], "(none)");
@@ -327,13 +326,8 @@ TEST_F(AddObjectsTest, ARedlineDrawnByCommandsSavesIntoItsRedlineFile) {
                                                                 : o->data.polyline.line.lineColor;
         ASSERT_NE(colour, nullptr);
         EXPECT_EQ(std::vector<int32_t>({colour->red, colour->green, colour->blue}), std::vector<int32_t>({255, 0, 0}));
-        ZI_Group* group = nullptr;
-        ASSERT_EQ(ZI_GetObjectGroup(o, &group), ZI_OK);
-        ASSERT_NE(group, nullptr);
-        GroupInfo* information = nullptr;
-        ASSERT_EQ(ZI_GetGroupInfo(group, &information, 0x1), ZI_OK);
-        groups.push_back(information->name);
-        ZI_FreeGroupInfo(information, 0x1);
+        groups.push_back(GroupName(o));
+        ASSERT_NE(groups.back(), "(none)");
     }
     EXPECT_EQ(types, std::vector<int32_t>({ZI_TYPE_POLYLINE, ZI_TYPE_POLYLINE, ZI_TYPE_ARC, ZI_TYPE_TEXT,
                                            ZI_TYPE_CALLOUT}));

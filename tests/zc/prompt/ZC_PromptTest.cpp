@@ -23,12 +23,11 @@
 
 namespace {
 
-class PromptTest : public CanvasTest {
+class PromptTest : public ScriptedCanvasTest {
 protected:
     void SetUp() override {
-        CanvasTest::SetUp();
+        ScriptedCanvasTest::SetUp();
         ASSERT_NE(state->eventSource, nullptr);  // made with the window's device
-        StartScriptedInput(canvas);
         hooks = ZC_GetAppHooks();
         hooks->StatusText = [](ZI_Window*, const char* text) {
             statusTexts().push_back(text ? text : "(none)");
@@ -38,16 +37,10 @@ protected:
         ShowWorldAsPixels();
         sheet = NewActiveSheet();
     }
-    void TearDown() override {
-        StopScriptedInput();
-        CanvasTest::TearDown();
-    }
     static std::vector<std::string>& statusTexts() {
         static std::vector<std::string> texts;
         return texts;
     }
-    std::string At(int x, int y) const { return ScriptPoint(canvas, x, y); }
-    static void Script(const std::string& text) { LoadScript(text); }
     int Run(int kind, void* callerData = nullptr) {
         EXPECT_EQ(ZC_SetupPrompt(&state->prompt, kind, nullptr, 0, callerData), 1);
         return ZC_InteractivePrompt(window);

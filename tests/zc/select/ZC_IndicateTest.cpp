@@ -21,11 +21,10 @@
 
 namespace {
 
-class IndicateTest : public CanvasTest {
+class IndicateTest : public ScriptedCanvasTest {
 protected:
     void SetUp() override {
-        CanvasTest::SetUp();
-        StartScriptedInput(canvas);
+        ScriptedCanvasTest::SetUp();
         ZC_GetAppHooks()->StatusText = [](ZI_Window*, const char* text) {
             statusTexts().push_back(text ? text : "");
             return 1;
@@ -37,16 +36,10 @@ protected:
         lower = ZI_TestAddLine(sheet, 10, 40, 50, 40);   // canvas row 40
         far = ZI_TestAddLine(sheet, 90, 10, 110, 10);    // canvas row 70
     }
-    void TearDown() override {
-        StopScriptedInput();
-        CanvasTest::TearDown();
-    }
     static std::vector<std::string>& statusTexts() {
         static std::vector<std::string> texts;
         return texts;
     }
-    std::string At(int x, int y) const { return ScriptPoint(canvas, x, y); }
-    static void Script(const std::string& text) { LoadScript(text); }
     // The objects picked for the operation, deselected again for the next pick.
     std::vector<ZI_Object*> Indicate(int operation, int* answer) {
         ZI_Object** objects = nullptr;
