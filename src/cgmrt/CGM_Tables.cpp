@@ -342,12 +342,22 @@ struct CgmBinaryIndex {
 
 }  // namespace
 
+// Made on the first call, so that a look-up from any static initialiser finds it ready.
+static const CgmBinaryIndex& _CGM_Index()
+{
+    static const CgmBinaryIndex index;
+    return index;
+}
+
+const int16_t* CGM_BinaryIndex()
+{
+    return &_CGM_Index().rows[0][0];
+}
+
 int32_t CGM_LookupBinary(int32_t elementClass, int32_t elementId)
 {
-    // Made on the first call, so that a look-up from any static initialiser finds it ready.
-    static const CgmBinaryIndex index;
     if (elementClass >= 0 && elementClass < 16 && elementId >= 0 && elementId < 128)
-        return index.rows[elementClass][elementId];
+        return _CGM_Index().rows[elementClass][elementId];
     // The element group names (class -1) and anything outside the binary range.
     for (int32_t n = 0; n < CGM_ELEMENT_COUNT; ++n)
         if (CgmElementTable[n].elementClass == elementClass && CgmElementTable[n].elementId == elementId)

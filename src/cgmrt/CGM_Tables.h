@@ -355,6 +355,10 @@ int CGM_GetTables(const CgmElementRow** elementTable, const CgmEnumRow** enumTab
 
 // The first element number whose row has this binary class and identifier, or -1.
 int32_t CGM_LookupBinary(int32_t elementClass, int32_t elementId);
+// The same answers for every binary class (0-15) and identifier (0-127) as one table of
+// 2,048 element numbers indexed by (class << 7) | identifier, which is bits 15 to 5 of an
+// element header word: the reader looks every header up there without a call.
+const int16_t* CGM_BinaryIndex();
 
 // The first element number whose keyword equals the word (already upper-cased, without "_" and
 // "$"), or -1.

@@ -22,7 +22,8 @@ static int _RTIP_Take(uint8_t* out, size_t n)
     return 0;
 }
 
-int RTIP_ReadBinaryHeader(int32_t lookup, int32_t* element, int32_t* length, int32_t* more)
+// A header where fewer than four bytes are at hand: it may need a refill, or the data end.
+int RTIP_ReadBinaryHeaderChecked(int32_t lookup, int32_t* element, int32_t* length, int32_t* more)
 {
     uint8_t b[2];
     CgmParseFile* f = RTIP_CurrentFile();
@@ -76,44 +77,20 @@ int RTIP_NextPartition(CgmElementInfo* info)
     return 0;
 }
 
-// Width in bytes and signedness of a data type under the file's decoding state.
+// Width in bytes and signedness of a data type under the file's decoding state; 1 when the data
+// type or its precision is not known.
 static int _RTIP_TypeWidth(int32_t dataType, size_t* width, bool* isSigned)
 {
-    const CgmDecodingState& s = RTIP_CurrentFile()->state;
-    int32_t precision = -1;
-    *isSigned = true;
-    switch (dataType) {
-    case CGM_DT_UINT8: case CGM_DT_UINT16: case CGM_DT_UINT24: case CGM_DT_UINT32:
-        precision = dataType;
-        *isSigned = false;
-        break;
-    case CGM_DT_INT8: case CGM_DT_INT16: case CGM_DT_INT24: case CGM_DT_INT32:
-        precision = dataType - CGM_DT_INT8;
-        break;
-    case CGM_DT_COLOUR: precision = s.colourPrecision; *isSigned = false; break;
-    case CGM_DT_COLOUR_INDEX: precision = s.colourIndexPrecision; *isSigned = false; break;
-    case CGM_DT_INDEX: precision = s.indexPrecision; break;
-    case CGM_DT_ENUM: precision = CGM_PREC_16; break;
-    case CGM_DT_INTEGER: precision = s.integerPrecision; break;
-    case CGM_DT_VDC_INTEGER: precision = s.vdcIntegerPrecision; break;
-    default: return 1;
-    }
-    if (precision < CGM_PREC_8 || precision > CGM_PREC_32) return 1;
-    *width = static_cast<size_t>(precision) + 1;
-    return 0;
+    *width = RTIP_IntegerWidth(RTIP_CurrentFile()->state, dataType, isSigned);
+    return *width ? 0 : 1;
 }
 
 // The next n bytes of the current partition where they lie in the input buffer, taken; null
 // (nothing taken) when the partition or the buffer holds fewer.
 static inline const uint8_t* _RTIP_TakeInPlace(CgmElementInfo* info, size_t n)
 {
-    if (info->bytesLeft <= 0 || static_cast<size_t>(info->bytesLeft) < n) return nullptr;
     CgmParseFile* f = RTIP_CurrentFile();
-    if (!f || RTIP_Available(f) < n) return nullptr;
-    const uint8_t* at = f->buffer + f->position;
-    f->position += n;
-    info->bytesLeft -= static_cast<int32_t>(n);
-    return at;
+    return f ? RTIP_TakeInPlace(f, info, n) : nullptr;
 }
 
 // Takes a value of n bytes that must lie within the current partition.
@@ -130,29 +107,15 @@ static int _RTIP_TakeValue(CgmElementInfo* info, uint8_t* out, size_t n)
     return 0;
 }
 
-// A value of width bytes at b, big-endian, sign-extended when isSigned.
-static inline int32_t _RTIP_IntegerAt(const uint8_t* b, size_t width, bool isSigned)
+// A value the inline reading could not take: at a partition's end, across a refill, or wrong.
+int RTIP_ReadBinaryIntegerChecked(CgmElementInfo* info, int32_t dataType, int32_t* value)
 {
-    // The usual widths without the byte loop.
-    if (width == 2) {
-        const uint16_t v = UTIL_BigEndian16(b);
-        return isSigned ? int32_t(int16_t(v)) : int32_t(v);
-    }
-    if (width == 4) return int32_t(UTIL_BigEndian32(b));
-    uint32_t v = uint32_t(UTIL_BigEndian(b, width));
-    if (isSigned && width < 4 && (v & (1u << (8 * width - 1)))) v |= ~((1u << (8 * width)) - 1);
-    return static_cast<int32_t>(v);
-}
-
-int RTIP_ReadBinaryInteger(CgmElementInfo* info, int32_t dataType, int32_t* value)
-{
-    // Most values lie inside the current partition and the input buffer: read them in place.
     if (info->bytesLeft > 0) {
         size_t width = 0;
         bool isSigned = true;
         if (!_RTIP_TypeWidth(dataType, &width, &isSigned)) {
             if (const uint8_t* at = _RTIP_TakeInPlace(info, width)) {
-                *value = _RTIP_IntegerAt(at, width, isSigned);
+                *value = RTIP_IntegerAt(at, width, isSigned);
                 return 0;
             }
         }
@@ -163,7 +126,7 @@ int RTIP_ReadBinaryInteger(CgmElementInfo* info, int32_t dataType, int32_t* valu
     if (_RTIP_TypeWidth(dataType, &width, &isSigned)) return _RTIP_Fail(RTI_ERR_DATA_TYPE);
     uint8_t b[4];
     if (_RTIP_TakeValue(info, b, width)) return 1;
-    *value = _RTIP_IntegerAt(b, width, isSigned);
+    *value = RTIP_IntegerAt(b, width, isSigned);
     return 0;
 }
 
@@ -174,43 +137,57 @@ static int _RTIP_CheckFinite(double value)
     return std::isfinite(value) ? 0 : _RTIP_Fail(RTI_ERR_PARAMETERS);
 }
 
-int RTIP_ReadBinaryReal(CgmElementInfo* info, int32_t precision, double* value)
+// Bytes of a real precision code 0 to 3, 0 for another code.
+static size_t _RTIP_RealWidth(int32_t precision)
 {
-    if (info->bytesLeft <= 0 && RTIP_NextPartition(info)) return 1;
-    const CgmDecodingState& s = RTIP_CurrentFile()->state;
-    if (precision == CGM_REAL_CURRENT) precision = s.realPrecision;
-    if (precision == CGM_REAL_CURRENT_VDC) precision = s.vdcRealPrecision;
-    uint8_t b[8];
+    switch (precision) {
+    case CGM_REAL_FIXED32: case CGM_REAL_FLOAT32: return 4;
+    case CGM_REAL_FIXED64: case CGM_REAL_FLOAT64: return 8;
+    default: return 0;
+    }
+}
+
+// The real of a precision code 0 to 3 at b.
+static int _RTIP_RealAt(const uint8_t* b, int32_t precision, double* value)
+{
     switch (precision) {
     case CGM_REAL_FIXED32: {
-        if (_RTIP_TakeValue(info, b, 4)) return 1;
         const int16_t whole = static_cast<int16_t>(UTIL_BigEndian16(b));
         *value = whole + UTIL_BigEndian16(b + 2) * 1.52587890625e-5;
         return 0;
     }
     case CGM_REAL_FIXED64: {
-        if (_RTIP_TakeValue(info, b, 8)) return 1;
         const int32_t whole = static_cast<int32_t>(UTIL_BigEndian32(b));
         *value = whole + UTIL_BigEndian32(b + 4) * 2.3283064365386963e-10;
         return 0;
     }
     case CGM_REAL_FLOAT32: {
-        if (_RTIP_TakeValue(info, b, 4)) return 1;
         const uint32_t bits = UTIL_BigEndian32(b);
         float f;
         std::memcpy(&f, &bits, 4);
         *value = f;
         return _RTIP_CheckFinite(*value);
     }
-    case CGM_REAL_FLOAT64: {
-        if (_RTIP_TakeValue(info, b, 8)) return 1;
+    default: {
         const uint64_t bits = UTIL_BigEndian(b, 8);
         std::memcpy(value, &bits, 8);
         return _RTIP_CheckFinite(*value);
     }
-    default:
-        return _RTIP_Fail(RTI_ERR_REAL_PRECISION);
     }
+}
+
+int RTIP_ReadBinaryReal(CgmElementInfo* info, int32_t precision, double* value)
+{
+    if (info->bytesLeft <= 0 && RTIP_NextPartition(info)) return 1;
+    const CgmDecodingState& s = RTIP_CurrentFile()->state;
+    if (precision == CGM_REAL_CURRENT) precision = s.realPrecision;
+    if (precision == CGM_REAL_CURRENT_VDC) precision = s.vdcRealPrecision;
+    const size_t width = _RTIP_RealWidth(precision);
+    if (!width) return _RTIP_Fail(RTI_ERR_REAL_PRECISION);
+    uint8_t b[8];
+    if (const uint8_t* at = _RTIP_TakeInPlace(info, width)) return _RTIP_RealAt(at, precision, value);
+    if (_RTIP_TakeValue(info, b, width)) return 1;
+    return _RTIP_RealAt(b, precision, value);
 }
 
 // Copies n string bytes of the current partition (refilling the input buffer as needed).
@@ -276,7 +253,7 @@ int RTIP_ReadBinaryVdc(CgmElementInfo* info, int32_t vdcIsReal, CgmVdcValue* val
     return RTIP_ReadBinaryInteger(info, CGM_DT_VDC_INTEGER, &value->integer);
 }
 
-int RTIP_ReadBinaryPoint(CgmElementInfo* info, CgmPoint* point)
+int RTIP_ReadBinaryPointChecked(CgmElementInfo* info, CgmPoint* point)
 {
     const int32_t isReal = RTIP_CurrentFile()->state.vdcType == CGM_VDC_REAL;
     return RTIP_ReadBinaryVdc(info, isReal, &point->x) || RTIP_ReadBinaryVdc(info, isReal, &point->y);
@@ -306,9 +283,9 @@ int RTIP_ReadBinaryPointsInPlace(CgmElementInfo* info, CgmPoint** points, int32_
     const auto decode = [&](size_t w) {
         for (size_t i = 0; i < n; ++i, b += 2 * w) {
             out[i].x = CgmVdcValue{};
-            out[i].x.integer = _RTIP_IntegerAt(b, w, true);
+            out[i].x.integer = RTIP_IntegerAt(b, w, true);
             out[i].y = CgmVdcValue{};
-            out[i].y.integer = _RTIP_IntegerAt(b + w, w, true);
+            out[i].y.integer = RTIP_IntegerAt(b + w, w, true);
         }
     };
     // The width as a constant in the loops of the usual precisions.
@@ -338,7 +315,7 @@ int RTIP_MeasureParameters(CgmElementInfo* info, uint64_t* total)
     return 0;
 }
 
-int RTIP_SkipParameters(CgmElementInfo* info, uint64_t* total)
+int RTIP_SkipParametersChecked(CgmElementInfo* info, uint64_t* total)
 {
     uint64_t sum = 0;
     for (;;) {

@@ -53,13 +53,7 @@ void RTIP_Free(void* pointer)
         std::free(pointer);
 }
 
-void RTIP_DataReset()
-{
-    RTIP_State.dataUsed = RTIP_State.dataFloor;
-    RTIP_State.dataExtra.resize(RTIP_State.extraFloor);
-}
-
-void* RTIP_DataReserve(size_t size)
+void* RTIP_DataReserveBlock(size_t size)
 {
     // Reservations are multiples of 8 so that every record placed there is aligned.
     const size_t rounded = (size + 7) & ~static_cast<size_t>(7);

@@ -184,9 +184,8 @@ T* _RTIP_Store(const std::vector<T>& values)
 // ---------------------------------------------------------------------------------------------
 // Callback dispatchers: one per family. No callback registered answers 1 (go on).
 
-const CgmCallback* _RTIP_Slot(const CgmElementInfo* info)
+const CgmCallback* _RTIP_Slot(const CgmParseFile* f, const CgmElementInfo* info)
 {
-    CgmParseFile* f = RTIP_CurrentFile();
     const CgmCallback* cb = &f->callbacks[info->element];
     return cb->fn ? cb : nullptr;
 }
@@ -209,7 +208,7 @@ int _RTIP_Call(Ctx& c, Args... args)
         return _RTIP_NOT_CALLED;
     }
     c.terminated = true;
-    const CgmCallback* cb = _RTIP_Slot(c.info);
+    const CgmCallback* cb = _RTIP_Slot(c.f, c.info);
     if (!cb) return 1;
     const CgmCallbackHeader header = _RTIP_Header(c.info);
     return reinterpret_cast<Fn>(cb->fn)(&header, args...);

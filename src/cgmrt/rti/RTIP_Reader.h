@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cgmrt/rti/RTI_Reader.h"
+#include "foundation/UTIL_Bytes.h"
 
 // Start size of the element data buffer; lists that need more get further blocks.
 constexpr size_t RTIP_DATA_BUFFER_SIZE = 32768;
@@ -69,10 +70,26 @@ inline CgmParseFile* RTIP_CurrentFile()
 // Gives back the header record and the element data (all blocks).
 void RTIP_ReleaseStateBuffers();
 // Element data: empties the blocks of the previous element (down to the floors, which hold the
-// element of an outer parse whose callback started this one).
-void RTIP_DataReset();
+// element of an outer parse whose callback started this one). Inline: every element asks, and
+// almost always no further block is there to give back.
+inline void RTIP_DataReset()
+{
+    RTIP_State.dataUsed = RTIP_State.dataFloor;
+    if (RTIP_State.dataExtra.size() != RTIP_State.extraFloor) RTIP_State.dataExtra.resize(RTIP_State.extraFloor);
+}
 // Element data: reserves size bytes (a multiple of 8), or null with 2017 when it cannot be held.
-void* RTIP_DataReserve(size_t size);
+void* RTIP_DataReserveBlock(size_t size);
+// The usual reservation, a small one that fits the first block, inline; the rest in a block.
+inline void* RTIP_DataReserve(size_t size)
+{
+    const size_t rounded = (size + 7) & ~static_cast<size_t>(7);
+    if (rounded >= size && RTIP_State.dataBuffer && RTIP_DATA_BUFFER_SIZE - RTIP_State.dataUsed >= rounded) {
+        void* at = RTIP_State.dataBuffer + RTIP_State.dataUsed;
+        RTIP_State.dataUsed += rounded;
+        return at;
+    }
+    return RTIP_DataReserveBlock(size);
+}
 
 // Input buffer.
 // Bytes between the reading position and the end of the valid data.
@@ -96,15 +113,138 @@ int RTIP_Seek(const RtipMark* mark);
 int RTIP_SkipBytes(uint64_t n);
 
 // Binary primitives (0 success, 1 failure).
-int RTIP_ReadBinaryHeader(int32_t lookup, int32_t* element, int32_t* length, int32_t* more);
+//
+// Nearly every value lies whole in its element's current partition and in the input buffer. The
+// primitives read those inline, the width of a data type resolved at the call; a value that
+// crosses a partition or a refill, a data type or precision not known and every error go to the
+// checked reading (the ...Checked functions), which steps partitions, refills and sets the codes.
+
+// Width in bytes (1 to 4) of an integer data type under a decoding state, with its signedness;
+// 0 for a data type or a precision the binary encoding does not know.
+inline size_t RTIP_IntegerWidth(const CgmDecodingState& s, int32_t dataType, bool* isSigned)
+{
+    int32_t precision = -1;
+    *isSigned = true;
+    switch (dataType) {
+    case CGM_DT_UINT8: case CGM_DT_UINT16: case CGM_DT_UINT24: case CGM_DT_UINT32:
+        precision = dataType;
+        *isSigned = false;
+        break;
+    case CGM_DT_INT8: case CGM_DT_INT16: case CGM_DT_INT24: case CGM_DT_INT32:
+        precision = dataType - CGM_DT_INT8;
+        break;
+    case CGM_DT_COLOUR: precision = s.colourPrecision; *isSigned = false; break;
+    case CGM_DT_COLOUR_INDEX: precision = s.colourIndexPrecision; *isSigned = false; break;
+    case CGM_DT_INDEX: precision = s.indexPrecision; break;
+    case CGM_DT_ENUM: precision = CGM_PREC_16; break;
+    case CGM_DT_INTEGER: precision = s.integerPrecision; break;
+    case CGM_DT_VDC_INTEGER: precision = s.vdcIntegerPrecision; break;
+    default: return 0;
+    }
+    if (precision < CGM_PREC_8 || precision > CGM_PREC_32) return 0;
+    return static_cast<size_t>(precision) + 1;
+}
+
+// The value of width (1 to 4) bytes at b, most significant first, sign-extended when isSigned.
+inline int32_t RTIP_IntegerAt(const uint8_t* b, size_t width, bool isSigned)
+{
+    switch (width) {
+    case 1: return isSigned ? int32_t(int8_t(b[0])) : int32_t(b[0]);
+    case 2: {
+        const uint16_t v = UTIL_BigEndian16(b);
+        return isSigned ? int32_t(int16_t(v)) : int32_t(v);
+    }
+    case 3: {
+        uint32_t v = (uint32_t(b[0]) << 16) | (uint32_t(b[1]) << 8) | b[2];
+        if (isSigned && (v & 0x800000u)) v |= 0xFF000000u;
+        return static_cast<int32_t>(v);
+    }
+    default: return static_cast<int32_t>(UTIL_BigEndian32(b));
+    }
+}
+
+// The next n bytes of the element's current partition where they lie in the input buffer, taken
+// (the reading position and the partition's count move past them); null, nothing taken, when the
+// partition or the buffer holds fewer.
+inline const uint8_t* RTIP_TakeInPlace(CgmParseFile* f, CgmElementInfo* info, size_t n)
+{
+    if (info->bytesLeft <= 0 || static_cast<size_t>(info->bytesLeft) < n || RTIP_Available(f) < n) return nullptr;
+    const uint8_t* at = f->buffer + f->position;
+    f->position += n;
+    info->bytesLeft -= static_cast<int32_t>(n);
+    return at;
+}
+
+int RTIP_ReadBinaryHeaderChecked(int32_t lookup, int32_t* element, int32_t* length, int32_t* more);
+inline int RTIP_ReadBinaryHeader(int32_t lookup, int32_t* element, int32_t* length, int32_t* more)
+{
+    CgmParseFile* f = RTIP_CurrentFile();
+    // Four bytes at hand hold a header and its long-form length word.
+    if (!f || RTIP_Available(f) < 4) return RTIP_ReadBinaryHeaderChecked(lookup, element, length, more);
+    const uint8_t* b = f->buffer + f->position;
+    const uint32_t word = UTIL_BigEndian16(b);
+    if (!lookup) {
+        *length = static_cast<int32_t>(word & 0x7FFF);
+        *more = (word & 0x8000) ? 1 : 0;
+        f->position += 2;
+        return 0;
+    }
+    // An element the table does not know (a private one, or classes 10 to 15) comes back as -1
+    // with its length, so that the caller can step over it.
+    static const int16_t* const index = CGM_BinaryIndex();
+    *element = index[word >> 5];
+    *length = static_cast<int32_t>(word & 0x1F);
+    *more = 0;
+    if (*length == 31) {
+        const uint32_t second = UTIL_BigEndian16(b + 2);
+        *length = static_cast<int32_t>(second & 0x7FFF);
+        *more = (second & 0x8000) ? 1 : 0;
+        f->position += 4;
+    } else {
+        f->position += 2;
+    }
+    return 0;
+}
 int RTIP_NextPartition(CgmElementInfo* info);
-int RTIP_ReadBinaryInteger(CgmElementInfo* info, int32_t dataType, int32_t* value);
+int RTIP_ReadBinaryIntegerChecked(CgmElementInfo* info, int32_t dataType, int32_t* value);
+inline int RTIP_ReadBinaryInteger(CgmElementInfo* info, int32_t dataType, int32_t* value)
+{
+    if (CgmParseFile* f = RTIP_CurrentFile()) {
+        bool isSigned = true;
+        const size_t width = RTIP_IntegerWidth(f->state, dataType, &isSigned);
+        if (width) {
+            if (const uint8_t* at = RTIP_TakeInPlace(f, info, width)) {
+                *value = RTIP_IntegerAt(at, width, isSigned);
+                return 0;
+            }
+        }
+    }
+    return RTIP_ReadBinaryIntegerChecked(info, dataType, value);
+}
 int RTIP_ReadBinaryReal(CgmElementInfo* info, int32_t precision, double* value);
 // Reads a string; *text points into buffer when it fits capacity, else into element data.
 int RTIP_ReadBinaryString(CgmElementInfo* info, char** text, char* buffer, size_t capacity);
 int RTIP_ReadBinaryColour(CgmElementInfo* info, int32_t direct, int32_t* index, int32_t* red,
                           int32_t* green, int32_t* blue);
-int RTIP_ReadBinaryPoint(CgmElementInfo* info, CgmPoint* point);
+int RTIP_ReadBinaryPointChecked(CgmElementInfo* info, CgmPoint* point);
+inline int RTIP_ReadBinaryPoint(CgmElementInfo* info, CgmPoint* point)
+{
+    CgmParseFile* f = RTIP_CurrentFile();
+    if (f && f->state.vdcType != CGM_VDC_REAL) {
+        bool isSigned = true;
+        const size_t width = RTIP_IntegerWidth(f->state, CGM_DT_VDC_INTEGER, &isSigned);
+        if (width) {
+            if (const uint8_t* at = RTIP_TakeInPlace(f, info, 2 * width)) {
+                point->x = CgmVdcValue{};
+                point->x.integer = RTIP_IntegerAt(at, width, true);
+                point->y = CgmVdcValue{};
+                point->y.integer = RTIP_IntegerAt(at + width, width, true);
+                return 0;
+            }
+        }
+    }
+    return RTIP_ReadBinaryPointChecked(info, point);
+}
 // Reads all the integer points of an element's last partition at once, straight from the input
 // buffer into element data, when they lie whole in it; *points stays null (nothing read) when
 // they do not, and the caller reads point by point. 0, or 1 on an error.
@@ -115,7 +255,25 @@ int RTIP_ReadBinaryBytes(CgmElementInfo* info, uint8_t* out);
 // The number of parameter bytes left over all partitions, without moving.
 int RTIP_MeasureParameters(CgmElementInfo* info, uint64_t* total);
 // Passes over every parameter byte left, in all partitions; total gets their number.
-int RTIP_SkipParameters(CgmElementInfo* info, uint64_t* total);
+int RTIP_SkipParametersChecked(CgmElementInfo* info, uint64_t* total);
+// Every decoder ends here: the usual element has no further partition and its rest (often only
+// the pad byte) lies in the input buffer.
+inline int RTIP_SkipParameters(CgmElementInfo* info, uint64_t* total)
+{
+    CgmParseFile* f = RTIP_CurrentFile();
+    if (f && !info->more) {
+        const size_t left = info->bytesLeft > 0 ? static_cast<size_t>(info->bytesLeft) : 0;
+        const size_t passed = left + (info->odd ? 1 : 0);
+        if (RTIP_Available(f) >= passed) {
+            f->position += passed;
+            if (left) info->bytesLeft = 0;
+            info->odd = 0;
+            if (total) *total = left;
+            return 0;
+        }
+    }
+    return RTIP_SkipParametersChecked(info, total);
+}
 // One structured data record (a member and what it nests) in either encoding: text null reads
 // binary through info, else clear text from the window.
 int RTIP_ReadSdr(CgmElementInfo* info, const char* text, int32_t* position, int32_t available,

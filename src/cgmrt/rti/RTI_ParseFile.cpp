@@ -133,7 +133,9 @@ int RTIP_DispatchElement(int32_t element, int32_t length, int32_t more, void* us
 {
     CgmParseFile* f = RTIP_CurrentFile();
     if (RTIP_Exhausted(f) && element != CGM_ELEM_ENDMF) return _RTI_Fail(RTI_ERR_END_OF_DATA);
-    const RtipDecoder decoder = element >= 0 && element < CGM_ELEMENT_COUNT ? RTIP_GetDecoders()[element] : nullptr;
+    // The table the reader took at its start; asked again only when it did not start.
+    const RtipDecoder* decoders = RTIP_State.decoders ? RTIP_State.decoders : RTIP_GetDecoders();
+    const RtipDecoder decoder = element >= 0 && element < CGM_ELEMENT_COUNT ? decoders[element] : nullptr;
     if (!decoder) return _RTI_SkipElement(length, more);
     CgmElementInfo info{element, more, length & 1, length, userData};
     return decoder(&info);
