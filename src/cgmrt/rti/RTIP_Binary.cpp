@@ -269,14 +269,17 @@ int RTIP_ReadBinaryPointsInPlace(CgmElementInfo* info, CgmPoint** points, int32_
     bool isSigned = true;
     if (_RTIP_TypeWidth(CGM_DT_VDC_INTEGER, &width, &isSigned)) return 0;
     const size_t bytes = static_cast<size_t>(info->bytesLeft);
-    if (bytes % (2 * width) != 0) return 0;
+    // A point of the usual widths is 4 or 8 bytes: a mask and a shift instead of a division.
+    const size_t pointBytes = 2 * width;
+    const bool powerOfTwo = (pointBytes & (pointBytes - 1)) == 0;
+    const size_t n = powerOfTwo ? bytes >> (width == 1 ? 1 : width == 2 ? 2 : 3) : bytes / pointBytes;
+    if (n * pointBytes != bytes) return 0;
     // A partition is at most 32,767 bytes, well within the input buffer: refill only when the
     // file still holds all of them, so that a short file fails as the value-by-value reading does.
     if (RTIP_Available(f) < bytes) {
         if (!f->streaming || f->unread < bytes - RTIP_Available(f) || bytes > f->capacity) return 0;
         if (RTIP_EnsureBytes(bytes, nullptr)) return 1;
     }
-    const size_t n = bytes / (2 * width);
     CgmPoint* out = static_cast<CgmPoint*>(RTIP_DataReserve(n * sizeof(CgmPoint)));
     if (!out) return 1;
     const uint8_t* b = f->buffer + f->position;

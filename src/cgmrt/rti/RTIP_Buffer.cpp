@@ -53,6 +53,11 @@ void RTIP_Free(void* pointer)
         std::free(pointer);
 }
 
+void RTIP_DataDropBlocks()
+{
+    RTIP_State.dataExtra.resize(RTIP_State.extraFloor);
+}
+
 void* RTIP_DataReserveBlock(size_t size)
 {
     // Reservations are multiples of 8 so that every record placed there is aligned.

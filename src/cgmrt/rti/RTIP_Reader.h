@@ -72,10 +72,11 @@ void RTIP_ReleaseStateBuffers();
 // Element data: empties the blocks of the previous element (down to the floors, which hold the
 // element of an outer parse whose callback started this one). Inline: every element asks, and
 // almost always no further block is there to give back.
+void RTIP_DataDropBlocks();
 inline void RTIP_DataReset()
 {
     RTIP_State.dataUsed = RTIP_State.dataFloor;
-    if (RTIP_State.dataExtra.size() != RTIP_State.extraFloor) RTIP_State.dataExtra.resize(RTIP_State.extraFloor);
+    if (RTIP_State.dataExtra.size() != RTIP_State.extraFloor) RTIP_DataDropBlocks();
 }
 // Element data: reserves size bytes (a multiple of 8), or null with 2017 when it cannot be held.
 void* RTIP_DataReserveBlock(size_t size);

@@ -129,7 +129,8 @@ static int _RTI_SkipElement(int32_t length, int32_t more)
     return RTIP_SkipParameters(&info, nullptr);
 }
 
-int RTIP_DispatchElement(int32_t element, int32_t length, int32_t more, void* userData)
+// The dispatch, inline in the element loop.
+static inline int _RTI_Dispatch(int32_t element, int32_t length, int32_t more, void* userData)
 {
     CgmParseFile* f = RTIP_CurrentFile();
     if (RTIP_Exhausted(f) && element != CGM_ELEM_ENDMF) return _RTI_Fail(RTI_ERR_END_OF_DATA);
@@ -139,6 +140,11 @@ int RTIP_DispatchElement(int32_t element, int32_t length, int32_t more, void* us
     if (!decoder) return _RTI_SkipElement(length, more);
     CgmElementInfo info{element, more, length & 1, length, userData};
     return decoder(&info);
+}
+
+int RTIP_DispatchElement(int32_t element, int32_t length, int32_t more, void* userData)
+{
+    return _RTI_Dispatch(element, length, more, userData);
 }
 
 // Reads the next element header. Binary: element, first partition's length and more flag;
@@ -250,7 +256,7 @@ static int _RTI_ElementLoop(CgmParseFile* f, int32_t skipUnregistered, void* use
             ++RTIP_State.skipped[known ? element : CGM_ELEMENT_COUNT];
             result = _RTI_SkipElement(length, more);
         } else
-            result = RTIP_DispatchElement(element, length, more, userData);
+            result = _RTI_Dispatch(element, length, more, userData);
         // A pause is no failure: the parse goes on from here later.
         if (result) return RTI_GetError() == RTI_ERR_PAUSED ? 1 : _RTI_FailAt(f, element, start);
         if (element == CGM_ELEM_ENDMF) return 0;
