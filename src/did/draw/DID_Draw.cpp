@@ -272,10 +272,16 @@ int DID_DrawSelectionMarks(DidDevice* device, const ColorEntry* colour, const fl
 
 // ---- arcs ----
 
+// Start and end vectors this close make a whole turn.
+static bool _DID_IsFullTurn(DidPair startVector, DidPair endVector)
+{
+    return std::fabs(startVector.x - endVector.x) < 1e-5f && std::fabs(startVector.y - endVector.y) < 1e-5f;
+}
+
 void DID_ArcAngles(DidPair startVector, DidPair endVector, float rotation, float firstRadius, float secondRadius,
                    float* startAngleOut, float* endAngleOut)
 {
-    if (std::fabs(startVector.x - endVector.x) < 1e-5f && std::fabs(startVector.y - endVector.y) < 1e-5f) {
+    if (_DID_IsFullTurn(startVector, endVector)) {
         if (startAngleOut) *startAngleOut = 0.0f;
         if (endAngleOut) *endAngleOut = static_cast<float>(_DID_TwoPi);
         return;
@@ -398,10 +404,38 @@ int DID_ArcToPoints(DidPair centre, float firstRadius, float secondRadius, const
     return count;
 }
 
+// The box of the samples of a whole unturned ellipse, without walking them. Sampled without a
+// tolerance, a whole turn takes every 15th degree from 0, so its samples include the four at 0,
+// 90, 180 and 270 degrees, which lie on the axes exactly (their cosines and sines are 0 and +-1 in
+// the table, the frame of an unturned ellipse has no cross terms). Every other sample lies inside
+// in exact arithmetic, and rounding to float keeps that order, so this box is the walk's to the bit.
+// False when the arc is not such an ellipse or a value has none, for the walk to decide.
+static bool _DID_UnturnedEllipseBox(DidPair centre, float firstRadius, float secondRadius,
+                                    const DidPair* startVector, const DidPair* endVector, float rotation,
+                                    float tolerance, DidRect* box)
+{
+    const DidPair sv = startVector && endVector ? *startVector : DidPair{1.0f, 0.0f};
+    const DidPair ev = startVector && endVector ? *endVector : DidPair{1.0f, 0.0f};
+    if (!_DID_IsFullTurn(sv, ev) || rotation != 0.0f || tolerance > 0.0f) return false;
+    if (!(firstRadius >= 0.0f && secondRadius >= 0.0f) || !std::isfinite(firstRadius) ||
+        !std::isfinite(secondRadius) || !std::isfinite(centre.x) || !std::isfinite(centre.y))
+        return false;
+    const double cx = centre.x, cy = centre.y, rx = firstRadius, ry = secondRadius;
+    *box = DidRect{static_cast<float>(cx - rx), static_cast<float>(cy - ry), static_cast<float>(cx + rx),
+                   static_cast<float>(cy + ry)};
+    return true;
+}
+
 int DID_ArcOutlineExtent(DidPair centre, float firstRadius, float secondRadius, const DidPair* startVector,
                          const DidPair* endVector, float rotation, int pieFlag, float tolerance, DidRect* extentOut)
 {
     DidRect box{};
+    // A pie's centre lies inside a whole ellipse of no negative radius: it adds nothing there.
+    if (_DID_UnturnedEllipseBox(centre, firstRadius, secondRadius, startVector, endVector, rotation, tolerance,
+                                &box)) {
+        if (extentOut) *extentOut = box;
+        return DID_OK;
+    }
     bool started = false;
     auto take = [&](DidPair p) {
         if (!started) {

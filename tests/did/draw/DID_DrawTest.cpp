@@ -424,6 +424,11 @@ TEST(DidArcOutline, ExtentIsTheBoxOfTheFlattenedPoints)
         DidPair start, end;
     } cases[] = {
         {{3, -2}, 7, 7, 0, 0, {1, 0}, {1, 0}},              // full circle
+        {{0.1f, -7.3f}, 0.3f, 1234.567f, 0, 0, {0.2f, 0}, {0.2f, 0}},  // full unturned ellipse
+        {{16777217.0f, 1e-7f}, 3.3f, 0.7f, -0.0f, 0, {5, 5}, {5, 5}},  // far from the origin
+        {{-2.5f, 9.75f}, 0, 0, 0, 0, {1, 0}, {1, 0}},       // a circle of no size
+        {{1, 1}, 1e30f, 3e29f, 0, 0, {1, 0}, {1, 0}},       // huge radii
+        {{3, -2}, 7, 7, 0.25f, 0, {1, 0}, {1, 0}},          // a whole turned circle
         {{100, 50}, 40, 15, 0.6f, 0, {1, 2}, {-3, -1}},     // turned ellipse arc
         {{0, 0}, 1000, 300, 2.0f, 90000, {0, 1}, {1, 0}},    // a step taken from the tolerance
         {{5, 5}, 2, 2, 0, 0, {NAN, 0}, {0, 1}},              // a vector of no value: the two ends
