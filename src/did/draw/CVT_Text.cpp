@@ -131,7 +131,8 @@ int CVT_TextAttr2TextGeometry(TextAttributes* bundle, const TextData* record, Fo
     } else if ((row = FNT_FindByIdentifier(nullptr, bundle->fontName))) {
         if (!_CVT_SetFontName(bundle, row->displayName)) return CVT_FAILED;
     } else {
-        row = FNT_FindByIdentifier(nullptr, "SWISS");
+        static const FontTableRow* const swiss = FNT_FindByIdentifier(nullptr, "SWISS");
+        row = swiss;
         alternate = "SWISS";
     }
     // A bundle without a font name shares the entry of the row's display name: a registry entry

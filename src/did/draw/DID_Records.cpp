@@ -420,6 +420,13 @@ int DID_FreePolymarker(PolymarkerData* record, int freeRecord)
     return DID_OK;
 }
 
+// How far a marker other than the dot reaches from its point.
+static float _DID_MarkerReach(const MarkerAttributes& marker, float sizeFactor)
+{
+    const float h = marker.markerSize / 2.0f;
+    return marker.sizeMode == 1 ? h * sizeFactor * 0.01f : h;
+}
+
 // The extent box of one marker.
 static DidRect _DID_MarkerBox(const DidPoint& p, const MarkerAttributes& marker, float sizeFactor)
 {
@@ -431,8 +438,7 @@ static DidRect _DID_MarkerBox(const DidPoint& p, const MarkerAttributes& marker,
         }
         return DidRect{p.x - 0.0001f, p.y - 0.0001f, p.x + 0.0001f, p.y + 0.0001f};
     }
-    const float h = marker.markerSize / 2.0f;
-    const float reach = marker.sizeMode == 1 ? h * sizeFactor * 0.01f : h;
+    const float reach = _DID_MarkerReach(marker, sizeFactor);
     return DidRect{p.x - reach, p.y - reach, p.x + reach, p.y + reach};
 }
 
@@ -441,6 +447,15 @@ int DID_PolymarkerExtent(PolymarkerData* record, float sizeFactor)
     if (!record) return DID_FAIL;
     if (record->count < 1 || !record->points) {
         record->extent = DidRect{};
+        return DID_OK;
+    }
+    const float reach = _DID_MarkerReach(record->marker, sizeFactor);
+    if (record->marker.markerType != 1 && std::isfinite(reach)) {
+        // Every marker but the dot reaches as far from its point: the box of the points, widened.
+        // Rounding keeps the order of the coordinates, so this is the union of the markers' boxes.
+        DidPair minimum{}, maximum{};
+        DID_PointsBoundingBox(record->count, record->points, &minimum, &maximum);
+        record->extent = DidRect{minimum.x - reach, minimum.y - reach, maximum.x + reach, maximum.y + reach};
         return DID_OK;
     }
     DidRect box = _DID_MarkerBox(record->points[0], record->marker, sizeFactor);

@@ -1,6 +1,8 @@
 // The table of the known fonts and the look-ups by identifier and display name.
 #include "did/draw/FNT_Font.h"
 
+#include <string>
+
 const FontTableRow FNT_FontTable[] = {
     {"font17", "CENTURY", "Century", 17},
     {"font18", "CENTURY_BOLD", "Century Bold", 18},
@@ -42,16 +44,36 @@ bool FNT_SameIgnoringCase(const char* a, const char* b) {
 
 static char _FNT_Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-static const FontTableRow* _FNT_FindRow(const FontTableRow* table, const char* text, bool byIdentifier) {
-    if (!text) return nullptr;
-    if (!table) table = FNT_FontTable;
-    // Every text of a drawing is looked up here: rows of another first letter are passed at once.
+static const FontTableRow* _FNT_WalkRows(const FontTableRow* table, const char* text, bool byIdentifier) {
+    // Rows of another first letter are passed at once.
     const char first = _FNT_Lower(*text);
     for (const FontTableRow* row = table; row->identifier; ++row) {
         const char* name = byIdentifier ? row->identifier : row->displayName;
         if (name && _FNT_Lower(*name) == first && FNT_SameIgnoringCase(name, text)) return row;
     }
     return nullptr;
+}
+
+static const FontTableRow* _FNT_FindRow(const FontTableRow* table, const char* text, bool byIdentifier) {
+    if (!text) return nullptr;
+    if (!table) table = FNT_FontTable;
+    if (table != FNT_FontTable) return _FNT_WalkRows(table, text, byIdentifier);
+    // Every text of a drawing is looked up in the known fonts, mostly by the name the one before
+    // had: the last answer of each kind of lookup is kept with the exact text it was asked for (the
+    // table itself never changes).
+    struct LastLookup {
+        std::string text;
+        const FontTableRow* row = nullptr;
+        bool made = false;
+    };
+    thread_local LastLookup last[2];
+    LastLookup& kept = last[byIdentifier ? 1 : 0];
+    if (kept.made && kept.text == text) return kept.row;
+    const FontTableRow* row = _FNT_WalkRows(table, text, byIdentifier);
+    kept.made = true;
+    kept.text = text;
+    kept.row = row;
+    return row;
 }
 
 const FontTableRow* FNT_FindByIdentifier(const FontTableRow* table, const char* text) {

@@ -2,8 +2,10 @@
 // and callout anchors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_Records.h"
@@ -134,6 +136,41 @@ TEST(DidRecords, ScaledMarkersUseTheSizeFactor)
     m.marker.sizeMode = 0;
     ASSERT_EQ(DID_PolymarkerExtent(&m, 100.0f), 1);
     EXPECT_FLOAT_EQ(m.extent.x2, 12);
+}
+
+// The extent of markers other than the dot is the union of every marker's own box, to the bit:
+// also where rounding swallows the reach and where a point has no value.
+TEST(DidRecords, MarkerExtentIsTheUnionOfTheMarkersBoxes)
+{
+    const float far = 16777216.0f;
+    const std::vector<std::vector<DidPoint>> lists = {
+        {P(3, -1), P(-7.25f, 4), P(0.1f, 0.2f)},
+        {P(far, -far), P(far + 2, 1e-30f), P(-far, far - 2)},  // the reach lost to rounding
+        {P(NAN, 1), P(2, NAN), P(-3, 4)},                       // points of no value
+        {P(-0.0f, 0.0f), P(0.0f, -0.0f)},
+    };
+    for (const auto& points : lists) {
+        for (const float size : {0.0f, 0.3f, 5.0f}) {
+            PolymarkerData m{};
+            m.count = int32_t(points.size());
+            m.points = const_cast<DidPoint*>(points.data());
+            m.marker.markerType = 3;
+            m.marker.markerSize = size;
+            ASSERT_EQ(DID_PolymarkerExtent(&m, 1.0f), 1);
+            const float reach = size / 2.0f;
+            DidRect box{};
+            for (size_t i = 0; i < points.size(); ++i) {
+                const DidRect b{points[i].x - reach, points[i].y - reach, points[i].x + reach, points[i].y + reach};
+                if (i == 0) {
+                    box = b;
+                    continue;
+                }
+                box = DidRect{std::min(box.x1, b.x1), std::min(box.y1, b.y1), std::max(box.x2, b.x2),
+                              std::max(box.y2, b.y2)};
+            }
+            EXPECT_EQ(std::memcmp(&m.extent, &box, sizeof box), 0) << points[0].x << " size " << size;
+        }
+    }
 }
 
 TEST(DidRecords, PolylineExtentIsWidenedByHalfTheLine)
