@@ -246,13 +246,6 @@ int RTIP_ReadBinaryColour(CgmElementInfo* info, int32_t direct, int32_t* index, 
            RTIP_ReadBinaryInteger(info, CGM_DT_COLOUR, blue);
 }
 
-int RTIP_ReadBinaryVdc(CgmElementInfo* info, int32_t vdcIsReal, CgmVdcValue* value)
-{
-    *value = CgmVdcValue{};
-    if (vdcIsReal) return RTIP_ReadBinaryReal(info, CGM_REAL_CURRENT_VDC, &value->real);
-    return RTIP_ReadBinaryInteger(info, CGM_DT_VDC_INTEGER, &value->integer);
-}
-
 int RTIP_ReadBinaryPointChecked(CgmElementInfo* info, CgmPoint* point)
 {
     const int32_t isReal = RTIP_CurrentFile()->state.vdcType == CGM_VDC_REAL;

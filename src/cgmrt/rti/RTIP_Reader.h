@@ -250,7 +250,12 @@ inline int RTIP_ReadBinaryPoint(CgmElementInfo* info, CgmPoint* point)
 // buffer into element data, when they lie whole in it; *points stays null (nothing read) when
 // they do not, and the caller reads point by point. 0, or 1 on an error.
 int RTIP_ReadBinaryPointsInPlace(CgmElementInfo* info, CgmPoint** points, int32_t* count);
-int RTIP_ReadBinaryVdc(CgmElementInfo* info, int32_t vdcIsReal, CgmVdcValue* value);
+inline int RTIP_ReadBinaryVdc(CgmElementInfo* info, int32_t vdcIsReal, CgmVdcValue* value)
+{
+    *value = CgmVdcValue{};
+    if (vdcIsReal) return RTIP_ReadBinaryReal(info, CGM_REAL_CURRENT_VDC, &value->real);
+    return RTIP_ReadBinaryInteger(info, CGM_DT_VDC_INTEGER, &value->integer);
+}
 // All parameter bytes left over all partitions into out (which holds the measured total).
 int RTIP_ReadBinaryBytes(CgmElementInfo* info, uint8_t* out);
 // The number of parameter bytes left over all partitions, without moving.
