@@ -76,6 +76,16 @@ static void _POOL_MarkFree(PoolBlockHeader* header, PoolChunk* owner, bool free)
     header->owner = reinterpret_cast<PoolChunk*>(reinterpret_cast<uintptr_t>(owner) | (free ? _POOL_FreeMark : 0));
 }
 
+// Hands out the chunk's first block never handed out: its header and body become usable (the
+// red zone behind it stays poisoned in sanitized builds). The caller knows one is left.
+static PoolBlockHeader* _POOL_Carve(PoolChunk* chunk, const BlockPool* pool)
+{
+    PoolBlockHeader* header = _POOL_Header(chunk, pool, chunk->nextUnused++);
+    _POOL_UNPOISON(header, sizeof(PoolBlockHeader) + _POOL_Body(pool));
+    *_POOL_Links(header) = _POOL_FreeLinks{nullptr, nullptr};
+    return header;
+}
+
 int POOL_Create(BlockPool** pool, uint32_t blocksPerChunk, uint32_t blockSize)
 {
     if (!pool)
@@ -92,13 +102,14 @@ int POOL_Create(BlockPool** pool, uint32_t blocksPerChunk, uint32_t blockSize)
     made->oldestChunk = nullptr;
     made->newestChunk = nullptr;
     made->chunkCount = 0;
+    made->freeBlocks = 0;
     *pool = made;
     return 0;
 }
 
 PoolChunk* POOL_FindChunk(BlockPool* pool)
 {
-    if (!pool)
+    if (!pool || pool->freeBlocks == 0)
         return nullptr;
     for (PoolChunk* chunk = pool->newestChunk; chunk; chunk = chunk->older)
         if (chunk->freeCount != 0)
@@ -121,21 +132,14 @@ PoolChunk* POOL_AddChunk(BlockPool* pool)
         std::free(chunk);
         return nullptr;
     }
-    // Every block on the free list in address order, the lowest first.
-    PoolBlockHeader* previous = nullptr;
-    for (uint32_t i = 0; i < pool->blocksPerChunk; ++i) {
-        PoolBlockHeader* header = _POOL_Header(chunk, pool, i);
-        _POOL_MarkFree(header, chunk, true);
-        *_POOL_Links(header) = _POOL_FreeLinks{nullptr, previous};
-        if (previous)
-            _POOL_Links(previous)->next = header;
-        _POOL_POISON(reinterpret_cast<unsigned char*>(header) + sizeof(PoolBlockHeader) + _POOL_Body(pool),
-                     _POOL_RedZone);
-        previous = header;
-    }
-    chunk->freeHead = _POOL_Header(chunk, pool, 0);
-    chunk->freeTail = previous;
+    // Every block is free; none is on the list yet (see PoolChunk). Each block's header is
+    // written when the block is first handed out.
+    chunk->freeHead = nullptr;
+    chunk->freeTail = nullptr;
     chunk->freeCount = pool->blocksPerChunk;
+    chunk->nextUnused = 0;
+    pool->freeBlocks += pool->blocksPerChunk;
+    _POOL_POISON(chunk->dataArea, _POOL_AreaSize(pool));
     chunk->newer = nullptr;
     chunk->older = pool->newestChunk;
     if (pool->newestChunk)
@@ -160,14 +164,19 @@ int POOL_Alloc(BlockPool* pool, void** block)
     if (!chunk)
         return 1;
     PoolBlockHeader* header = chunk->freeHead;
-    chunk->freeHead = _POOL_Links(header)->next;
-    if (chunk->freeHead)
-        _POOL_Links(chunk->freeHead)->previous = nullptr;
-    else
-        chunk->freeTail = nullptr;
-    *_POOL_Links(header) = _POOL_FreeLinks{nullptr, nullptr};
+    if (header) {
+        chunk->freeHead = _POOL_Links(header)->next;
+        if (chunk->freeHead)
+            _POOL_Links(chunk->freeHead)->previous = nullptr;
+        else
+            chunk->freeTail = nullptr;
+        *_POOL_Links(header) = _POOL_FreeLinks{nullptr, nullptr};
+    } else {
+        header = _POOL_Carve(chunk, pool);
+    }
     _POOL_MarkFree(header, chunk, false);
     --chunk->freeCount;
+    --pool->freeBlocks;
     *block = header + 1;
     return 0;
 }
@@ -181,16 +190,20 @@ int POOL_AllocZero(BlockPool* pool, void** block)
 }
 
 #ifndef NDEBUG
-// Debug builds check that the block lies in one of the pool's own chunks before its header is
-// read, so a block given back after its chunk was freed (or a foreign pointer) is caught.
+// Debug builds check that the block lies in one of the pool's own chunks, among the blocks it
+// handed out, before its header is read, so a block given back after its chunk was freed (or a
+// foreign pointer) is caught.
 static bool _POOL_OwnsAddress(const BlockPool* pool, const void* block)
 {
     const size_t stride = _POOL_Stride(pool);
     const size_t lead = _POOL_FirstHeader + sizeof(PoolBlockHeader);
     const unsigned char* address = static_cast<const unsigned char*>(block);
     for (const PoolChunk* chunk = pool->newestChunk; chunk; chunk = chunk->older)
-        if (address >= chunk->dataArea + lead && address < chunk->dataArea + lead + stride * pool->blocksPerChunk)
-            return (address - chunk->dataArea - lead) % stride == 0;
+        if (address >= chunk->dataArea + lead && address < chunk->dataArea + lead + stride * pool->blocksPerChunk) {
+            const size_t offset = static_cast<size_t>(address - chunk->dataArea) - lead;
+            // A block never handed out has no header yet.
+            return offset % stride == 0 && offset / stride < chunk->nextUnused;
+        }
     return false;
 }
 #endif
@@ -215,6 +228,7 @@ int POOL_Free(BlockPool* pool, void* block)
         chunk->freeTail = header;
     chunk->freeHead = header;
     ++chunk->freeCount;
+    ++pool->freeBlocks;
     if (chunk->freeCount == pool->blocksPerChunk)
         POOL_ReleaseChunk(pool, chunk, 0);
     return 0;
@@ -235,6 +249,7 @@ int POOL_ReleaseChunk(BlockPool* pool, PoolChunk* chunk, int force)
     else
         pool->oldestChunk = chunk->newer;
     --pool->chunkCount;
+    pool->freeBlocks -= chunk->freeCount;
     _POOL_UNPOISON(chunk->dataArea, _POOL_AreaSize(pool));
     std::free(chunk->dataArea);
     std::free(chunk);

@@ -15,12 +15,18 @@ struct PoolBlockHeader {
     PoolChunk* owner;               // the chunk whose data area holds the block; never changes
 };
 
-// One chunk: one allocation of blocksPerChunk blocks.
+// One chunk: one allocation of blocksPerChunk blocks. The blocks never handed out yet are not
+// threaded onto the free list when the chunk is made: they follow it implicitly, in address
+// order from nextUnused, so that making a chunk does not walk (and pull into the cache) every
+// block of it before the first one is used. The order blocks are handed out in is the same as
+// with every block on the list: those given back first (the last one given back first), then
+// the untouched ones, the lowest address first.
 struct PoolChunk {
     unsigned char* dataArea;        // the blocks, each a header followed by the block's bytes
-    PoolBlockHeader* freeHead;      // first free block (the one handed out next)
-    PoolBlockHeader* freeTail;      // last free block
-    uint32_t freeCount;             // free blocks of this chunk
+    PoolBlockHeader* freeHead;      // first block given back (the one handed out next), or null
+    PoolBlockHeader* freeTail;      // last block given back, or null
+    uint32_t freeCount;             // free blocks of this chunk: given back plus never handed out
+    uint32_t nextUnused;            // index of the first block never handed out
     PoolChunk* newer;               // the next newer chunk
     PoolChunk* older;               // the next older chunk
 };
@@ -32,6 +38,10 @@ struct BlockPool {
     PoolChunk* oldestChunk;         // the oldest end of the chunk list
     PoolChunk* newestChunk;         // the newest end of the chunk list
     int32_t chunkCount;             // chunks held
+    // Free blocks of all chunks together: when none is free a request makes its chunk at once
+    // instead of walking every full chunk first (a block taken and given back over and over
+    // while every chunk is full would otherwise walk them all each time).
+    uint64_t freeBlocks;
 };
 
 int POOL_Create(BlockPool** pool, uint32_t blocksPerChunk, uint32_t blockSize);  // a pool without chunks; *pool null on failure

@@ -32,10 +32,8 @@ RefChunk* REF_NewChunk(RefHandlePool* pool)
     chunk->next = nullptr;
     chunk->previous = nullptr;
     chunk->nextUnused = 0;
-    for (uint32_t i = 0; i < pool->handlesPerChunk; ++i) {
-        chunk->handles[i].chunk = chunk;
-        chunk->handles[i].state = 0;
-    }
+    // The zeroed array is every handle's "never handed out" state; a handle learns its chunk
+    // when it is handed out, so the array is not walked here.
     chunk->freeCount = pool->handlesPerChunk;
 #ifndef NDEBUG
     _REF_LiveArrays[chunk->handles] = chunk->handles + pool->handlesPerChunk;

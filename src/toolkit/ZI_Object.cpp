@@ -85,13 +85,26 @@ ZI_Sheet* _ZI_SheetOfObject(const ZI_Object* object)
     return _ZI_TypeOf(parent) == ZI_TYPE_SHEET ? static_cast<ZI_Sheet*>(const_cast<void*>(parent)) : nullptr;
 }
 
+// The least and the greatest of four values, each compared with the one kept so far in the
+// order given (the first of equal values wins, as a walk over the four would pick it), written
+// out so that the union of every inserted object's extent stays a few register compares.
+static float _ZI_Least(float a, float b, float c, float d)
+{
+    return std::min(std::min(std::min(a, b), c), d);
+}
+
+static float _ZI_Greatest(float a, float b, float c, float d)
+{
+    return std::max(std::max(std::max(a, b), c), d);
+}
+
 DidRect _ZI_UnionExtent(const DidRect& a, const DidRect& b)
 {
     DidRect r;
-    r.x1 = std::min({a.x1, a.x2, b.x1, b.x2});
-    r.y1 = std::min({a.y1, a.y2, b.y1, b.y2});
-    r.x2 = std::max({a.x1, a.x2, b.x1, b.x2});
-    r.y2 = std::max({a.y1, a.y2, b.y1, b.y2});
+    r.x1 = _ZI_Least(a.x1, a.x2, b.x1, b.x2);
+    r.y1 = _ZI_Least(a.y1, a.y2, b.y1, b.y2);
+    r.x2 = _ZI_Greatest(a.x1, a.x2, b.x1, b.x2);
+    r.y2 = _ZI_Greatest(a.y1, a.y2, b.y1, b.y2);
     return r;
 }
 
@@ -279,7 +292,7 @@ int ZI_FreeObjectData(ZI_Object* object)
 
 // ---- records, handles and freeing ----
 
-int ZI_NewObjectRecord(ZI_Object** object, RefHandlePool* table, BlockPool* pool, int32_t type)
+int ZI_TakeObjectRecord(ZI_Object** object, BlockPool* pool, int32_t type)
 {
     if (!object) return ZI_FAIL;
     *object = nullptr;
@@ -288,17 +301,26 @@ int ZI_NewObjectRecord(ZI_Object** object, RefHandlePool* table, BlockPool* pool
     if (state && pool == state->objectPool && type >= 0 && type < 16 && state->kindPools[type])
         pool = state->kindPools[type];
     void* block = nullptr;
-    if (!table || !pool || pool->blockSize < ZI_ObjectRecordSize(type) || POOL_AllocZero(pool, &block) != 0 ||
-        !block)
+    if (!pool || pool->blockSize < ZI_ObjectRecordSize(type) || POOL_AllocZero(pool, &block) != 0 || !block)
         return ZI_FAIL;
     // The zeroed block is the record: constructing a whole ZI_Object would write past a kind's bytes.
     ZI_Object* record = static_cast<ZI_Object*>(block);
-    if (REF_NewHandle(table, ZI_ObjectReleased, reinterpret_cast<uintptr_t>(record), 0, &record->handle) != 0) {
-        POOL_Free(pool, block);
-        return ZI_FAIL;
-    }
     record->type = type;
     record->pool = pool;
+    *object = record;
+    return ZI_OK;
+}
+
+int ZI_NewObjectRecord(ZI_Object** object, RefHandlePool* table, BlockPool* pool, int32_t type)
+{
+    if (!object) return ZI_FAIL;
+    *object = nullptr;
+    ZI_Object* record = nullptr;
+    if (!table || ZI_TakeObjectRecord(&record, pool, type) != ZI_OK) return ZI_FAIL;
+    if (REF_NewHandle(table, ZI_ObjectReleased, reinterpret_cast<uintptr_t>(record), 0, &record->handle) != 0) {
+        POOL_Free(record->pool, record);
+        return ZI_FAIL;
+    }
     *object = record;
     return ZI_OK;
 }
@@ -505,6 +527,40 @@ int ZI_CreateObject(ZI_Object** object, int registerColors, RefHandlePool* table
         return ZI_FAIL;
     }
     *object = made;
+    return ZI_OK;
+}
+
+int ZI_PlaceObject(ZI_Object* object, RefHandlePool* table, void* container, ZI_Object* after,
+                   ZI_Object* hotspotAfter, int registerColors, int updateExtent)
+{
+    ZI_SetError(ZI_ERR_NONE);
+    if (!object) {
+        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
+        return ZI_FAIL;
+    }
+    const int32_t containerType = _ZI_TypeOf(container);
+    int32_t error = ZI_ERR_NONE;
+    if (!ZI_IsPrimitiveType(object->type) || object->handle ||
+        (containerType != ZI_TYPE_SHEET && containerType != ZI_TYPE_HOTSPOT))
+        error = ZI_ERR_WRONG_KIND;
+    else if (!table ||
+             REF_NewHandle(table, ZI_ObjectReleased, reinterpret_cast<uintptr_t>(object), 0, &object->handle) != 0)
+        error = ZI_ERR_NO_MEMORY;
+    if (error == ZI_ERR_NONE) {
+        ZI_Sheet* sheet = containerType == ZI_TYPE_SHEET ? static_cast<ZI_Sheet*>(container)
+                                                         : _ZI_SheetOfObject(static_cast<ZI_Object*>(container));
+        _ZI_ComputeRecordExtent(sheet, object);
+        if (ZI_InsertObject(container, object, after, hotspotAfter, registerColors, updateExtent) != ZI_OK) {
+            const int32_t code = ZI_GetError();
+            error = code ? code : ZI_ERR_NO_MEMORY;
+        }
+    }
+    if (error != ZI_ERR_NONE) {
+        // The record was handed over: it goes with its type data, as a failed creation's does.
+        ZI_FreeObject(object);
+        ZI_SetError(error);
+        return ZI_FAIL;
+    }
     return ZI_OK;
 }
 

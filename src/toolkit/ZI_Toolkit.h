@@ -38,6 +38,15 @@ int ZI_CreateObject(ZI_Object** object, int registerColors, RefHandlePool* table
                     int32_t type, ZI_Object* after, ZI_Object* hotspotAfter, void* data, int copyData,
                     int updateExtent);
 int ZI_NewObjectRecord(ZI_Object** object, RefHandlePool* table, BlockPool* pool, int32_t type);  // zeroed, count 0
+// A zeroed record of the type from the pool (the toolkit's own pool gives the kind's), without a
+// handle yet: a builder fills the type data in place instead of copying a finished record in, and
+// then either places the object (ZI_PlaceObject) or drops it with ZI_FreeObject.
+int ZI_TakeObjectRecord(ZI_Object** object, BlockPool* pool, int32_t type);
+// Gives a primitive from ZI_TakeObjectRecord, its type data built, a handle from the table,
+// computes its extent and inserts it as ZI_InsertObject does. The object is taken over: when
+// anything fails it is freed with its type data.
+int ZI_PlaceObject(ZI_Object* object, RefHandlePool* table, void* container, ZI_Object* after,
+                   ZI_Object* hotspotAfter, int registerColors, int updateExtent);
 // Bytes of an object record of a type: the common fields and that kind's type data; the whole
 // record for a type that is neither a hotspot nor a primitive.
 size_t ZI_ObjectRecordSize(int32_t type);

@@ -61,7 +61,8 @@ struct ZLK_KernelState {
     std::vector<Colour> defaultColours;
 };
 
-ZLK_KernelState& _ZLK_State();
+extern constinit ZLK_KernelState _ZLK_KernelStateStorage;
+inline ZLK_KernelState& _ZLK_State() { return _ZLK_KernelStateStorage; }
 
 // The conversion parameters of the current element, from the sheet's descriptor.
 struct _ZLK_Conv {

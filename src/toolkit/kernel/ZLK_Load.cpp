@@ -12,11 +12,9 @@
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/kernel/ZLK_Internal.h"
 
-ZLK_KernelState& _ZLK_State()
-{
-    static ZLK_KernelState state;
-    return state;
-}
+// Constant-initialised, so no other source's static initialiser can see it unbuilt, and the
+// per-element look-ups need no guard.
+constinit ZLK_KernelState _ZLK_KernelStateStorage;
 
 PictureDescriptor* _ZLK_Target(const ZLK_LoadContext* context)
 {

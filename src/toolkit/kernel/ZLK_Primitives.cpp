@@ -160,25 +160,57 @@ int32_t _ZLK_GroupWord(const ZLK_LoadContext* context)
     return context->currentGroup ? context->currentGroup->word : 0;
 }
 
-int _ZLK_Insert(ZLK_LoadContext* context, void* container, int32_t type, void* record, ZI_Object** made)
-{
+// Where a new object goes in its container: at the end of the drawing order (and of the
+// sheet's hotspot list); the sheet's extent grows with it, a hotspot's is settled when the
+// hotspot is finished.
+struct _ZLK_Position {
     ZI_Object* after = nullptr;
     ZI_Object* hotspotAfter = nullptr;
     int updateExtent = 0;
+};
+
+static _ZLK_Position _ZLK_EndOf(void* container)
+{
+    _ZLK_Position at;
     if (*static_cast<int32_t*>(container) == ZI_TYPE_SHEET) {
         ZI_Sheet* sheet = static_cast<ZI_Sheet*>(container);
-        after = sheet->objects.last;
-        hotspotAfter = sheet->hotspots.last;
-        updateExtent = 1;
+        at.after = sheet->objects.last;
+        at.hotspotAfter = sheet->hotspots.last;
+        at.updateExtent = 1;
     } else {
-        after = static_cast<ZI_Object*>(container)->data.hotspot.members.last;
+        at.after = static_cast<ZI_Object*>(container)->data.hotspot.members.last;
     }
+    return at;
+}
+
+int _ZLK_Insert(ZLK_LoadContext* context, void* container, int32_t type, void* record, ZI_Object** made)
+{
+    const _ZLK_Position at = _ZLK_EndOf(container);
     ZI_Object* object = nullptr;
-    if (ZI_CreateObject(&object, 0, context->objectTable, context->objectPool, container, type, after, hotspotAfter,
-                        record, 0, updateExtent) != ZI_OK)
+    if (ZI_CreateObject(&object, 0, context->objectTable, context->objectPool, container, type, at.after,
+                        at.hotspotAfter, record, 0, at.updateExtent) != ZI_OK)
         return 0;
     context->lastObject = object;
     if (made) *made = object;
+    return 1;
+}
+
+// A zeroed record of the type for a primitive built in place, or null when memory runs out.
+static ZI_Object* _ZLK_NewRecord(ZLK_LoadContext* context, int32_t type)
+{
+    ZI_Object* object = nullptr;
+    if (ZI_TakeObjectRecord(&object, context->objectPool, type) != ZI_OK) return nullptr;
+    return object;
+}
+
+// Puts a primitive built in place at the end of its container; 1, or 0 (the object is gone).
+static int _ZLK_Place(ZLK_LoadContext* context, void* container, ZI_Object* object)
+{
+    const _ZLK_Position at = _ZLK_EndOf(container);
+    if (ZI_PlaceObject(object, context->objectTable, container, at.after, at.hotspotAfter, 0, at.updateExtent) !=
+        ZI_OK)
+        return 0;
+    context->lastObject = object;
     return 1;
 }
 
@@ -205,7 +237,9 @@ static int _ZLK_Skip(int answer) { return answer == CVT_DEGENERATE ? 1 : 0; }
 static int _ZLK_PointList(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, int32_t element, const void* params,
                           const _ZLK_Conv& c)
 {
-    PolylineData record{};
+    ZI_Object* object = _ZLK_NewRecord(cx, ZI_TYPE_POLYLINE);
+    if (!object) return 0;
+    PolylineData& record = object->data.polyline;
     const CgmPointList* list = static_cast<const CgmPointList*>(params);
     int answer = CVT_FAILED;
     bool closed = false;
@@ -243,12 +277,12 @@ static int _ZLK_PointList(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet,
         break;
     }
     if (answer != CVT_OK) {
-        DID_FreePolyline(&record, 0);
+        ZI_FreeObject(object);
         return _ZLK_Skip(answer);
     }
     ZLK_LineAttributesFromDescriptor(sheet, &record.line, closed ? 1 : 2);
     if (!ZLK_FillAttributesFromDescriptor(sheet, sheet->colorTable, sheet->patternTable, &record.fill)) {
-        DID_FreePolyline(&record, 0);
+        ZI_FreeObject(object);
         return 0;
     }
     if (!closed) {
@@ -256,13 +290,15 @@ static int _ZLK_PointList(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet,
         record.fill.edgeVisible = 1;
     }
     record.group = _ZLK_GroupWord(cx);
-    return _ZLK_Insert(cx, container, ZI_TYPE_POLYLINE, &record, nullptr);
+    return _ZLK_Place(cx, container, object);
 }
 
 static int _ZLK_Arc(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, int32_t element, const void* params,
                     const _ZLK_Conv& c)
 {
-    ArcData record{};
+    ZI_Object* object = _ZLK_NewRecord(cx, ZI_TYPE_ARC);
+    if (!object) return 0;
+    ArcData& record = object->data.arc;
     int answer = CVT_FAILED;
     bool closed = true;
     const int sm = c.scaleFlag ? ARC_SCALE_METRIC : 0;
@@ -305,15 +341,21 @@ static int _ZLK_Arc(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, int32
     default:
         break;
     }
-    if (answer != ARC_DONE) return _ZLK_Skip(answer);
+    if (answer != ARC_DONE) {
+        ZI_FreeObject(object);
+        return _ZLK_Skip(answer);
+    }
     ZLK_LineAttributesFromDescriptor(sheet, &record.line, closed ? 1 : 2);
-    if (!ZLK_FillAttributesFromDescriptor(sheet, sheet->colorTable, sheet->patternTable, &record.fill)) return 0;
+    if (!ZLK_FillAttributesFromDescriptor(sheet, sheet->colorTable, sheet->patternTable, &record.fill)) {
+        ZI_FreeObject(object);
+        return 0;
+    }
     if (!closed) {
         record.fill.interiorStyle = 5;
         record.fill.edgeVisible = 1;
     }
     record.group = _ZLK_GroupWord(cx);
-    return _ZLK_Insert(cx, container, ZI_TYPE_ARC, &record, nullptr);
+    return _ZLK_Place(cx, container, object);
 }
 
 static int _ZLK_Polymarker(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, int32_t element, const void* params,
@@ -362,14 +404,16 @@ static int _ZLK_MakeText(TextData* record, ZI_Sheet* sheet, int32_t element, con
 static int _ZLK_Text(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, int32_t element, const void* params,
                      const _ZLK_Conv& c)
 {
-    TextData record{};
+    ZI_Object* object = _ZLK_NewRecord(cx, ZI_TYPE_TEXT);
+    if (!object) return 0;
+    TextData& record = object->data.text;
     const int answer = _ZLK_MakeText(&record, sheet, element, params, c);
     if (answer != CVT_OK) {
-        DID_FreeText(&record, 0);
+        ZI_FreeObject(object);
         return _ZLK_Skip(answer);
     }
     record.group = _ZLK_GroupWord(cx);
-    return _ZLK_Insert(cx, container, ZI_TYPE_TEXT, &record, nullptr);
+    return _ZLK_Place(cx, container, object);
 }
 
 // The callout on top takes its first leader line and its first text; the rest is passed over.
