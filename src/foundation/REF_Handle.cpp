@@ -6,13 +6,14 @@
 
 #ifndef NDEBUG
 // Debug builds remember the handle arrays of live chunks, so that a handle given back after its
-// chunk was freed (a second REF_ReturnHandle) is recognised without touching freed memory.
-static std::map<const RefHandle*, const RefHandle*, std::greater<const RefHandle*>> _REF_LiveArrays;
+// chunk was freed (a second REF_ReturnHandle), or one its chunk never handed out, is recognised
+// without touching freed or unwritten memory.
+static std::map<const RefHandle*, const RefChunk*, std::greater<const RefHandle*>> _REF_LiveArrays;
 
 static bool _REF_IsLive(const RefHandle* handle)
 {
     auto found = _REF_LiveArrays.lower_bound(handle);  // the array starting at or below handle
-    return found != _REF_LiveArrays.end() && handle < found->second;
+    return found != _REF_LiveArrays.end() && handle < found->first + found->second->nextUnused;
 }
 #endif
 
@@ -23,7 +24,9 @@ RefChunk* REF_NewChunk(RefHandlePool* pool)
     RefChunk* chunk = static_cast<RefChunk*>(std::malloc(sizeof(RefChunk)));
     if (!chunk)
         return nullptr;
-    chunk->handles = static_cast<RefHandle*>(std::calloc(pool->handlesPerChunk, sizeof(RefHandle)));
+    // Left unwritten: a handle is written whole when it is handed out, and handles never handed
+    // out are never read (nextUnused tells them apart), so the array costs no pass when made.
+    chunk->handles = static_cast<RefHandle*>(std::malloc(size_t(pool->handlesPerChunk) * sizeof(RefHandle)));
     if (!chunk->handles) {
         std::free(chunk);
         return nullptr;
@@ -32,11 +35,9 @@ RefChunk* REF_NewChunk(RefHandlePool* pool)
     chunk->next = nullptr;
     chunk->previous = nullptr;
     chunk->nextUnused = 0;
-    // The zeroed array is every handle's "never handed out" state; a handle learns its chunk
-    // when it is handed out, so the array is not walked here.
     chunk->freeCount = pool->handlesPerChunk;
 #ifndef NDEBUG
-    _REF_LiveArrays[chunk->handles] = chunk->handles + pool->handlesPerChunk;
+    _REF_LiveArrays[chunk->handles] = chunk;
 #endif
     return chunk;
 }

@@ -17,7 +17,7 @@ typedef int32_t (*RefReleaseFunction)(uintptr_t firstValue, uintptr_t secondValu
 struct RefHandle {
     RefChunk* chunk;             // the chunk whose array holds the handle
     int32_t count;               // reference count, 0 when handed out
-    uint32_t state;              // 0 never handed out, 1 handed out, 2 given back
+    uint32_t state;              // 1 handed out, 2 given back (one never handed out is unwritten: see RefChunk)
     uintptr_t firstValue;        // the caller's first value
     uintptr_t secondValue;       // the caller's second value
     RefReleaseFunction release;  // called when the count drops from 1 to 0; may be null
@@ -29,7 +29,7 @@ struct RefChunk {
     RefChunk* next;              // next chunk
     RefChunk* previous;          // previous chunk
     RefHandle* handles;          // handlesPerChunk handles
-    uint32_t nextUnused;         // index of the next handle never handed out
+    uint32_t nextUnused;         // index of the next handle never handed out; those from it on are unwritten
     uint32_t freeCount;          // handles never handed out plus handles given back
 };
 

@@ -2,6 +2,7 @@
 // sheet-level steps that several modules use. Not part of the interface.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -78,8 +79,29 @@ ZI_Sheet* _ZI_SheetOfObject(const ZI_Object* object);
 void _ZI_ComputeRecordExtent(ZI_Sheet* sheet, ZI_Object* object);
 // Sets up a sheet's default bundles, hotspot and link defaults (colours from its own table).
 void _ZI_InitSheetDefaults(ZI_Sheet* sheet);
+// The least and the greatest of four values, each compared with the one kept so far in the
+// order given (the first of equal values wins, as a walk over the four would pick it), written
+// out and inline so that the union taken at every insertion stays a few register compares.
+static inline float _ZI_Least(float a, float b, float c, float d)
+{
+    return std::min(std::min(std::min(a, b), c), d);
+}
+
+static inline float _ZI_Greatest(float a, float b, float c, float d)
+{
+    return std::max(std::max(std::max(a, b), c), d);
+}
+
 // Union of two extents, per axis over all eight values.
-DidRect _ZI_UnionExtent(const DidRect& a, const DidRect& b);
+static inline DidRect _ZI_UnionExtent(const DidRect& a, const DidRect& b)
+{
+    DidRect r;
+    r.x1 = _ZI_Least(a.x1, a.x2, b.x1, b.x2);
+    r.y1 = _ZI_Least(a.y1, a.y2, b.y1, b.y2);
+    r.x2 = _ZI_Greatest(a.x1, a.x2, b.x1, b.x2);
+    r.y2 = _ZI_Greatest(a.y1, a.y2, b.y1, b.y2);
+    return r;
+}
 // Frees the undo or redo list's steps (callbacks told they are discarded) and, when asked, its pool.
 void _ZI_EmptyUndoList(UndoList* list, int destroyPool);
 // Makes an undo list empty with its limit and a pool.

@@ -59,21 +59,28 @@ int32_t* _ZI_GroupWord(ZI_Object* object)
     }
 }
 
+// The extent of a record held apart, or null while the object has none.
+template <typename Record>
+static DidRect* _ZI_ApartExtent(Record* record)
+{
+    return record ? &record->extent : nullptr;
+}
+
 DidRect* _ZI_ExtentField(ZI_Object* object)
 {
-    if (object && object->type == ZI_TYPE_HOTSPOT) return &object->data.hotspot.extent;
-    void* record = _ZI_PrimitiveRecord(object);
-    if (!record) return nullptr;
+    if (!object) return nullptr;
+    ZI_PrimitiveData& d = object->data;
     switch (object->type) {
-    case ZI_TYPE_CALLOUT: return &static_cast<CalloutData*>(record)->extent;
-    case ZI_TYPE_CELL_ARRAY: return &static_cast<CellArrayData*>(record)->extent;
-    case ZI_TYPE_ARC: return &static_cast<ArcData*>(record)->extent;
-    case ZI_TYPE_POLYLINE: return &static_cast<PolylineData*>(record)->extent;
-    case ZI_TYPE_POLYMARKER: return &static_cast<PolymarkerData*>(record)->extent;
-    case ZI_TYPE_TEXT: return &static_cast<TextData*>(record)->extent;
-    case ZI_TYPE_TILE_ARRAY: return &static_cast<TileArrayData*>(record)->extent;
-    case ZI_TYPE_POLYGON: return &static_cast<PolygonData*>(record)->extent;
-    case ZI_TYPE_SYMBOL_INSTANCE: return &static_cast<SymbolInstanceData*>(record)->extent;
+    case ZI_TYPE_HOTSPOT: return &d.hotspot.extent;
+    case ZI_TYPE_CALLOUT: return _ZI_ApartExtent(d.callout);
+    case ZI_TYPE_CELL_ARRAY: return _ZI_ApartExtent(d.cellArray);
+    case ZI_TYPE_ARC: return &d.arc.extent;
+    case ZI_TYPE_POLYLINE: return &d.polyline.extent;
+    case ZI_TYPE_POLYMARKER: return _ZI_ApartExtent(d.polymarker);
+    case ZI_TYPE_TEXT: return &d.text.extent;
+    case ZI_TYPE_TILE_ARRAY: return _ZI_ApartExtent(d.tileArray);
+    case ZI_TYPE_POLYGON: return &d.polygon.extent;
+    case ZI_TYPE_SYMBOL_INSTANCE: return &d.symbolInstance.extent;
     default: return nullptr;
     }
 }
@@ -83,29 +90,6 @@ ZI_Sheet* _ZI_SheetOfObject(const ZI_Object* object)
     const void* parent = object ? object->parent : nullptr;
     if (_ZI_TypeOf(parent) == ZI_TYPE_HOTSPOT) parent = static_cast<const ZI_Object*>(parent)->parent;
     return _ZI_TypeOf(parent) == ZI_TYPE_SHEET ? static_cast<ZI_Sheet*>(const_cast<void*>(parent)) : nullptr;
-}
-
-// The least and the greatest of four values, each compared with the one kept so far in the
-// order given (the first of equal values wins, as a walk over the four would pick it), written
-// out so that the union of every inserted object's extent stays a few register compares.
-static float _ZI_Least(float a, float b, float c, float d)
-{
-    return std::min(std::min(std::min(a, b), c), d);
-}
-
-static float _ZI_Greatest(float a, float b, float c, float d)
-{
-    return std::max(std::max(std::max(a, b), c), d);
-}
-
-DidRect _ZI_UnionExtent(const DidRect& a, const DidRect& b)
-{
-    DidRect r;
-    r.x1 = _ZI_Least(a.x1, a.x2, b.x1, b.x2);
-    r.y1 = _ZI_Least(a.y1, a.y2, b.y1, b.y2);
-    r.x2 = _ZI_Greatest(a.x1, a.x2, b.x1, b.x2);
-    r.y2 = _ZI_Greatest(a.y1, a.y2, b.y1, b.y2);
-    return r;
 }
 
 void _ZI_ComputeRecordExtent(ZI_Sheet* sheet, ZI_Object* object)
