@@ -1,7 +1,9 @@
 // Reading speed of the CGM reader: a generated metafile of 100,000 elements (lines, polygons,
-// texts, colours and widths) in each encoding, parsed with a callback on every element.
+// texts, colours and widths) in each encoding, parsed with a callback on every element; and one
+// binary line of a million points, which takes 123 partitions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -95,16 +97,39 @@ std::string Generate(bool binary)
     return out;
 }
 
+constexpr int kLongLinePoints = 1000000;
+
+// One line of kLongLinePoints points, cut into partitions of 8,191 points (32,764 bytes).
+std::string GenerateLongLine()
+{
+    std::string out;
+    Element(out, 0, 1, std::string("\x05") + "bench");
+    Element(out, 0, 3, std::string("\x01") + "p");
+    Element(out, 0, 4, "");
+    constexpr int kPerPartition = 8191;
+    for (int first = 0; first < kLongLinePoints; first += kPerPartition) {
+        const int n = std::min(kPerPartition, kLongLinePoints - first);
+        const bool last = first + n >= kLongLinePoints;
+        if (first == 0) Word(out, (4u << 12) | (1u << 5) | 31u);
+        Word(out, static_cast<uint32_t>(n * 4) | (last ? 0u : 0x8000u));
+        out += Points(n, first);
+    }
+    Element(out, 0, 5, "");
+    Element(out, 0, 2, "");
+    return out;
+}
+
 int64_t g_count = 0;
 int OnNone(const CgmCallbackHeader*) { ++g_count; return 1; }
 int OnText(const CgmCallbackHeader*, const char*) { ++g_count; return 1; }
 int OnData(const CgmCallbackHeader*, const void*) { ++g_count; return 1; }
 
-void Parse(benchmark::State& state, bool binary)
+void Parse(benchmark::State& state, bool binary, bool longLine = false)
 {
-    const std::string content = Generate(binary);
+    const std::string content = longLine ? GenerateLongLine() : Generate(binary);
     const std::string path = (std::filesystem::temp_directory_path() /
-                              (std::string("karvelin_cgm_read_bench_") + (binary ? "b" : "t") + ".cgm")).string();
+                              (std::string("karvelin_cgm_read_bench_") + (longLine ? "l" : binary ? "b" : "t") + ".cgm"))
+                                 .string();
     std::ofstream(path, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
     RTI_Initialize(nullptr, nullptr);
     for (auto _ : state) {
@@ -132,8 +157,10 @@ void Parse(benchmark::State& state, bool binary)
 
 void BM_ReadBinary(benchmark::State& state) { Parse(state, true); }
 void BM_ReadClearText(benchmark::State& state) { Parse(state, false); }
+void BM_ReadLongLine(benchmark::State& state) { Parse(state, true, true); }
 
 }  // namespace
 
 BENCHMARK(BM_ReadBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadClearText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLongLine)->Unit(benchmark::kMillisecond);

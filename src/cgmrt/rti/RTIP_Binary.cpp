@@ -252,32 +252,42 @@ int RTIP_ReadBinaryPointChecked(CgmElementInfo* info, CgmPoint* point)
     return RTIP_ReadBinaryVdc(info, isReal, &point->x) || RTIP_ReadBinaryVdc(info, isReal, &point->y);
 }
 
-int RTIP_ReadBinaryPointsInPlace(CgmElementInfo* info, CgmPoint** points, int32_t* count)
+// The integer points that fill the rest of the current partition, when they lie whole in the
+// input buffer (refilled for them when the file still holds them all): *bytes the first byte,
+// *count and *width their number and VDC integer width. Null, nothing read, when the VDC type is
+// real, the bytes left are no whole number of points, or the file holds fewer; an error gives
+// null with *failed set.
+static const uint8_t* _RTIP_PartitionPoints(CgmParseFile* f, CgmElementInfo* info, size_t* count, size_t* width,
+                                            int* failed)
 {
-    *points = nullptr;
-    *count = 0;
-    CgmParseFile* f = RTIP_CurrentFile();
-    if (!f || info->more || info->bytesLeft <= 0 || f->state.vdcType == CGM_VDC_REAL) return 0;
-    size_t width = 0;
+    *failed = 0;
+    if (!f || info->bytesLeft <= 0 || f->state.vdcType == CGM_VDC_REAL) return nullptr;
     bool isSigned = true;
-    if (_RTIP_TypeWidth(CGM_DT_VDC_INTEGER, &width, &isSigned)) return 0;
+    if (_RTIP_TypeWidth(CGM_DT_VDC_INTEGER, width, &isSigned)) return nullptr;
     const size_t bytes = static_cast<size_t>(info->bytesLeft);
     // A point of the usual widths is 4 or 8 bytes: a mask and a shift instead of a division.
-    const size_t pointBytes = 2 * width;
+    const size_t pointBytes = 2 * *width;
     const bool powerOfTwo = (pointBytes & (pointBytes - 1)) == 0;
-    const size_t n = powerOfTwo ? bytes >> (width == 1 ? 1 : width == 2 ? 2 : 3) : bytes / pointBytes;
-    if (n * pointBytes != bytes) return 0;
+    const size_t n = powerOfTwo ? bytes >> (*width == 1 ? 1 : *width == 2 ? 2 : 3) : bytes / pointBytes;
+    if (n * pointBytes != bytes) return nullptr;
     // A partition is at most 32,767 bytes, well within the input buffer: refill only when the
     // file still holds all of them, so that a short file fails as the value-by-value reading does.
     if (RTIP_Available(f) < bytes) {
-        if (!f->streaming || f->unread < bytes - RTIP_Available(f) || bytes > f->capacity) return 0;
-        if (RTIP_EnsureBytes(bytes, nullptr)) return 1;
+        if (!f->streaming || f->unread < bytes - RTIP_Available(f) || bytes > f->capacity) return nullptr;
+        if (RTIP_EnsureBytes(bytes, nullptr)) {
+            *failed = 1;
+            return nullptr;
+        }
     }
-    CgmPoint* out = static_cast<CgmPoint*>(RTIP_DataReserve(n * sizeof(CgmPoint)));
-    if (!out) return 1;
-    const uint8_t* b = f->buffer + f->position;
+    *count = n;
+    return f->buffer + f->position;
+}
+
+// Decodes count points of width-byte VDC integers at b into out.
+static void _RTIP_DecodePoints(const uint8_t* b, size_t count, size_t width, CgmPoint* out)
+{
     const auto decode = [&](size_t w) {
-        for (size_t i = 0; i < n; ++i, b += 2 * w) {
+        for (size_t i = 0; i < count; ++i, b += 2 * w) {
             out[i].x = CgmVdcValue{};
             out[i].x.integer = RTIP_IntegerAt(b, w, true);
             out[i].y = CgmVdcValue{};
@@ -291,11 +301,60 @@ int RTIP_ReadBinaryPointsInPlace(CgmElementInfo* info, CgmPoint** points, int32_
         decode(4);
     else
         decode(width);
-    f->position += bytes;
+}
+
+// Moves past the partition's points just decoded.
+static void _RTIP_TakePartition(CgmParseFile* f, CgmElementInfo* info)
+{
+    f->position += static_cast<size_t>(info->bytesLeft);
     info->bytesLeft = 0;
+}
+
+int RTIP_ReadBinaryPointsInPlace(CgmElementInfo* info, CgmPoint** points, int32_t* count)
+{
+    *points = nullptr;
+    *count = 0;
+    if (info->more) return 0;
+    CgmParseFile* f = RTIP_CurrentFile();
+    size_t n = 0;
+    size_t width = 0;
+    int failed = 0;
+    const uint8_t* b = _RTIP_PartitionPoints(f, info, &n, &width, &failed);
+    if (!b) return failed;
+    CgmPoint* out = static_cast<CgmPoint*>(RTIP_DataReserve(n * sizeof(CgmPoint)));
+    if (!out) return 1;
+    _RTIP_DecodePoints(b, n, width, out);
+    _RTIP_TakePartition(f, info);
     *points = out;
     *count = static_cast<int32_t>(n);
     return 0;
+}
+
+int RTIP_ReadBinaryPartitionPoints(CgmElementInfo* info, CgmPoint* out, size_t room, int32_t* count)
+{
+    *count = 0;
+    CgmParseFile* f = RTIP_CurrentFile();
+    size_t n = 0;
+    size_t width = 0;
+    int failed = 0;
+    const uint8_t* b = _RTIP_PartitionPoints(f, info, &n, &width, &failed);
+    if (!b || n > room) return failed;
+    _RTIP_DecodePoints(b, n, width, out);
+    _RTIP_TakePartition(f, info);
+    *count = static_cast<int32_t>(n);
+    return 0;
+}
+
+int RTIP_BinaryPointSize(size_t* size)
+{
+    const CgmDecodingState& s = RTIP_CurrentFile()->state;
+    if (s.vdcType == CGM_VDC_REAL) {
+        *size = 2 * _RTIP_RealWidth(s.vdcRealPrecision);
+    } else {
+        bool isSigned = true;
+        *size = 2 * RTIP_IntegerWidth(s, CGM_DT_VDC_INTEGER, &isSigned);
+    }
+    return *size ? 0 : 1;
 }
 
 int RTIP_MeasureParameters(CgmElementInfo* info, uint64_t* total)

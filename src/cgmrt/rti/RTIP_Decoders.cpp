@@ -576,6 +576,46 @@ int _RTIP_TextList(Ctx& c, ReadFn read, bool separatorsOnly = false, bool needSe
     return 0;
 }
 
+// Binary: a point list over several partitions, measured first so that its points go straight
+// into element data of their number, partition by partition where a partition holds whole
+// points. 0 read, 1 failed, -1 when the list is to be read point by point instead (the
+// measuring failed, or the bytes are no whole number of points): that reading meets any fault
+// where it lies and reports it as it always did.
+int _RTIP_MeasuredPointList(Ctx& c, CgmPointList* list)
+{
+    size_t pointBytes = 0;
+    uint64_t total = 0;
+    if (RTIP_BinaryPointSize(&pointBytes) || RTIP_MeasureParameters(c.info, &total) || total % pointBytes != 0)
+        return -1;
+    const uint64_t count = total / pointBytes;
+    if (count > static_cast<uint64_t>(INT32_MAX)) return -1;
+    CgmPoint* out = static_cast<CgmPoint*>(RTIP_DataReserve(static_cast<size_t>(count) * sizeof(CgmPoint)));
+    if (!out) return -1;
+    size_t read = 0;
+    while (read < count) {
+        int32_t left = 0;
+        if (_RTIP_More(c, &left)) return 1;
+        if (!left) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+        int32_t taken = 0;
+        if (RTIP_ReadBinaryPartitionPoints(c.info, out + read, static_cast<size_t>(count) - read, &taken)) return 1;
+        if (taken) {
+            read += static_cast<size_t>(taken);
+            continue;
+        }
+        out[read] = CgmPoint{};
+        if (RTIP_ReadBinaryPoint(c.info, &out[read])) return 1;
+        ++read;
+    }
+    // Empty partitions after the last point are stepped over before the callback, as the
+    // reading point by point does.
+    int32_t left = 0;
+    if (_RTIP_More(c, &left)) return 1;
+    if (left) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+    list->points = out;
+    list->count = static_cast<int32_t>(count);
+    return 0;
+}
+
 int _RTIP_DecodePointList(CgmElementInfo* info)
 {
     Ctx c = _RTIP_Begin(info);
@@ -590,6 +630,10 @@ int _RTIP_DecodePointList(CgmElementInfo* info)
             list.points = inPlace;
             return _RTIP_Finish(c, _RTIP_CallData(c, &list));
         }
+    }
+    if (!c.text) {
+        const int done = _RTIP_MeasuredPointList(c, &list);
+        if (done >= 0) return done ? 1 : _RTIP_Finish(c, _RTIP_CallData(c, &list));
     }
     std::vector<CgmPoint> points;
     if (!c.text) {

@@ -250,6 +250,12 @@ inline int RTIP_ReadBinaryPoint(CgmElementInfo* info, CgmPoint* point)
 // buffer into element data, when they lie whole in it; *points stays null (nothing read) when
 // they do not, and the caller reads point by point. 0, or 1 on an error.
 int RTIP_ReadBinaryPointsInPlace(CgmElementInfo* info, CgmPoint** points, int32_t* count);
+// The same for the current partition of a list that goes on over several: its integer points,
+// when they lie whole in it and number at most room, into out; *count 0 (nothing read) otherwise.
+int RTIP_ReadBinaryPartitionPoints(CgmElementInfo* info, CgmPoint* out, size_t room, int32_t* count);
+// The bytes of one binary point under the file's VDC type and precision: 0, or 1 when the
+// precision is not known.
+int RTIP_BinaryPointSize(size_t* size);
 inline int RTIP_ReadBinaryVdc(CgmElementInfo* info, int32_t vdcIsReal, CgmVdcValue* value)
 {
     *value = CgmVdcValue{};
