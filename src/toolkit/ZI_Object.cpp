@@ -282,10 +282,14 @@ int ZI_TakeObjectRecord(ZI_Object** object, BlockPool* pool, int32_t type)
     *object = nullptr;
     // The toolkit's own records are sized by kind; a caller's pool must hold the kind's bytes.
     const ToolkitState* state = ZI_GetState();
-    if (state && pool == state->objectPool && type >= 0 && type < 16 && state->kindPools[type])
+    bool sizedForKind = false;  // a kind pool's blocks were made for exactly this kind
+    if (state && pool == state->objectPool && type >= 0 && type < 16 && state->kindPools[type]) {
         pool = state->kindPools[type];
+        sizedForKind = true;
+    }
     void* block = nullptr;
-    if (!pool || pool->blockSize < ZI_ObjectRecordSize(type) || POOL_AllocZero(pool, &block) != 0 || !block)
+    if (!pool || (!sizedForKind && pool->blockSize < ZI_ObjectRecordSize(type)) || POOL_AllocZero(pool, &block) != 0 ||
+        !block)
         return ZI_FAIL;
     // The zeroed block is the record: constructing a whole ZI_Object would write past a kind's bytes.
     ZI_Object* record = static_cast<ZI_Object*>(block);

@@ -512,6 +512,41 @@ TEST_F(Toolkit, ContainersAreChecked)
     EXPECT_EQ(cellData, cells->data.cellArray);
 }
 
+// A builder fills a record in place, with points it owns; placing it gives it its handle and
+// extent, and a refused place frees it with its points (the sanitized build sees any leak).
+TEST_F(Toolkit, ARecordBuiltInPlaceIsPlacedWholeOrFreedWhole)
+{
+    ZI_Sheet* sheet = NewSheet(NewWindow(), ZI_SHEET_BASE);
+    GroupInfo info{const_cast<char*>("g"), const_cast<char*>("cmd"), 0};
+    ZI_Group* group = nullptr;
+    ASSERT_EQ(ZI_CreateGroup(sheet, &info, &group), ZI_OK);
+    ToolkitState* state = ZI_GetState();
+    auto build = [&](float x2, float y2) {
+        ZI_Object* o = nullptr;
+        EXPECT_EQ(ZI_TakeObjectRecord(&o, state->objectPool, ZI_TYPE_POLYLINE), ZI_OK);
+        EXPECT_EQ(o->handle, nullptr);
+        PolylineData& d = o->data.polyline;
+        d.count = 2;
+        d.points = static_cast<DidPoint*>(DID_Alloc(2 * sizeof(DidPoint), __FILE__, __LINE__));
+        d.points[0] = DidPoint{1, 1, 0};
+        d.points[1] = DidPoint{x2, y2, 0};
+        d.line.lineType = 1;
+        return o;
+    };
+    EXPECT_EQ(ZI_PlaceObject(build(3, 3), state->objectTable, group, nullptr, nullptr, 0, 1), ZI_FAIL);
+    EXPECT_EQ(ZI_GetError(), ZI_ERR_WRONG_KIND);
+    EXPECT_EQ(sheet->objects.count, 0);
+
+    ZI_Object* line = build(4, 6);
+    ASSERT_EQ(ZI_PlaceObject(line, state->objectTable, sheet, sheet->objects.last, nullptr, 0, 1), ZI_OK);
+    EXPECT_EQ(REF_GetCount(line->handle), 1) << "the sheet's reference";
+    EXPECT_EQ(line->parent, sheet);
+    EXPECT_EQ(sheet->objects.last, line);
+    EXPECT_FLOAT_EQ(line->data.polyline.extent.x2, 4);
+    EXPECT_FLOAT_EQ(sheet->extent.x1, 1);
+    EXPECT_FLOAT_EQ(sheet->extent.y2, 6);
+}
+
 TEST_F(Toolkit, StandardColoursAndSortedNames)
 {
     ZI_Window* w = NewWindow();
