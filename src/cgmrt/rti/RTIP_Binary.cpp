@@ -257,13 +257,14 @@ int RTIP_ReadBinaryPointChecked(CgmElementInfo* info, CgmPoint* point)
 // *count and *width their number and VDC integer width. Null, nothing read, when the VDC type is
 // real, the bytes left are no whole number of points, or the file holds fewer; an error gives
 // null with *failed set.
-static const uint8_t* _RTIP_PartitionPoints(CgmParseFile* f, CgmElementInfo* info, size_t* count, size_t* width,
-                                            int* failed)
+static inline const uint8_t* _RTIP_PartitionPoints(CgmParseFile* f, CgmElementInfo* info, size_t* count,
+                                                   size_t* width, int* failed)
 {
     *failed = 0;
     if (!f || info->bytesLeft <= 0 || f->state.vdcType == CGM_VDC_REAL) return nullptr;
     bool isSigned = true;
-    if (_RTIP_TypeWidth(CGM_DT_VDC_INTEGER, width, &isSigned)) return nullptr;
+    *width = RTIP_IntegerWidth(f->state, CGM_DT_VDC_INTEGER, &isSigned);
+    if (!*width) return nullptr;
     const size_t bytes = static_cast<size_t>(info->bytesLeft);
     // A point of the usual widths is 4 or 8 bytes: a mask and a shift instead of a division.
     const size_t pointBytes = 2 * *width;
@@ -284,23 +285,25 @@ static const uint8_t* _RTIP_PartitionPoints(CgmParseFile* f, CgmElementInfo* inf
 }
 
 // Decodes count points of width-byte VDC integers at b into out.
-static void _RTIP_DecodePoints(const uint8_t* b, size_t count, size_t width, CgmPoint* out)
+static inline void _RTIP_DecodePointsOf(const uint8_t* b, size_t count, size_t width, CgmPoint* out)
 {
-    const auto decode = [&](size_t w) {
-        for (size_t i = 0; i < count; ++i, b += 2 * w) {
-            out[i].x = CgmVdcValue{};
-            out[i].x.integer = RTIP_IntegerAt(b, w, true);
-            out[i].y = CgmVdcValue{};
-            out[i].y.integer = RTIP_IntegerAt(b + w, w, true);
-        }
-    };
+    for (size_t i = 0; i < count; ++i, b += 2 * width) {
+        out[i].x = CgmVdcValue{};
+        out[i].x.integer = RTIP_IntegerAt(b, width, true);
+        out[i].y = CgmVdcValue{};
+        out[i].y.integer = RTIP_IntegerAt(b + width, width, true);
+    }
+}
+
+static inline void _RTIP_DecodePoints(const uint8_t* b, size_t count, size_t width, CgmPoint* out)
+{
     // The width as a constant in the loops of the usual precisions.
     if (width == 2)
-        decode(2);
+        _RTIP_DecodePointsOf(b, count, 2, out);
     else if (width == 4)
-        decode(4);
+        _RTIP_DecodePointsOf(b, count, 4, out);
     else
-        decode(width);
+        _RTIP_DecodePointsOf(b, count, width, out);
 }
 
 // Moves past the partition's points just decoded.
