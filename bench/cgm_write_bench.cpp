@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cgmrt/CGMW_Writer.h"
+#include "BENCH_TempFiles.h"
 
 namespace {
 
@@ -81,8 +82,7 @@ int WriteDrawing(const std::string& path, int encoding) {
 
 void BM_WriteMetafile(benchmark::State& state) {
     const int encoding = static_cast<int>(state.range(0));
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("cgm_write_bench_" + std::to_string(encoding) + ".cgm")).string();
+    const std::string path = BENCH_TempPath("cgm_write_bench_" + std::to_string(encoding) + ".cgm").string();
     for (auto _ : state) {
         const int written = WriteDrawing(path, encoding);
         if (written != kElements) {

@@ -18,6 +18,7 @@
 #include "toolkit/ZI_Toolkit.h"
 
 #include "BENCH_Drawings.h"
+#include "BENCH_TempFiles.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::string LargestSample()
 std::string Generated()
 {
     static const std::string path = BENCH_WriteDrawing(
-        (fs::temp_directory_path() / "karvelin_display_bench_50k.cgm").string(), [] {
+        BENCH_TempPath("karvelin_display_bench_50k.cgm").string(), [] {
             std::mt19937 random(12345);
             std::uniform_int_distribution<int32_t> coordinate(0, 30000), step(-400, 400), count(2, 5);
             int failed = 0;
@@ -78,7 +79,7 @@ std::string Generated()
 std::string LineHeavy()
 {
     static const std::string path =
-        BENCH_WriteLineHeavy((fs::temp_directory_path() / "karvelin_display_bench_lines_10mb.cgm").string(), 140000);
+        BENCH_WriteLineHeavy(BENCH_TempPath("karvelin_display_bench_lines_10mb.cgm").string(), 140000);
     return path;
 }
 
@@ -137,7 +138,7 @@ void RunFile(benchmark::State& state, const std::string& path)
     }
     ViewOptions options;
     options.file = path;
-    options.output = (fs::temp_directory_path() / "karvelin_display_bench_run.png").string();
+    options.output = BENCH_TempPath("karvelin_display_bench_run.png").string();
     for (auto _ : state) {
         if (VIEW_Run(options) != 0) {
             state.SkipWithError("the run failed");
@@ -161,7 +162,7 @@ void WritePngOf(benchmark::State& state, const std::string& path)
     }
     VIEW_FitToDrawing(&session);
     VIEW_Draw(&session);
-    const std::string output = (fs::temp_directory_path() / "karvelin_display_bench_write.png").string();
+    const std::string output = BENCH_TempPath("karvelin_display_bench_write.png").string();
     for (auto _ : state) {
         if (VIEW_WritePng(&session, output.c_str()) != 0) {
             state.SkipWithError("the PNG was not written");

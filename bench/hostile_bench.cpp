@@ -8,15 +8,14 @@
 
 #include "../tests/support/HOSTILE_Drawings.h"
 #include "VIEW_Viewer.h"
+#include "BENCH_TempFiles.h"
 
 namespace {
 
 void LoadAndDraw(benchmark::State& state, hostile::Shape shape)
 {
     const int32_t size = int32_t(state.range(0));
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("karvelin_hostile_bench_" + std::to_string(int(shape)) + ".cgm"))
-                                 .string();
+    const std::string path = BENCH_TempPath("karvelin_hostile_bench_" + std::to_string(int(shape)) + ".cgm").string();
     if (hostile::Write(path, shape, size) != 0) {
         state.SkipWithError("the drawing was not written");
         return;

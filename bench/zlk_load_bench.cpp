@@ -18,6 +18,7 @@
 #include "cgmrt/CGMW_Writer.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/kernel/ZLK_Kernel.h"
+#include "BENCH_TempFiles.h"
 
 // ---- heap accounting ----
 // This program's malloc family counts the bytes of every live block (its usable size and the
@@ -85,9 +86,8 @@ constexpr int kPrimitives = 50000;
 // Writes the drawing once per encoding; the path, or empty on failure.
 std::string Generate(int encoding)
 {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              (encoding == CGM_ENCODING_BINARY ? "zlk_bench_binary.cgm" : "zlk_bench_text.cgm"))
-                                 .string();
+    const std::string path =
+        BENCH_TempPath(encoding == CGM_ENCODING_BINARY ? "zlk_bench_binary.cgm" : "zlk_bench_text.cgm").string();
     CGMW_Init(nullptr, nullptr);
     const int slot = CGMW_Open(path.c_str(), encoding);
     if (slot < 0) return "";
@@ -221,8 +221,7 @@ const bool largestSampleRegistered = [] {
 void BM_LoadLineHeavy(benchmark::State& state)
 {
     const int megabytes = int(state.range(0));
-    const std::string file =
-        (std::filesystem::temp_directory_path() / ("zlk_bench_lines_" + std::to_string(megabytes) + "mb.cgm")).string();
+    const std::string file = BENCH_TempPath("zlk_bench_lines_" + std::to_string(megabytes) + "mb.cgm").string();
     static std::vector<std::string> written;
     if (std::find(written.begin(), written.end(), file) == written.end()) {
         if (BENCH_WriteLineHeavy(file, megabytes * 14000).empty()) {
