@@ -77,7 +77,7 @@ bool _RTIP_Sep(Ctx& c, bool isString = false)
 
 int _RTIP_Int(Ctx& c, int32_t dataType, int32_t* v)
 {
-    if (!c.text) return RTIP_ReadBinaryInteger(c.info, dataType, v);
+    if (!c.text) return RTIP_ReadBinaryIntegerIn(c.f, c.info, dataType, v);
     if (!_RTIP_Sep(c) || !RTIP_ReadTextInteger(c.t, &c.p, c.n, v, &c.e)) return _RTIP_Syntax();
     return 0;
 }
@@ -91,7 +91,7 @@ int _RTIP_Real(Ctx& c, double* v, int32_t precision = CGM_REAL_CURRENT)
 
 int _RTIP_VdcAs(Ctx& c, int32_t isReal, CgmVdcValue* v)
 {
-    if (!c.text) return RTIP_ReadBinaryVdc(c.info, isReal, v);
+    if (!c.text) return RTIP_ReadBinaryVdcIn(c.f, c.info, isReal, v);
     if (!_RTIP_Sep(c) || !RTIP_ReadTextVdc(c.t, &c.p, c.n, isReal, v, &c.e)) return _RTIP_Syntax();
     return 0;
 }
@@ -104,7 +104,7 @@ int _RTIP_Vdc(Ctx& c, CgmVdcValue* v)
 int _RTIP_Point(Ctx& c, CgmPoint* pt)
 {
     *pt = CgmPoint{};
-    if (!c.text) return RTIP_ReadBinaryPoint(c.info, pt);
+    if (!c.text) return RTIP_ReadBinaryPointIn(c.f, c.info, pt);
     if (!_RTIP_Sep(c) || !RTIP_ReadTextPoint(c.t, &c.p, c.n, c.f->state.vdcType == CGM_VDC_REAL, pt, &c.e))
         return _RTIP_Syntax();
     return 0;
@@ -129,7 +129,7 @@ int _RTIP_Colour(Ctx& c, int32_t direct, CgmColour* col)
 
 int _RTIP_Enum(Ctx& c, const CgmEnumList& list, int32_t* v)
 {
-    if (!c.text) return RTIP_ReadBinaryInteger(c.info, CGM_DT_ENUM, v);
+    if (!c.text) return RTIP_ReadBinaryIntegerIn(c.f, c.info, CGM_DT_ENUM, v);
     char word[RTIP_MAX_TOKEN + 1];
     if (!_RTIP_Sep(c) || !RTIP_ReadEnumWord(c.t, &c.p, c.n, word, &c.e) ||
         !RTIP_MatchEnum(word, list.rows, list.count, v))
@@ -165,6 +165,7 @@ int _RTIP_More(Ctx& c, int32_t* left)
 // Moves past the element: clear text past the terminator, binary past all parameter bytes left.
 int _RTIP_End(Ctx& c)
 {
+    // After the callback: it may have ended the reader, and then the file is no longer there.
     if (!c.text) return RTIP_SkipParameters(c.info, nullptr);
     if (!c.terminated && !RTIP_ReadTerminator(c.t, &c.p, c.n, &c.e)) return _RTIP_Syntax();
     c.f->position += static_cast<size_t>(c.p);

@@ -119,6 +119,7 @@ int RTIP_SkipBytes(uint64_t n);
 // primitives read those inline, the width of a data type resolved at the call; a value that
 // crosses a partition or a refill, a data type or precision not known and every error go to the
 // checked reading (the ...Checked functions), which steps partitions, refills and sets the codes.
+// The ...In forms take the file being read, which the decoders and the element loop hold at hand.
 
 // Width in bytes (1 to 4) of an integer data type under a decoding state, with its signedness;
 // 0 for a data type or a precision the binary encoding does not know.
@@ -177,9 +178,8 @@ inline const uint8_t* RTIP_TakeInPlace(CgmParseFile* f, CgmElementInfo* info, si
 }
 
 int RTIP_ReadBinaryHeaderChecked(int32_t lookup, int32_t* element, int32_t* length, int32_t* more);
-inline int RTIP_ReadBinaryHeader(int32_t lookup, int32_t* element, int32_t* length, int32_t* more)
+inline int RTIP_ReadBinaryHeaderIn(CgmParseFile* f, int32_t lookup, int32_t* element, int32_t* length, int32_t* more)
 {
-    CgmParseFile* f = RTIP_CurrentFile();
     // Four bytes at hand hold a header and its long-form length word.
     if (!f || RTIP_Available(f) < 4) return RTIP_ReadBinaryHeaderChecked(lookup, element, length, more);
     const uint8_t* b = f->buffer + f->position;
@@ -206,11 +206,15 @@ inline int RTIP_ReadBinaryHeader(int32_t lookup, int32_t* element, int32_t* leng
     }
     return 0;
 }
+inline int RTIP_ReadBinaryHeader(int32_t lookup, int32_t* element, int32_t* length, int32_t* more)
+{
+    return RTIP_ReadBinaryHeaderIn(RTIP_CurrentFile(), lookup, element, length, more);
+}
 int RTIP_NextPartition(CgmElementInfo* info);
 int RTIP_ReadBinaryIntegerChecked(CgmElementInfo* info, int32_t dataType, int32_t* value);
-inline int RTIP_ReadBinaryInteger(CgmElementInfo* info, int32_t dataType, int32_t* value)
+inline int RTIP_ReadBinaryIntegerIn(CgmParseFile* f, CgmElementInfo* info, int32_t dataType, int32_t* value)
 {
-    if (CgmParseFile* f = RTIP_CurrentFile()) {
+    if (f) {
         bool isSigned = true;
         const size_t width = RTIP_IntegerWidth(f->state, dataType, &isSigned);
         if (width) {
@@ -222,15 +226,18 @@ inline int RTIP_ReadBinaryInteger(CgmElementInfo* info, int32_t dataType, int32_
     }
     return RTIP_ReadBinaryIntegerChecked(info, dataType, value);
 }
+inline int RTIP_ReadBinaryInteger(CgmElementInfo* info, int32_t dataType, int32_t* value)
+{
+    return RTIP_ReadBinaryIntegerIn(RTIP_CurrentFile(), info, dataType, value);
+}
 int RTIP_ReadBinaryReal(CgmElementInfo* info, int32_t precision, double* value);
 // Reads a string; *text points into buffer when it fits capacity, else into element data.
 int RTIP_ReadBinaryString(CgmElementInfo* info, char** text, char* buffer, size_t capacity);
 int RTIP_ReadBinaryColour(CgmElementInfo* info, int32_t direct, int32_t* index, int32_t* red,
                           int32_t* green, int32_t* blue);
 int RTIP_ReadBinaryPointChecked(CgmElementInfo* info, CgmPoint* point);
-inline int RTIP_ReadBinaryPoint(CgmElementInfo* info, CgmPoint* point)
+inline int RTIP_ReadBinaryPointIn(CgmParseFile* f, CgmElementInfo* info, CgmPoint* point)
 {
-    CgmParseFile* f = RTIP_CurrentFile();
     if (f && f->state.vdcType != CGM_VDC_REAL) {
         bool isSigned = true;
         const size_t width = RTIP_IntegerWidth(f->state, CGM_DT_VDC_INTEGER, &isSigned);
@@ -246,6 +253,10 @@ inline int RTIP_ReadBinaryPoint(CgmElementInfo* info, CgmPoint* point)
     }
     return RTIP_ReadBinaryPointChecked(info, point);
 }
+inline int RTIP_ReadBinaryPoint(CgmElementInfo* info, CgmPoint* point)
+{
+    return RTIP_ReadBinaryPointIn(RTIP_CurrentFile(), info, point);
+}
 // Reads all the integer points of an element's last partition at once, straight from the input
 // buffer into element data, when they lie whole in it; *points stays null (nothing read) when
 // they do not, and the caller reads point by point. 0, or 1 on an error.
@@ -256,11 +267,15 @@ int RTIP_ReadBinaryPartitionPoints(CgmElementInfo* info, CgmPoint* out, size_t r
 // The bytes of one binary point under the file's VDC type and precision: 0, or 1 when the
 // precision is not known.
 int RTIP_BinaryPointSize(size_t* size);
-inline int RTIP_ReadBinaryVdc(CgmElementInfo* info, int32_t vdcIsReal, CgmVdcValue* value)
+inline int RTIP_ReadBinaryVdcIn(CgmParseFile* f, CgmElementInfo* info, int32_t vdcIsReal, CgmVdcValue* value)
 {
     *value = CgmVdcValue{};
     if (vdcIsReal) return RTIP_ReadBinaryReal(info, CGM_REAL_CURRENT_VDC, &value->real);
-    return RTIP_ReadBinaryInteger(info, CGM_DT_VDC_INTEGER, &value->integer);
+    return RTIP_ReadBinaryIntegerIn(f, info, CGM_DT_VDC_INTEGER, &value->integer);
+}
+inline int RTIP_ReadBinaryVdc(CgmElementInfo* info, int32_t vdcIsReal, CgmVdcValue* value)
+{
+    return RTIP_ReadBinaryVdcIn(RTIP_CurrentFile(), info, vdcIsReal, value);
 }
 // All parameter bytes left over all partitions into out (which holds the measured total).
 int RTIP_ReadBinaryBytes(CgmElementInfo* info, uint8_t* out);
@@ -270,9 +285,8 @@ int RTIP_MeasureParameters(CgmElementInfo* info, uint64_t* total);
 int RTIP_SkipParametersChecked(CgmElementInfo* info, uint64_t* total);
 // Every decoder ends here: the usual element has no further partition and its rest (often only
 // the pad byte) lies in the input buffer.
-inline int RTIP_SkipParameters(CgmElementInfo* info, uint64_t* total)
+inline int RTIP_SkipParametersIn(CgmParseFile* f, CgmElementInfo* info, uint64_t* total)
 {
-    CgmParseFile* f = RTIP_CurrentFile();
     if (f && !info->more) {
         const size_t left = info->bytesLeft > 0 ? static_cast<size_t>(info->bytesLeft) : 0;
         const size_t passed = left + (info->odd ? 1 : 0);
@@ -285,6 +299,10 @@ inline int RTIP_SkipParameters(CgmElementInfo* info, uint64_t* total)
         }
     }
     return RTIP_SkipParametersChecked(info, total);
+}
+inline int RTIP_SkipParameters(CgmElementInfo* info, uint64_t* total)
+{
+    return RTIP_SkipParametersIn(RTIP_CurrentFile(), info, total);
 }
 // One structured data record (a member and what it nests) in either encoding: text null reads
 // binary through info, else clear text from the window.

@@ -129,10 +129,9 @@ static int _RTI_SkipElement(int32_t length, int32_t more)
     return RTIP_SkipParameters(&info, nullptr);
 }
 
-// The dispatch, inline in the element loop.
-static inline int _RTI_Dispatch(int32_t element, int32_t length, int32_t more, void* userData)
+// The dispatch of an element of the file being read, inline in the element loop.
+static inline int _RTI_Dispatch(CgmParseFile* f, int32_t element, int32_t length, int32_t more, void* userData)
 {
-    CgmParseFile* f = RTIP_CurrentFile();
     if (RTIP_Exhausted(f) && element != CGM_ELEM_ENDMF) return _RTI_Fail(RTI_ERR_END_OF_DATA);
     // The table the reader took at its start; asked again only when it did not start.
     const RtipDecoder* decoders = RTIP_State.decoders ? RTIP_State.decoders : RTIP_GetDecoders();
@@ -144,19 +143,18 @@ static inline int _RTI_Dispatch(int32_t element, int32_t length, int32_t more, v
 
 int RTIP_DispatchElement(int32_t element, int32_t length, int32_t more, void* userData)
 {
-    return _RTI_Dispatch(element, length, more, userData);
+    return _RTI_Dispatch(RTIP_CurrentFile(), element, length, more, userData);
 }
 
 // Reads the next element header. Binary: element, first partition's length and more flag;
 // clear text: the keyword, with the reading position after it. Unknown elements come back as -1.
-static int _RTI_ReadHeader(int32_t* element, int32_t* length, int32_t* more)
+static int _RTI_ReadHeader(CgmParseFile* f, int32_t* element, int32_t* length, int32_t* more)
 {
-    CgmParseFile* f = RTIP_CurrentFile();
     if (RTIP_Exhausted(f)) return _RTI_Fail(RTI_ERR_END_OF_DATA);
     *length = 0;
     *more = 0;
     if (f->encoding == CGM_ENCODING_BINARY) {
-        if (RTIP_ReadBinaryHeader(1, element, length, more)) return 1;
+        if (RTIP_ReadBinaryHeaderIn(f, 1, element, length, more)) return 1;
         if (*element == CGM_ELEM_ENDMF) {
             *length = 0;
             *more = 0;
@@ -247,7 +245,7 @@ static int _RTI_ElementLoop(CgmParseFile* f, int32_t skipUnregistered, void* use
         int32_t element = -1, length = 0, more = 0;
         const uint64_t start = f->bufferOffset + f->position;
         RTIP_State.elementStart = start;
-        if (_RTI_ReadHeader(&element, &length, &more)) return _RTI_FailAt(f, -1, start);
+        if (_RTI_ReadHeader(f, &element, &length, &more)) return _RTI_FailAt(f, -1, start);
         last = element;
         const bool known = element >= 0;
         const bool registered = known && f->callbacks[element].fn != nullptr;
@@ -256,7 +254,7 @@ static int _RTI_ElementLoop(CgmParseFile* f, int32_t skipUnregistered, void* use
             ++RTIP_State.skipped[known ? element : CGM_ELEMENT_COUNT];
             result = _RTI_SkipElement(length, more);
         } else
-            result = _RTI_Dispatch(element, length, more, userData);
+            result = _RTI_Dispatch(f, element, length, more, userData);
         // A pause is no failure: the parse goes on from here later.
         if (result) return RTI_GetError() == RTI_ERR_PAUSED ? 1 : _RTI_FailAt(f, element, start);
         if (element == CGM_ELEM_ENDMF) return 0;
