@@ -202,7 +202,7 @@ constexpr int _RTIP_NOT_CALLED = -1000000;
 // Calls the element's callback through the type of its family. In clear text the terminator
 // is checked first, so that a callback never sees an element that turns out to be malformed.
 template <typename Fn, typename... Args>
-int _RTIP_Call(Ctx& c, Args... args)
+inline int _RTIP_Call(Ctx& c, Args... args)
 {
     if (c.text && !RTIP_ReadTerminator(c.t, &c.p, c.n, &c.e)) {
         _RTIP_Syntax();
@@ -227,7 +227,7 @@ int _RTIP_CallDataData(Ctx& c, const void* a, const void* b) { return _RTIP_Call
 int _RTIP_CallCells(Ctx& c, const void* d, int32_t* own) { return _RTIP_Call<CgmCbCells>(c, d, own); }
 
 // The end of a decoder: move past the element, then turn the callback's answer into the result.
-int _RTIP_Finish(Ctx& c, int answer)
+inline int _RTIP_Finish(Ctx& c, int answer)
 {
     if (answer == _RTIP_NOT_CALLED) return 1;
     if (_RTIP_End(c)) return 1;
