@@ -158,7 +158,10 @@ int POOL_Alloc(BlockPool* pool, void** block)
     *block = nullptr;
     if (!pool)
         return 1;
-    PoolChunk* chunk = POOL_FindChunk(pool);
+    // The newest chunk serves nearly every request; the search starts there in any case.
+    PoolChunk* chunk = pool->newestChunk;
+    if (!chunk || chunk->freeCount == 0)
+        chunk = POOL_FindChunk(pool);
     if (!chunk)
         chunk = POOL_AddChunk(pool);
     if (!chunk)
