@@ -59,6 +59,63 @@ TEST_F(ReaderTest, LongPointListsHaveNoCap)
     }
 }
 
+// A binary point list over several partitions, cut where writers cut them or anywhere else: the
+// points come whole, or the list fails with the code of the value that cannot be read.
+TEST_F(ReaderTest, BinaryPointListsOverPartitions)
+{
+    struct Case {
+        const char* what;
+        int values;                 // 16-bit VDC integers 1, 2, 3, ... (x and y in turn)
+        std::vector<size_t> sizes;  // partition sizes in bytes
+        size_t cut;                 // bytes taken off the end of the file (no END METAFILE then)
+        int32_t code;               // RTI_ERR_NONE when the list reads whole
+    };
+    const Case cases[] = {
+        {"whole points in each partition", 10, {8, 12}, 0, RTI_ERR_NONE},
+        {"a point across two partitions", 6, {6, 6}, 0, RTI_ERR_NONE},
+        {"an empty partition between", 6, {8, 0, 4}, 0, RTI_ERR_NONE},
+        {"a value across two partitions", 4, {5, 3}, 0, RTI_ERR_PARAMETERS},
+        {"bytes that are no whole number of points", 3, {4, 2}, 0, RTI_ERR_PARAMETERS},
+        {"the file ends inside the list", 8, {8, 8}, 4, RTI_ERR_SHORT_DATA},
+    };
+    for (const Case& c : cases) {
+        Bytes params;
+        for (int v = 1; v <= c.values; ++v) params.u16(static_cast<uint32_t>(v));
+        Binary b;
+        b.begin().parts(4, 1, params, c.sizes);
+        if (c.cut) b.b.resize(b.b.size() - c.cut);
+        else b.end();
+        g_points.clear();
+        const int result = Parse(AsText(b), [](int32_t f) { RTI_SetElementCallback(f, CGM_ELEM_LINE, CapturePoints); });
+        if (c.code != RTI_ERR_NONE) {
+            EXPECT_EQ(result, 1) << c.what;
+            EXPECT_EQ(RTI_GetError(), c.code) << c.what;
+            RtiFailure place{};
+            ASSERT_EQ(RTI_GetFailure(&place), 0) << c.what;
+            EXPECT_EQ(place.element, CGM_ELEM_LINE) << c.what;
+            EXPECT_TRUE(g_points.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(result, 0) << c.what << ": " << RTI_GetError();
+        ASSERT_EQ(g_points.size(), static_cast<size_t>(c.values / 2)) << c.what;
+        for (size_t i = 0; i < g_points.size(); ++i) {
+            EXPECT_EQ(g_points[i].x.integer, static_cast<int32_t>(2 * i + 1)) << c.what;
+            EXPECT_EQ(g_points[i].y.integer, static_cast<int32_t>(2 * i + 2)) << c.what;
+        }
+    }
+    // Real VDC (fixed point, 16 + 16 bits): points of 8 bytes, one partition of one, one of two.
+    Bytes params;
+    for (int v = 1; v <= 6; ++v) params.u16(static_cast<uint32_t>(v)).u16(0x8000);
+    Binary b;
+    b.begin().el(1, 3, Bytes().u16(1)).parts(4, 1, params, {8, 16}).end();
+    g_points.clear();
+    ASSERT_EQ(Parse(AsText(b), [](int32_t f) { RTI_SetElementCallback(f, CGM_ELEM_LINE, CapturePoints); }), 0)
+        << RTI_GetError();
+    ASSERT_EQ(g_points.size(), 3u);
+    EXPECT_DOUBLE_EQ(g_points[2].x.real, 5.5);
+    EXPECT_DOUBLE_EQ(g_points[2].y.real, 6.5);
+}
+
 TEST_F(ReaderTest, PointListSyntax)
 {
     struct Case { const char* text; int result; int32_t error; size_t points; };
