@@ -78,9 +78,10 @@ inline void RTIP_DataReset()
     RTIP_State.dataUsed = RTIP_State.dataFloor;
     if (RTIP_State.dataExtra.size() != RTIP_State.extraFloor) RTIP_DataDropBlocks();
 }
-// Element data: reserves size bytes (a multiple of 8), or null with 2017 when it cannot be held.
+// Element data, the reservations the first block cannot take: a block of their own.
 void* RTIP_DataReserveBlock(size_t size);
-// The usual reservation, a small one that fits the first block, inline; the rest in a block.
+// Element data: reserves size bytes (a multiple of 8), or null with 2017 when it cannot be held.
+// The usual reservation, a small one that fits the first block, is taken inline.
 inline void* RTIP_DataReserve(size_t size)
 {
     const size_t rounded = (size + 7) & ~static_cast<size_t>(7);
