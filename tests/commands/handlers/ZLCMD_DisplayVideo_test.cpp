@@ -3,6 +3,9 @@
 // surface, nothing drawn outside it.
 #include <cstdint>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "../../mpeg/MPEG_TestStreams.h"
 #include "CanvasCommandFixture.h"
@@ -84,7 +87,7 @@ TEST_F(DisplayVideoTest, OptionsAreCheckedInTheOrderSheetHotspotFile) {
 }
 
 TEST_F(DisplayVideoTest, EachRefusalShowsOneBoxAndDrawsNothing) {
-    const std::string damaged = ::testing::TempDir() + "karvelin_damaged_video.m1v";
+    const std::string damaged = ::testing::TempDir() + "karvelin_damaged_video_" + std::to_string(getpid()) + ".m1v";
     {
         // The first picture's slices overwritten with ones: a code that is no code.
         std::vector<uint8_t> bytes = MpegReadFile(MpegFixture("intra.m1v"));

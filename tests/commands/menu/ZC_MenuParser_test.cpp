@@ -1,6 +1,7 @@
 #include "commands/menu/ZC_MenuParser.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -284,7 +285,7 @@ TEST(MenuParser, DeepMenuTreeStopsAt1024Levels)
 
 TEST(MenuParser, FileIsReadWhole)
 {
-    std::string path = testing::TempDir() + "menu_parser_test.men";
+    std::string path = testing::TempDir() + "menu_parser_test_" + std::to_string(getpid()) + ".men";
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(file);
     std::string text = kItem + kMenu + kBar;
@@ -337,7 +338,7 @@ namespace {
 TEST(MenuParser, TraceFileIsCreatedOrRefused)
 {
     std::string text = kItem + kMenu + kBar;
-    std::string trace = testing::TempDir() + "menu_parser_trace.txt";
+    std::string trace = testing::TempDir() + "menu_parser_trace_" + std::to_string(getpid()) + ".txt";
     std::remove(trace.c_str());
     DefinitionPtr definition(ZC_ParseMenuBarFromString(text.data(), text.size(), trace.c_str()));
     EXPECT_TRUE(definition);
