@@ -224,6 +224,14 @@ int RTIP_ReadBinaryString(CgmElementInfo* info, char** text, char* buffer, size_
         out = static_cast<char*>(RTIP_DataReserve(static_cast<size_t>(length) + 1));
         if (!out) return 1;
     }
+    // The usual string lies whole in its partition and in the input buffer.
+    CgmParseFile* f = RTIP_CurrentFile();
+    if (const uint8_t* at = f ? RTIP_TakeInPlace(f, info, static_cast<size_t>(length)) : nullptr) {
+        std::memcpy(out, at, static_cast<size_t>(length));
+        out[length] = '\0';
+        *text = out;
+        return 0;
+    }
     // A string may cross into the next partition once; the remainder must lie within it.
     const int32_t first = length < info->bytesLeft ? length : info->bytesLeft;
     if (_RTIP_CopyBytes(info, reinterpret_cast<uint8_t*>(out), static_cast<size_t>(first))) return 1;
