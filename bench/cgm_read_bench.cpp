@@ -12,6 +12,7 @@
 
 #include "cgmrt/rti/RTI_Reader.h"
 #include "foundation/ERR_Error.h"
+#include "BENCH_TempFiles.h"
 
 namespace {
 
@@ -127,9 +128,8 @@ int OnData(const CgmCallbackHeader*, const void*) { ++g_count; return 1; }
 void Parse(benchmark::State& state, bool binary, bool longLine = false)
 {
     const std::string content = longLine ? GenerateLongLine() : Generate(binary);
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              (std::string("karvelin_cgm_read_bench_") + (longLine ? "l" : binary ? "b" : "t") + ".cgm"))
-                                 .string();
+    const std::string path =
+        BENCH_TempPath(std::string("karvelin_cgm_read_bench_") + (longLine ? "l" : binary ? "b" : "t") + ".cgm").string();
     std::ofstream(path, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
     RTI_Initialize(nullptr, nullptr);
     for (auto _ : state) {
