@@ -466,8 +466,7 @@ static int _CGMW_Points(int element, const CgmPoint* points, int n) {
     if (points == nullptr && n > 0) return _CGMW_Refuse();
     CgmOutElement e;
     if (_CGMW_Begin(e, element, n * PointSize()) != 0) return 1;
-    for (int i = 0; i < n; ++i)
-        if (CGMW_PutPoint(&e, points[i]) != 0) return 1;
+    if (CGMW_PutPoints(&e, points, n) != 0) return 1;
     return CGMW_EndElement(&e);
 }
 

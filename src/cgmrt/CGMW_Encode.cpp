@@ -42,14 +42,14 @@ bool IsUnsigned(int dataType) {
 
 } // namespace
 
-int CGMW_TypeSize(int dataType) {
+// Bytes 1-4 of a data type on the given file (null: none open); 0 with 3008 or 3007.
+static int _CGMW_TypeSizeOn(const CgmOutFile* out, int dataType) {
     if (dataType < 0 || dataType > CGM_DT_VDC_INTEGER) {
         CGMW_SetError(CGMW_ERR_DATA_TYPE);
         return 0;
     }
     if (dataType <= CGM_DT_INT32) return (dataType % 4) + 1;
     if (dataType == CGM_DT_ENUM) return 2;
-    const CgmOutFile* out = CGMW_CurrentFile();
     if (out == nullptr) {
         CGMW_SetError(CGMW_ERR_NO_FILE);
         return 0;
@@ -60,6 +60,10 @@ int CGMW_TypeSize(int dataType) {
         return 0;
     }
     return code + 1;
+}
+
+int CGMW_TypeSize(int dataType) {
+    return _CGMW_TypeSizeOn(CGMW_CurrentFile(), dataType);
 }
 
 // Resolve real precision codes 4 (current real) and 5 (current VDC real) to 0-3; -1 otherwise.
@@ -198,24 +202,40 @@ int CGMW_CheckPartition(CgmOutElement* element) {
     return CGMW_PutBytes(header, static_cast<size_t>(size));
 }
 
-// While an element is checked, note a value (its byte count, whether it may span partitions)
-// and count its bytes; answers true when checking.
-static bool _CGMW_NoteValue(CgmOutElement* element, long n, bool spans, int* result) {
-    CgmOutFile* out = CGMW_CurrentFile();
-    if (out == nullptr || !out->dryRun) return false;
+// While an element is checked on the file, note a value (its byte count, whether it may span
+// partitions) and count its bytes; answers true when checking.
+static bool _CGMW_NoteValueOn(CgmOutFile* out, CgmOutElement* element, long n, bool spans, int* result) {
+    if (!out->dryRun) return false;
     // Only an element that needs more than one partition has its values planned.
     if (element->declaredLength >= 32768) out->dryValues.emplace_back(n, spans);
     element->written += n;
-    // While checking, CGMW_PutBytes only counts (the defaults buffer's room) and reads nothing.
+    // While checking, CGMW_PutBytes only counts (the defaults buffer's room) and reads nothing;
+    // outside a defaults replacement it has nothing to count.
     static const unsigned char kNothing = 0;
-    *result = CGMW_PutBytes(&kNothing, static_cast<size_t>(n));
+    *result = out->defaultsFlag == 0 && out->capture == nullptr ? 0 : CGMW_PutBytes(&kNothing, static_cast<size_t>(n));
     return true;
 }
 
-// Write n bytes of one value inside the current partition.
-static int _CGMW_PutValueBytes(CgmOutElement* element, const unsigned char* bytes, long n) {
+static bool _CGMW_NoteValue(CgmOutElement* element, long n, bool spans, int* result) {
+    CgmOutFile* out = CGMW_CurrentFile();
+    return out != nullptr && _CGMW_NoteValueOn(out, element, n, spans, result);
+}
+
+// Write n bytes (at most 8) of one value inside the current partition of the file.
+static int _CGMW_PutValueOn(CgmOutFile* out, CgmOutElement* element, const unsigned char* bytes, long n) {
+    // The common case goes straight into the output buffer: the file is written (not checked,
+    // captured or collecting defaults), the value fits the partition, and the buffer has the
+    // room below which CGMW_PutBytes would flush first, so the flushes fall where they always did.
+    if (out->dryRun == 0 && out->capture == nullptr && out->defaultsFlag == 0 && element->partitionLeft >= n &&
+        out->bufferEnd - out->bufferPos >= CGMW_FLUSH_MARGIN) {
+        std::memcpy(out->bufferPos, bytes, static_cast<size_t>(n));
+        out->bufferPos += n;
+        element->partitionLeft -= n;
+        element->written += n;
+        return 0;
+    }
     int checked = 0;
-    if (_CGMW_NoteValue(element, n, false, &checked)) return checked;
+    if (_CGMW_NoteValueOn(out, element, n, false, &checked)) return checked;
     if (CGMW_CheckPartition(element) != 0) return 1;
     if (n > element->partitionLeft) return CGMW_FailElement(CGMW_ERR_PARTITION);
     if (CGMW_PutBytes(bytes, static_cast<size_t>(n)) != 0) return 1;
@@ -342,33 +362,30 @@ static bool _CGMW_Fits(int64_t value, int bytes, bool isUnsigned) {
     return value >= -limit && value < limit;
 }
 
-// Write an n-byte integer, most significant byte first.
-static int _CGMW_PutBinaryInt(CgmOutElement* element, int64_t value, int bytes) {
+// Write an n-byte integer, most significant byte first, refused (3013) when it does not fit.
+static int _CGMW_PutIntOn(CgmOutFile* out, CgmOutElement* element, int64_t value, int bytes, bool isUnsigned) {
+    if (!_CGMW_Fits(value, bytes, isUnsigned)) return CGMW_FailElement(CGMW_ERR_PARAMETER);
     unsigned char buffer[8];
     const uint64_t bits = static_cast<uint64_t>(value);
     for (int i = 0; i < bytes; ++i)
         buffer[i] = static_cast<unsigned char>(bits >> (8 * (bytes - 1 - i)));
-    return _CGMW_PutValueBytes(element, buffer, bytes);
+    return _CGMW_PutValueOn(out, element, buffer, bytes);
 }
 
 int CGMW_PutInteger(CgmOutElement* element, int dataType, int64_t value) {
     CgmOutFile* out = CGMW_CurrentFile();
     if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
-    const int size = CGMW_TypeSize(dataType);
+    const int size = _CGMW_TypeSizeOn(out, dataType);
     if (size == 0) return CGMW_FailElement(LastErrorCode);
-    if (IsBinary(out)) {
-        if (!_CGMW_Fits(value, size, IsUnsigned(dataType))) return CGMW_FailElement(CGMW_ERR_PARAMETER);
-        return _CGMW_PutBinaryInt(element, value, size);
-    }
+    if (IsBinary(out)) return _CGMW_PutIntOn(out, element, value, size, IsUnsigned(dataType));
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
     if (result.ec != std::errc()) return CGMW_FailElement(CGMW_ERR_FORMAT_INTEGER);
     return _CGMW_PutWord(element, text, static_cast<size_t>(result.ptr - text));
 }
 
-int CGMW_PutReal(CgmOutElement* element, int realPrec, double value) {
-    CgmOutFile* out = CGMW_CurrentFile();
-    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+// A real by precision code 0-5 on the file.
+static int _CGMW_PutRealOn(CgmOutFile* out, CgmOutElement* element, int realPrec, double value) {
     const int code = _CGMW_ResolveReal(out, realPrec);
     if (code < 0) return CGMW_FailElement(CGMW_ERR_REAL_PREC);
     if (!IsBinary(out)) {
@@ -396,7 +413,7 @@ int CGMW_PutReal(CgmOutElement* element, int realPrec, double value) {
             buffer[i] = static_cast<unsigned char>(static_cast<uint64_t>(w) >> (8 * (half - 1 - i)));
             buffer[half + i] = static_cast<unsigned char>(f >> (8 * (half - 1 - i)));
         }
-        return _CGMW_PutValueBytes(element, buffer, 2 * half);
+        return _CGMW_PutValueOn(out, element, buffer, 2 * half);
     }
     // A value the floating form cannot hold (beyond the single range, infinite or not a number)
     // is refused like a fixed-point value out of range, rather than written as something else.
@@ -407,12 +424,18 @@ int CGMW_PutReal(CgmOutElement* element, int realPrec, double value) {
         uint32_t bits;
         std::memcpy(&bits, &single, 4);
         for (int i = 0; i < 4; ++i) buffer[i] = static_cast<unsigned char>(bits >> (8 * (3 - i)));
-        return _CGMW_PutValueBytes(element, buffer, 4);
+        return _CGMW_PutValueOn(out, element, buffer, 4);
     }
     uint64_t bits;
     std::memcpy(&bits, &value, 8);
     for (int i = 0; i < 8; ++i) buffer[i] = static_cast<unsigned char>(bits >> (8 * (7 - i)));
-    return _CGMW_PutValueBytes(element, buffer, 8);
+    return _CGMW_PutValueOn(out, element, buffer, 8);
+}
+
+int CGMW_PutReal(CgmOutElement* element, int realPrec, double value) {
+    CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    return _CGMW_PutRealOn(out, element, realPrec, value);
 }
 
 int CGMW_PutColour(CgmOutElement* element, int direct, int64_t index, int64_t red, int64_t green,
@@ -442,6 +465,61 @@ int CGMW_PutPoint(CgmOutElement* element, const CgmPoint& point) {
     if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
     if (CGMW_PutVdc(element, out->state.vdcType, point.x) != 0) return 1;
     return CGMW_PutVdc(element, out->state.vdcType, point.y);
+}
+
+int CGMW_PutPoints(CgmOutElement* element, const CgmPoint* points, int count) {
+    CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    if (!IsBinary(out)) {
+        for (int i = 0; i < count; ++i)
+            if (CGMW_PutPoint(element, points[i]) != 0) return 1;
+        return 0;
+    }
+    // The file, the VDC type and the width are the same for every value of the list.
+    if (out->state.vdcType != 0) {
+        for (int i = 0; i < count; ++i) {
+            if (_CGMW_PutRealOn(out, element, CGM_REAL_CURRENT_VDC, points[i].x.real) != 0 ||
+                _CGMW_PutRealOn(out, element, CGM_REAL_CURRENT_VDC, points[i].y.real) != 0)
+                return 1;
+        }
+        return 0;
+    }
+    if (count <= 0) return 0;
+    const int size = _CGMW_TypeSizeOn(out, CGM_DT_VDC_INTEGER);
+    if (size == 0) return CGMW_FailElement(LastErrorCode);
+    const int64_t limit = int64_t{1} << (8 * size - 1);
+    auto fits = [limit](int32_t value) { return value >= -limit && value < limit; };
+    const bool plain = out->capture == nullptr && out->defaultsFlag == 0;
+    if (plain && out->dryRun != 0 && element->declaredLength < 32768) {
+        // Checking an element of one partition: nothing is planned or counted but the bytes,
+        // so only the range of each value is left to check.
+        for (int i = 0; i < count; ++i)
+            if (!fits(points[i].x.integer) || !fits(points[i].y.integer)) return CGMW_FailElement(CGMW_ERR_PARAMETER);
+        element->written += 2L * count * size;
+        return 0;
+    }
+    auto put = [&](int32_t value) {
+        if (!plain || out->dryRun != 0 || element->partitionLeft < size ||
+            out->bufferEnd - out->bufferPos < CGMW_FLUSH_MARGIN)
+            return _CGMW_PutIntOn(out, element, value, size, false);
+        if (!fits(value)) return CGMW_FailElement(CGMW_ERR_PARAMETER);
+        // As _CGMW_PutValueOn's common case, without the copy through a scratch value.
+        const uint32_t bits = static_cast<uint32_t>(value);
+        unsigned char* to = out->bufferPos;
+        switch (size) {
+        case 4: *to++ = static_cast<unsigned char>(bits >> 24); [[fallthrough]];
+        case 3: *to++ = static_cast<unsigned char>(bits >> 16); [[fallthrough]];
+        case 2: *to++ = static_cast<unsigned char>(bits >> 8); [[fallthrough]];
+        default: *to++ = static_cast<unsigned char>(bits);
+        }
+        out->bufferPos = to;
+        element->partitionLeft -= size;
+        element->written += size;
+        return 0;
+    };
+    for (int i = 0; i < count; ++i)
+        if (put(points[i].x.integer) != 0 || put(points[i].y.integer) != 0) return 1;
+    return 0;
 }
 
 size_t CGMW_QuotedLength(const char* text, size_t length) {

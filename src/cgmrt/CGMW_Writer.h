@@ -134,6 +134,7 @@ int CGMW_PutColour(CgmOutElement* element, int direct, int64_t index, int64_t re
 int CGMW_PutEnum(CgmOutElement* element, const CgmEnumList& rows, int value); // enumerated
 int CGMW_PutVdc(CgmOutElement* element, int vdcIsReal, const CgmVdcValue& value); // VDC value
 int CGMW_PutPoint(CgmOutElement* element, const CgmPoint& point); // x then y
+int CGMW_PutPoints(CgmOutElement* element, const CgmPoint* points, int count); // as many CGMW_PutPoint
 int CGMW_PutString(CgmOutElement* element, const char* text, size_t length); // string
 int CGMW_PutSdr(CgmOutElement* element, CgmSdrNode* node);  // structured data record
 long CGMW_SdrLength(const CgmSdrNode* node);   // binary bytes of a record with its count; -1 with 3017
