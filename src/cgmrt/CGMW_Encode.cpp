@@ -107,7 +107,23 @@ long CGMW_ColourSize(int direct) {
 // ---------------------------------------------------------------------------------------------
 // Framing
 
-int CGMW_EncodeHeader(CgmOutElement* element, unsigned char* out, int* size) {
+// Append n bytes (fewer than CGMW_FLUSH_MARGIN) to the file: in place when it is written
+// straight out and the buffer has room to spare, nothing when it is only checked outside a
+// defaults replacement, else through CGMW_PutBytes.
+static int _CGMW_PutShort(CgmOutFile* out, const unsigned char* bytes, size_t n) {
+    if (out->capture == nullptr && out->defaultsFlag == 0) {
+        if (out->dryRun != 0) return 0;
+        if (out->bufferEnd - out->bufferPos >= CGMW_FLUSH_MARGIN) {
+            std::memcpy(out->bufferPos, bytes, n);
+            out->bufferPos += n;
+            return 0;
+        }
+    }
+    return CGMW_PutBytes(bytes, n);
+}
+
+// The header of the element's next partition, following the plan of the file (null: none).
+static void _CGMW_EncodeHeaderOn(CgmOutFile* file, CgmOutElement* element, unsigned char* out, int* size) {
     const CgmElementRow& row = CGMW_ElementTable()[element->element];
     const long rest = element->declaredLength - element->written;
     int n = 0;
@@ -117,7 +133,6 @@ int CGMW_EncodeHeader(CgmOutElement* element, unsigned char* out, int* size) {
     };
     long partition = rest;
     int more = 0;
-    CgmOutFile* file = CGMW_CurrentFile();
     if (file != nullptr && file->planned && file->planNext < file->plan.size()) {
         partition = file->plan[file->planNext++];
         more = file->planNext < file->plan.size() ? 1 : 0;
@@ -141,6 +156,10 @@ int CGMW_EncodeHeader(CgmOutElement* element, unsigned char* out, int* size) {
     element->more = more;
     element->odd = static_cast<int>(partition & 1);
     *size = n;
+}
+
+int CGMW_EncodeHeader(CgmOutElement* element, unsigned char* out, int* size) {
+    _CGMW_EncodeHeaderOn(CGMW_CurrentFile(), element, out, size);
     return 0;
 }
 
@@ -158,7 +177,7 @@ int CGMW_BeginElement(CgmOutElement* element) {
         if (element->declaredLength < 0) return CGMW_FailElement(CGMW_ERR_PARTITION);
         unsigned char header[4];
         int size = 0;
-        CGMW_EncodeHeader(element, header, &size);
+        _CGMW_EncodeHeaderOn(out, element, header, &size);
         if (out->dryRun) {
             // Checking: one partition without limit; the real partitions are planned from the
             // values once they are all known.
@@ -166,7 +185,7 @@ int CGMW_BeginElement(CgmOutElement* element) {
             element->more = 0;
             element->odd = static_cast<int>(element->declaredLength & 1);
         }
-        return CGMW_PutBytes(header, static_cast<size_t>(size));
+        return _CGMW_PutShort(out, header, static_cast<size_t>(size));
     }
     element->column = static_cast<int>(row.length);
     return CGMW_PutBytes(row.keyword, row.length);
@@ -182,7 +201,7 @@ int CGMW_EndElement(CgmOutElement* element) {
             return CGMW_FailElement(CGMW_ERR_PARTITION);
         if (element->odd) {
             const unsigned char pad = 0;
-            return CGMW_PutBytes(&pad, 1);
+            return _CGMW_PutShort(out, &pad, 1);
         }
         return 0;
     }
@@ -221,17 +240,27 @@ static bool _CGMW_NoteValue(CgmOutElement* element, long n, bool spans, int* res
     return out != nullptr && _CGMW_NoteValueOn(out, element, n, spans, result);
 }
 
+// Can a value of n bytes (at most 8) go straight into the file's output buffer? It can when
+// the file is written (not checked, captured or collecting defaults), the value fits the
+// partition, and the buffer has the room below which CGMW_PutBytes would flush first, so that
+// the flushes fall where they always did.
+static bool _CGMW_InPlace(const CgmOutFile* out, const CgmOutElement* element, long n) {
+    return out->dryRun == 0 && out->capture == nullptr && out->defaultsFlag == 0 && element->partitionLeft >= n &&
+           out->bufferEnd - out->bufferPos >= CGMW_FLUSH_MARGIN;
+}
+
+// Count n bytes just stored at the buffer position.
+static void _CGMW_Advance(CgmOutFile* out, CgmOutElement* element, long n) {
+    out->bufferPos += n;
+    element->partitionLeft -= n;
+    element->written += n;
+}
+
 // Write n bytes (at most 8) of one value inside the current partition of the file.
 static int _CGMW_PutValueOn(CgmOutFile* out, CgmOutElement* element, const unsigned char* bytes, long n) {
-    // The common case goes straight into the output buffer: the file is written (not checked,
-    // captured or collecting defaults), the value fits the partition, and the buffer has the
-    // room below which CGMW_PutBytes would flush first, so the flushes fall where they always did.
-    if (out->dryRun == 0 && out->capture == nullptr && out->defaultsFlag == 0 && element->partitionLeft >= n &&
-        out->bufferEnd - out->bufferPos >= CGMW_FLUSH_MARGIN) {
+    if (_CGMW_InPlace(out, element, n)) {
         std::memcpy(out->bufferPos, bytes, static_cast<size_t>(n));
-        out->bufferPos += n;
-        element->partitionLeft -= n;
-        element->written += n;
+        _CGMW_Advance(out, element, n);
         return 0;
     }
     int checked = 0;
@@ -362,13 +391,29 @@ static bool _CGMW_Fits(int64_t value, int bytes, bool isUnsigned) {
     return value >= -limit && value < limit;
 }
 
-// Write an n-byte integer, most significant byte first, refused (3013) when it does not fit.
+// Store the low n bytes (1 to 4) of an integer, most significant first.
+static void _CGMW_StoreInt(unsigned char* to, uint64_t bits, int bytes) {
+    switch (bytes) {
+    case 4: *to++ = static_cast<unsigned char>(bits >> 24); [[fallthrough]];
+    case 3: *to++ = static_cast<unsigned char>(bits >> 16); [[fallthrough]];
+    case 2: *to++ = static_cast<unsigned char>(bits >> 8); [[fallthrough]];
+    default: *to = static_cast<unsigned char>(bits);
+    }
+}
+
+// Write an n-byte integer (1 to 4), refused (3013) when it does not fit.
 static int _CGMW_PutIntOn(CgmOutFile* out, CgmOutElement* element, int64_t value, int bytes, bool isUnsigned) {
     if (!_CGMW_Fits(value, bytes, isUnsigned)) return CGMW_FailElement(CGMW_ERR_PARAMETER);
-    unsigned char buffer[8];
+    int checked = 0;
+    if (_CGMW_NoteValueOn(out, element, bytes, false, &checked)) return checked;
     const uint64_t bits = static_cast<uint64_t>(value);
-    for (int i = 0; i < bytes; ++i)
-        buffer[i] = static_cast<unsigned char>(bits >> (8 * (bytes - 1 - i)));
+    if (_CGMW_InPlace(out, element, bytes)) {
+        _CGMW_StoreInt(out->bufferPos, bits, bytes);
+        _CGMW_Advance(out, element, bytes);
+        return 0;
+    }
+    unsigned char buffer[4];
+    _CGMW_StoreInt(buffer, bits, bytes);
     return _CGMW_PutValueOn(out, element, buffer, bytes);
 }
 
@@ -461,22 +506,21 @@ int CGMW_PutVdc(CgmOutElement* element, int vdcIsReal, const CgmVdcValue& value)
 }
 
 int CGMW_PutPoint(CgmOutElement* element, const CgmPoint& point) {
-    const CgmOutFile* out = CGMW_CurrentFile();
-    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
-    if (CGMW_PutVdc(element, out->state.vdcType, point.x) != 0) return 1;
-    return CGMW_PutVdc(element, out->state.vdcType, point.y);
+    return CGMW_PutPoints(element, &point, 1);
 }
 
 int CGMW_PutPoints(CgmOutElement* element, const CgmPoint* points, int count) {
     CgmOutFile* out = CGMW_CurrentFile();
     if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    const int vdcType = out->state.vdcType;
     if (!IsBinary(out)) {
         for (int i = 0; i < count; ++i)
-            if (CGMW_PutPoint(element, points[i]) != 0) return 1;
+            if (CGMW_PutVdc(element, vdcType, points[i].x) != 0 || CGMW_PutVdc(element, vdcType, points[i].y) != 0)
+                return 1;
         return 0;
     }
     // The file, the VDC type and the width are the same for every value of the list.
-    if (out->state.vdcType != 0) {
+    if (vdcType != 0) {
         for (int i = 0; i < count; ++i) {
             if (_CGMW_PutRealOn(out, element, CGM_REAL_CURRENT_VDC, points[i].x.real) != 0 ||
                 _CGMW_PutRealOn(out, element, CGM_REAL_CURRENT_VDC, points[i].y.real) != 0)
@@ -487,38 +531,45 @@ int CGMW_PutPoints(CgmOutElement* element, const CgmPoint* points, int count) {
     if (count <= 0) return 0;
     const int size = _CGMW_TypeSizeOn(out, CGM_DT_VDC_INTEGER);
     if (size == 0) return CGMW_FailElement(LastErrorCode);
-    const int64_t limit = int64_t{1} << (8 * size - 1);
-    auto fits = [limit](int32_t value) { return value >= -limit && value < limit; };
-    const bool plain = out->capture == nullptr && out->defaultsFlag == 0;
-    if (plain && out->dryRun != 0 && element->declaredLength < 32768) {
+    if (out->dryRun != 0 && out->defaultsFlag == 0 && out->capture == nullptr && element->declaredLength < 32768) {
         // Checking an element of one partition: nothing is planned or counted but the bytes,
         // so only the range of each value is left to check.
         for (int i = 0; i < count; ++i)
-            if (!fits(points[i].x.integer) || !fits(points[i].y.integer)) return CGMW_FailElement(CGMW_ERR_PARAMETER);
+            if (!_CGMW_Fits(points[i].x.integer, size, false) || !_CGMW_Fits(points[i].y.integer, size, false))
+                return CGMW_FailElement(CGMW_ERR_PARAMETER);
         element->written += 2L * count * size;
         return 0;
     }
-    auto put = [&](int32_t value) {
-        if (!plain || out->dryRun != 0 || element->partitionLeft < size ||
-            out->bufferEnd - out->bufferPos < CGMW_FLUSH_MARGIN)
-            return _CGMW_PutIntOn(out, element, value, size, false);
-        if (!fits(value)) return CGMW_FailElement(CGMW_ERR_PARAMETER);
-        // As _CGMW_PutValueOn's common case, without the copy through a scratch value.
-        const uint32_t bits = static_cast<uint32_t>(value);
+    // A list that fits the partition, and leaves the buffer the room no value would flush
+    // below, is stored in one pass; the rest goes value by value.
+    const long total = 2L * count * size;
+    if (_CGMW_InPlace(out, element, total) && out->bufferEnd - out->bufferPos - (total - size) >= CGMW_FLUSH_MARGIN) {
+        const int64_t limit = int64_t{1} << (8 * size - 1);
         unsigned char* to = out->bufferPos;
-        switch (size) {
-        case 4: *to++ = static_cast<unsigned char>(bits >> 24); [[fallthrough]];
-        case 3: *to++ = static_cast<unsigned char>(bits >> 16); [[fallthrough]];
-        case 2: *to++ = static_cast<unsigned char>(bits >> 8); [[fallthrough]];
-        default: *to++ = static_cast<unsigned char>(bits);
+        for (int i = 0; i < count; ++i) {
+            const int32_t x = points[i].x.integer;
+            const int32_t y = points[i].y.integer;
+            const bool xFits = x >= -limit && x < limit;
+            if (!xFits || y < -limit || y >= limit) {
+                // What came before the refused value stays written, as value by value.
+                if (xFits) {
+                    _CGMW_StoreInt(to, static_cast<uint64_t>(x), size);
+                    to += size;
+                }
+                _CGMW_Advance(out, element, static_cast<long>(to - out->bufferPos));
+                return CGMW_FailElement(CGMW_ERR_PARAMETER);
+            }
+            _CGMW_StoreInt(to, static_cast<uint64_t>(x), size);
+            _CGMW_StoreInt(to + size, static_cast<uint64_t>(y), size);
+            to += 2 * size;
         }
-        out->bufferPos = to;
-        element->partitionLeft -= size;
-        element->written += size;
+        _CGMW_Advance(out, element, total);
         return 0;
-    };
+    }
     for (int i = 0; i < count; ++i)
-        if (put(points[i].x.integer) != 0 || put(points[i].y.integer) != 0) return 1;
+        if (_CGMW_PutIntOn(out, element, points[i].x.integer, size, false) != 0 ||
+            _CGMW_PutIntOn(out, element, points[i].y.integer, size, false) != 0)
+            return 1;
     return 0;
 }
 
