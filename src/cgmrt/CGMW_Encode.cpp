@@ -188,7 +188,9 @@ int CGMW_BeginElement(CgmOutElement* element) {
         return _CGMW_PutShort(out, header, static_cast<size_t>(size));
     }
     element->column = static_cast<int>(row.length);
-    return CGMW_PutBytes(row.keyword, row.length);
+    const unsigned char* keyword = reinterpret_cast<const unsigned char*>(row.keyword);
+    const size_t length = static_cast<size_t>(row.length);
+    return row.length < CGMW_FLUSH_MARGIN ? _CGMW_PutShort(out, keyword, length) : CGMW_PutBytes(keyword, length);
 }
 
 int CGMW_EndElement(CgmOutElement* element) {
@@ -205,7 +207,7 @@ int CGMW_EndElement(CgmOutElement* element) {
         }
         return 0;
     }
-    return CGMW_PutBytes(";\n", 2);
+    return _CGMW_PutShort(out, reinterpret_cast<const unsigned char*>(";\n"), 2);
 }
 
 int CGMW_CheckPartition(CgmOutElement* element) {
@@ -353,7 +355,28 @@ int CGMW_PutPartitionedData(CgmOutElement* element, const void* bytes, size_t n)
 // Clear-text tokens
 
 int CGMW_PutToken(CgmOutElement* element, const char* text, size_t length, size_t width) {
-    if (element->column >= 1 && static_cast<size_t>(element->column) + width > CGMW_LINE_LIMIT) {
+    CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    const bool wraps = element->column >= 1 && static_cast<size_t>(element->column) + width > CGMW_LINE_LIMIT;
+    if (out->capture == nullptr && out->defaultsFlag == 0) {
+        // Checking writes nothing and has nothing to count.
+        if (out->dryRun != 0) {
+            element->column = wraps ? static_cast<int>(width) : element->column + static_cast<int>(width);
+            return 0;
+        }
+        // With room for the line feed, the blank and the text above the flush margin, the three
+        // pieces go into the buffer at once: CGMW_PutBytes would not have flushed between them.
+        if (static_cast<size_t>(out->bufferEnd - out->bufferPos) >= CGMW_FLUSH_MARGIN + 2 + length) {
+            unsigned char* to = out->bufferPos;
+            if (wraps) *to++ = '\n';
+            *to++ = ' ';
+            std::memcpy(to, text, length);
+            out->bufferPos = to + length;
+            element->column = wraps ? static_cast<int>(width) : element->column + static_cast<int>(width);
+            return 0;
+        }
+    }
+    if (wraps) {
         if (CGMW_PutBytes("\n", 1) != 0) return 1;
         element->column = 0;
     }
@@ -423,6 +446,8 @@ int CGMW_PutInteger(CgmOutElement* element, int dataType, int64_t value) {
     const int size = _CGMW_TypeSizeOn(out, dataType);
     if (size == 0) return CGMW_FailElement(LastErrorCode);
     if (IsBinary(out)) return _CGMW_PutIntOn(out, element, value, size, IsUnsigned(dataType));
+    // Every integer has a clear-text form, so checking one has nothing to format.
+    if (out->dryRun != 0 && out->capture == nullptr && out->defaultsFlag == 0) return 0;
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
     if (result.ec != std::errc()) return CGMW_FailElement(CGMW_ERR_FORMAT_INTEGER);
@@ -513,6 +538,19 @@ int CGMW_PutPoints(CgmOutElement* element, const CgmPoint* points, int count) {
     CgmOutFile* out = CGMW_CurrentFile();
     if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
     const int vdcType = out->state.vdcType;
+    if (!IsBinary(out) && vdcType == 0 && count > 0) {
+        // Integer points in clear text: the precision is checked once, and checking has
+        // nothing else to do, as every integer has a clear-text form.
+        if (_CGMW_TypeSizeOn(out, CGM_DT_VDC_INTEGER) == 0) return CGMW_FailElement(LastErrorCode);
+        if (out->dryRun != 0 && out->capture == nullptr && out->defaultsFlag == 0) return 0;
+        for (int i = 0; i < 2 * count; ++i) {
+            const CgmPoint& point = points[i / 2];
+            char text[16];
+            const auto result = std::to_chars(text, text + sizeof text, i % 2 == 0 ? point.x.integer : point.y.integer);
+            if (_CGMW_PutWord(element, text, static_cast<size_t>(result.ptr - text)) != 0) return 1;
+        }
+        return 0;
+    }
     if (!IsBinary(out)) {
         for (int i = 0; i < count; ++i)
             if (CGMW_PutVdc(element, vdcType, points[i].x) != 0 || CGMW_PutVdc(element, vdcType, points[i].y) != 0)
