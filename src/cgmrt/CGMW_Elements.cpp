@@ -496,11 +496,22 @@ static int _CGMW_FillRefPtBody(const CgmPoint& point) {
 static int _CGMW_PointListBody(int element, const CgmPointList* list) {
     CgmOutFile* out = _CGMW_File();
     if (out == nullptr) return 1;
-    const bool incremental = OneOf(element, {CGM_ELEM_INCRLINE, CGM_ELEM_INCRDISJTLINE,
-                                             CGM_ELEM_INCRMARKER, CGM_ELEM_INCRPOLYGON});
-    if (!incremental && !OneOf(element, {CGM_ELEM_LINE, CGM_ELEM_POLYGON, CGM_ELEM_DISJTLINE,
-                                         CGM_ELEM_MARKER}))
+    bool incremental = false;
+    switch (element) {
+    case CGM_ELEM_LINE:
+    case CGM_ELEM_POLYGON:
+    case CGM_ELEM_DISJTLINE:
+    case CGM_ELEM_MARKER:
+        break;
+    case CGM_ELEM_INCRLINE:
+    case CGM_ELEM_INCRDISJTLINE:
+    case CGM_ELEM_INCRMARKER:
+    case CGM_ELEM_INCRPOLYGON:
+        incremental = true;
+        break;
+    default:
         return _CGMW_Refuse();
+    }
     if (incremental && Binary(out)) return _CGMW_Refuse(CGMW_ERR_INCREMENTAL);
     if (list == nullptr || list->count < 0 || (list->count > 0 && list->points == nullptr))
         return _CGMW_Refuse();

@@ -96,7 +96,7 @@ long CGMW_StringSize(size_t length) {
 long CGMW_VdcSize() {
     const CgmOutFile* out = CGMW_CurrentFile();
     if (out == nullptr) return 0;
-    return out->state.vdcType == 1 ? CGMW_RealSize(5) : CGMW_TypeSize(CGM_DT_VDC_INTEGER);
+    return out->state.vdcType == 1 ? CGMW_RealSize(5) : _CGMW_TypeSizeOn(out, CGM_DT_VDC_INTEGER);
 }
 
 long CGMW_ColourSize(int direct) {
@@ -177,14 +177,17 @@ int CGMW_BeginElement(CgmOutElement* element) {
         if (element->declaredLength < 0) return CGMW_FailElement(CGMW_ERR_PARTITION);
         unsigned char header[4];
         int size = 0;
-        _CGMW_EncodeHeaderOn(out, element, header, &size);
         if (out->dryRun) {
             // Checking: one partition without limit; the real partitions are planned from the
-            // values once they are all known.
+            // values once they are all known. Only a defaults replacement counts the header.
+            const bool counted = out->capture != nullptr || out->defaultsFlag != 0;
+            if (counted) _CGMW_EncodeHeaderOn(out, element, header, &size);
             element->partitionLeft = std::numeric_limits<long>::max() / 2;
             element->more = 0;
             element->odd = static_cast<int>(element->declaredLength & 1);
+            return counted ? _CGMW_PutShort(out, header, static_cast<size_t>(size)) : 0;
         }
+        _CGMW_EncodeHeaderOn(out, element, header, &size);
         return _CGMW_PutShort(out, header, static_cast<size_t>(size));
     }
     element->column = static_cast<int>(row.length);
@@ -470,10 +473,10 @@ static int _CGMW_PutRealOn(CgmOutFile* out, CgmOutElement* element, int realPrec
         // Fixed point: a signed whole part and an unsigned fraction of 16 or 32 bits each.
         const int halfBits = code == 0 ? 16 : 32;
         const double whole = std::floor(value);
-        const double limit = std::ldexp(1.0, halfBits - 1);
+        const double limit = code == 0 ? 32768.0 : 2147483648.0;   // 2 to the power halfBits - 1
         if (!std::isfinite(value) || whole < -limit || whole >= limit)
             return CGMW_FailElement(CGMW_ERR_PARAMETER);
-        const double scale = std::ldexp(1.0, halfBits);
+        const double scale = 2.0 * limit;
         double fraction = std::floor((value - whole) * scale);
         if (fraction >= scale) fraction = scale - 1; // (x - floor x) rounds up to 1 only by a hair
         const int64_t w = static_cast<int64_t>(whole);
