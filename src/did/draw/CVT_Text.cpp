@@ -88,6 +88,13 @@ static bool _CVT_SameText(const char* a, const char* b) { return a && b && std::
 
 // Replaces the bundle's font name by a copy of text.
 static bool _CVT_SetFontName(TextAttributes* bundle, const char* text) {
+    // The bundle owns its name: a name no longer than that one (as the table's spelling of a name
+    // given in capitals) is written over it in place, without a new copy for every text.
+    const size_t length = std::strlen(text);
+    if (bundle->fontName && length <= std::strlen(bundle->fontName)) {
+        std::memmove(bundle->fontName, text, length + 1);
+        return true;
+    }
     char* copy = DID_StrDup(text);
     if (!copy) return false;
     DID_Free(bundle->fontName, __FILE__, __LINE__);
