@@ -357,9 +357,9 @@ int CGMW_PutPartitionedData(CgmOutElement* element, const void* bytes, size_t n)
 // ---------------------------------------------------------------------------------------------
 // Clear-text tokens
 
-int CGMW_PutToken(CgmOutElement* element, const char* text, size_t length, size_t width) {
-    CgmOutFile* out = CGMW_CurrentFile();
-    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+// A clear-text token on the file: a blank and the text, after a line feed when the token's
+// width would pass the line limit.
+static int _CGMW_PutTokenOn(CgmOutFile* out, CgmOutElement* element, const char* text, size_t length, size_t width) {
     const bool wraps = element->column >= 1 && static_cast<size_t>(element->column) + width > CGMW_LINE_LIMIT;
     if (out->capture == nullptr && out->defaultsFlag == 0) {
         // Checking writes nothing and has nothing to count.
@@ -386,6 +386,12 @@ int CGMW_PutToken(CgmOutElement* element, const char* text, size_t length, size_
     if (CGMW_PutBytes(" ", 1) != 0 || CGMW_PutBytes(text, length) != 0) return 1;
     element->column += static_cast<int>(width);
     return 0;
+}
+
+int CGMW_PutToken(CgmOutElement* element, const char* text, size_t length, size_t width) {
+    CgmOutFile* out = CGMW_CurrentFile();
+    if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
+    return _CGMW_PutTokenOn(out, element, text, length, width);
 }
 
 // A token whose width is its text and the blank before it.
@@ -550,7 +556,8 @@ int CGMW_PutPoints(CgmOutElement* element, const CgmPoint* points, int count) {
             const CgmPoint& point = points[i / 2];
             char text[16];
             const auto result = std::to_chars(text, text + sizeof text, i % 2 == 0 ? point.x.integer : point.y.integer);
-            if (_CGMW_PutWord(element, text, static_cast<size_t>(result.ptr - text)) != 0) return 1;
+            const size_t length = static_cast<size_t>(result.ptr - text);
+            if (_CGMW_PutTokenOn(out, element, text, length, length + 1) != 0) return 1;
         }
         return 0;
     }
