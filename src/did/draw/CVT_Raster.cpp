@@ -201,7 +201,10 @@ int CVT_PMCellArray2CellArray(CgmCellArrayParams* params, int vdcType, int scale
     const RasterImage* image = record->image;
     const uint32_t bpp = IMG_GetBitsPerPixel(image);
     const int padding = _CVT_PaddingCode(IMG_GetRowAlignment(image));
-    if ((bpp != 1 && bpp != 8) || padding < 0) return CVT_FAILED;
+    // A direct-colour cell array is loaded as an RGB image over its cells' bytes: in a picture of
+    // direct colours those bytes are its cells again, three 8-bit components each.
+    const bool rgbCells = bpp == 24 && colourMode != 0 && IMG_GetFormatType(image) == IMG_TYPE_RGB;
+    if ((bpp != 1 && bpp != 8 && !rgbCells) || padding < 0) return CVT_FAILED;
     // The written data are the image's rows; a record claiming more rows than its image would
     // make the writer read past the pixels.
     if (record->ny < 0 || uint32_t(record->ny) > IMG_GetHeight(image)) return CVT_FAILED;
@@ -217,7 +220,7 @@ int CVT_PMCellArray2CellArray(CgmCellArrayParams* params, int vdcType, int scale
     params->representation = 1;
     params->data = IMG_GetData(image);
     params->dataLength = int32_t(uint64_t(record->ny) * IMG_GetFullRowBytes(image));
-    params->precision = int32_t(bpp);
+    params->precision = rgbCells ? 8 : int32_t(bpp);
     params->rowAlignment = padding;
     return CVT_OK;
 }

@@ -1,11 +1,13 @@
 // Round trips through the metafile kernel: a sheet with every kind of the system's own data saved
 // as version 4 in both encodings and loaded back; real sample files loaded, saved and loaded again.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "CGMOUT_TestSupport.h"
 #include "../../support/CCITT_Fixtures.h"
@@ -268,6 +270,44 @@ TEST_F(RoundTripTest, ColourTilesKeepTheirRowPadding)
             for (uint32_t i = 0; i < 9; ++i)
                 EXPECT_EQ(IMG_GetData(image)[y * IMG_GetStride(image) + i], uint8_t(40 * y + 3 * i + 1));
     }
+}
+
+// A cell array of direct colours (red, blue, green, yellow, written by hand in clear text) saves
+// in both encodings: its cells are written as three 8-bit components each, as they were read.
+TEST_F(RoundTripTest, DirectColourCellsSaveInBothEncodings)
+{
+    const std::string source = std::string(KARVELIN_TEST_DATA) + "/outline/colour_cells.cgm";
+    const std::vector<uint8_t> cells = {255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 0};
+    ZI_Sheet* original = NewSheet(ZI_SHEET_BASE);
+    ASSERT_EQ(ZLK_LoadFile(original, source.c_str(), nullptr, nullptr), 0);
+    auto cellsOf = [](ZI_Sheet* sheet) {
+        std::vector<uint8_t> out;
+        if (sheet->objects.count != 1 || sheet->objects.first->type != ZI_TYPE_CELL_ARRAY) return out;
+        const RasterImage* image = sheet->objects.first->data.cellArray->image;
+        for (uint32_t y = 0; image && y < IMG_GetHeight(image); ++y)
+            for (uint32_t i = 0; i < 3 * IMG_GetWidth(image); ++i)
+                out.push_back(IMG_GetData(image)[y * IMG_GetStride(image) + i]);
+        return out;
+    };
+    ASSERT_EQ(cellsOf(original), cells);
+    for (int binary : {1, 0}) {
+        SCOPED_TRACE(binary ? "binary" : "clear text");
+        ZI_Sheet* loaded = SaveAndLoad(original, binary);
+        EXPECT_EQ(cellsOf(loaded), cells);
+        ZI_DestroyObject(loaded);
+    }
+    // The clear text holds the cells as the standard writes direct colours: the components in order.
+    std::ifstream text(folder.File("round.txt"));
+    const std::string written((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    const size_t at = written.find("CELLARRAY");
+    ASSERT_NE(at, std::string::npos);
+    std::string flat;
+    for (size_t i = at; i < written.size() && written[i] != ';'; ++i) {
+        const bool blank = std::isspace(static_cast<unsigned char>(written[i]));
+        if (!blank) flat += written[i];
+        else if (!flat.empty() && flat.back() != ' ') flat += ' ';
+    }
+    EXPECT_NE(flat.find("255 0 0 0 0 255 0 255 0 255 255 0"), std::string::npos) << flat;
 }
 
 // Every real sample file keeps its objects through a save in either encoding.
