@@ -111,13 +111,11 @@ long CGMW_ColourSize(int direct) {
 // straight out and the buffer has room to spare, nothing when it is only checked outside a
 // defaults replacement, else through CGMW_PutBytes.
 static int _CGMW_PutShort(CgmOutFile* out, const unsigned char* bytes, size_t n) {
-    if (out->capture == nullptr && out->defaultsFlag == 0) {
-        if (out->dryRun != 0) return 0;
-        if (out->bufferEnd - out->bufferPos >= CGMW_FLUSH_MARGIN) {
-            std::memcpy(out->bufferPos, bytes, n);
-            out->bufferPos += n;
-            return 0;
-        }
+    if (CGMW_OnlyChecks(out)) return 0;
+    if (CGMW_WritesStraight(out) && out->bufferEnd - out->bufferPos >= CGMW_FLUSH_MARGIN) {
+        std::memcpy(out->bufferPos, bytes, n);
+        out->bufferPos += n;
+        return 0;
     }
     return CGMW_PutBytes(bytes, n);
 }
@@ -180,7 +178,7 @@ int CGMW_BeginElement(CgmOutElement* element) {
         if (out->dryRun) {
             // Checking: one partition without limit; the real partitions are planned from the
             // values once they are all known. Only a defaults replacement counts the header.
-            const bool counted = out->capture != nullptr || out->defaultsFlag != 0;
+            const bool counted = !CGMW_OnlyChecks(out);
             if (counted) _CGMW_EncodeHeaderOn(out, element, header, &size);
             element->partitionLeft = std::numeric_limits<long>::max() / 2;
             element->more = 0;
@@ -236,7 +234,7 @@ static bool _CGMW_NoteValueOn(CgmOutFile* out, CgmOutElement* element, long n, b
     // While checking, CGMW_PutBytes only counts (the defaults buffer's room) and reads nothing;
     // outside a defaults replacement it has nothing to count.
     static const unsigned char kNothing = 0;
-    *result = out->defaultsFlag == 0 && out->capture == nullptr ? 0 : CGMW_PutBytes(&kNothing, static_cast<size_t>(n));
+    *result = CGMW_OnlyChecks(out) ? 0 : CGMW_PutBytes(&kNothing, static_cast<size_t>(n));
     return true;
 }
 
@@ -250,8 +248,7 @@ static bool _CGMW_NoteValue(CgmOutElement* element, long n, bool spans, int* res
 // partition, and the buffer has the room below which CGMW_PutBytes would flush first, so that
 // the flushes fall where they always did.
 static bool _CGMW_InPlace(const CgmOutFile* out, const CgmOutElement* element, long n) {
-    return out->dryRun == 0 && out->capture == nullptr && out->defaultsFlag == 0 && element->partitionLeft >= n &&
-           out->bufferEnd - out->bufferPos >= CGMW_FLUSH_MARGIN;
+    return CGMW_WritesStraight(out) && element->partitionLeft >= n && out->bufferEnd - out->bufferPos >= CGMW_FLUSH_MARGIN;
 }
 
 // Count n bytes just stored at the buffer position.
@@ -361,23 +358,23 @@ int CGMW_PutPartitionedData(CgmOutElement* element, const void* bytes, size_t n)
 // width would pass the line limit.
 static int _CGMW_PutTokenOn(CgmOutFile* out, CgmOutElement* element, const char* text, size_t length, size_t width) {
     const bool wraps = element->column >= 1 && static_cast<size_t>(element->column) + width > CGMW_LINE_LIMIT;
-    if (out->capture == nullptr && out->defaultsFlag == 0) {
-        // Checking writes nothing and has nothing to count.
-        if (out->dryRun != 0) {
-            element->column = wraps ? static_cast<int>(width) : element->column + static_cast<int>(width);
-            return 0;
-        }
-        // With room for the line feed, the blank and the text above the flush margin, the three
-        // pieces go into the buffer at once: CGMW_PutBytes would not have flushed between them.
-        if (static_cast<size_t>(out->bufferEnd - out->bufferPos) >= CGMW_FLUSH_MARGIN + 2 + length) {
-            unsigned char* to = out->bufferPos;
-            if (wraps) *to++ = '\n';
-            *to++ = ' ';
-            std::memcpy(to, text, length);
-            out->bufferPos = to + length;
-            element->column = wraps ? static_cast<int>(width) : element->column + static_cast<int>(width);
-            return 0;
-        }
+    const int column = wraps ? static_cast<int>(width) : element->column + static_cast<int>(width);
+    // Checking writes nothing and has nothing to count.
+    if (CGMW_OnlyChecks(out)) {
+        element->column = column;
+        return 0;
+    }
+    // With room for the line feed, the blank and the text above the flush margin, the three
+    // pieces go into the buffer at once: CGMW_PutBytes would not have flushed between them.
+    if (CGMW_WritesStraight(out) &&
+        static_cast<size_t>(out->bufferEnd - out->bufferPos) >= CGMW_FLUSH_MARGIN + 2 + length) {
+        unsigned char* to = out->bufferPos;
+        if (wraps) *to++ = '\n';
+        *to++ = ' ';
+        std::memcpy(to, text, length);
+        out->bufferPos = to + length;
+        element->column = column;
+        return 0;
     }
     if (wraps) {
         if (CGMW_PutBytes("\n", 1) != 0) return 1;
@@ -456,7 +453,7 @@ int CGMW_PutInteger(CgmOutElement* element, int dataType, int64_t value) {
     if (size == 0) return CGMW_FailElement(LastErrorCode);
     if (IsBinary(out)) return _CGMW_PutIntOn(out, element, value, size, IsUnsigned(dataType));
     // Every integer has a clear-text form, so checking one has nothing to format.
-    if (out->dryRun != 0 && out->capture == nullptr && out->defaultsFlag == 0) return 0;
+    if (CGMW_OnlyChecks(out)) return 0;
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
     if (result.ec != std::errc()) return CGMW_FailElement(CGMW_ERR_FORMAT_INTEGER);
@@ -551,7 +548,7 @@ int CGMW_PutPoints(CgmOutElement* element, const CgmPoint* points, int count) {
         // Integer points in clear text: the precision is checked once, and checking has
         // nothing else to do, as every integer has a clear-text form.
         if (_CGMW_TypeSizeOn(out, CGM_DT_VDC_INTEGER) == 0) return CGMW_FailElement(LastErrorCode);
-        if (out->dryRun != 0 && out->capture == nullptr && out->defaultsFlag == 0) return 0;
+        if (CGMW_OnlyChecks(out)) return 0;
         for (int i = 0; i < 2 * count; ++i) {
             const CgmPoint& point = points[i / 2];
             char text[16];
@@ -579,7 +576,7 @@ int CGMW_PutPoints(CgmOutElement* element, const CgmPoint* points, int count) {
     if (count <= 0) return 0;
     const int size = _CGMW_TypeSizeOn(out, CGM_DT_VDC_INTEGER);
     if (size == 0) return CGMW_FailElement(LastErrorCode);
-    if (out->dryRun != 0 && out->defaultsFlag == 0 && out->capture == nullptr && element->declaredLength < 32768) {
+    if (CGMW_OnlyChecks(out) && element->declaredLength < 32768) {
         // Checking an element of one partition: nothing is planned or counted but the bytes,
         // so only the range of each value is left to check.
         for (int i = 0; i < count; ++i)
@@ -592,13 +589,12 @@ int CGMW_PutPoints(CgmOutElement* element, const CgmPoint* points, int count) {
     // below, is stored in one pass; the rest goes value by value.
     const long total = 2L * count * size;
     if (_CGMW_InPlace(out, element, total) && out->bufferEnd - out->bufferPos - (total - size) >= CGMW_FLUSH_MARGIN) {
-        const int64_t limit = int64_t{1} << (8 * size - 1);
         unsigned char* to = out->bufferPos;
         for (int i = 0; i < count; ++i) {
             const int32_t x = points[i].x.integer;
             const int32_t y = points[i].y.integer;
-            const bool xFits = x >= -limit && x < limit;
-            if (!xFits || y < -limit || y >= limit) {
+            const bool xFits = _CGMW_Fits(x, size, false);
+            if (!xFits || !_CGMW_Fits(y, size, false)) {
                 // What came before the refused value stays written, as value by value.
                 if (xFits) {
                     _CGMW_StoreInt(to, static_cast<uint64_t>(x), size);

@@ -309,8 +309,7 @@ int CGMW_PutBytes(const void* bytes, size_t n) {
     if (out == nullptr) return CGMW_SetError(CGMW_ERR_NO_FILE);
     // Most calls are a few bytes into a buffer with room: copied at once, with no flush due.
     const size_t room = static_cast<size_t>(out->bufferEnd - out->bufferPos);
-    if (out->capture == nullptr && out->dryRun == 0 && out->defaultsFlag == 0 && room >= CGMW_FLUSH_MARGIN &&
-        room >= n) {
+    if (CGMW_WritesStraight(out) && room >= CGMW_FLUSH_MARGIN && room >= n) {
         std::memcpy(out->bufferPos, bytes, n);
         out->bufferPos += n;
         return 0;

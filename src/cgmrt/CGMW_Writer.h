@@ -79,6 +79,20 @@ struct CgmOutFile {
     std::vector<unsigned char>* capture = nullptr; // set while a parameter is encoded into memory
 };
 
+// Bytes go straight to the output buffer: the file is neither checked, nor captured, nor
+// collecting defaults.
+inline bool CGMW_WritesStraight(const CgmOutFile* out)
+{
+    return out->dryRun == 0 && out->capture == nullptr && out->defaultsFlag == 0;
+}
+
+// The element is only checked, with no defaults to count and nothing captured: its values need
+// no bytes made.
+inline bool CGMW_OnlyChecks(const CgmOutFile* out)
+{
+    return out->dryRun != 0 && out->capture == nullptr && out->defaultsFlag == 0;
+}
+
 // The element being written.
 struct CgmOutElement {
     int element = 0;                           // element number 0 to 185

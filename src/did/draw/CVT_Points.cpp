@@ -14,31 +14,6 @@ static int32_t _CVT_EdgeFlagIn(int32_t flag) { return flag >= 0 && flag <= 3 ? f
 
 static int32_t _CVT_EdgeFlagOut(int32_t flag) { return flag >= 1 && flag <= 4 ? flag - 1 : 0; }
 
-// The conversion loop with the VDC type and the incremental mode fixed, so that neither is
-// decided again for every coordinate; each point is computed as _CVT_Transform computes it.
-template <bool integerVdc, bool incremental>
-static void _CVT_ConvertPoints(DidPoint* pointsOut, const CgmPoint* points, int count, int scaleFlag, float scale,
-                               const DidMatrix& m) {
-    float sumX = 0.0f, sumY = 0.0f;
-    for (int k = 0; k < count; ++k) {
-        const double x = integerVdc ? double(points[k].x.integer) : points[k].x.real;
-        const double y = integerVdc ? double(points[k].y.integer) : points[k].y.real;
-        float outX = float(m.a * x + m.c * y + m.e);
-        float outY = float(m.b * x + m.d * y + m.f);
-        if (scaleFlag == 1) {
-            outX *= scale;
-            outY *= scale;
-        }
-        if (incremental) {
-            sumX += outX;
-            sumY += outY;
-            outX = sumX;
-            outY = sumY;
-        }
-        pointsOut[k] = DidPoint{outX, outY, 0};
-    }
-}
-
 int CVT_VdcPoints2Points(DidPoint* pointsOut, const CgmPoint* points, int count, int incremental, int vdcType,
                          int scaleFlag, float scale, const DidMatrix* matrix) {
     if (count < 0) return CVT_DEGENERATE;
@@ -46,11 +21,18 @@ int CVT_VdcPoints2Points(DidPoint* pointsOut, const CgmPoint* points, int count,
     if (count == 0) return CVT_OK;
     if (!pointsOut || !points) return CVT_FAILED;
     const DidMatrix m = matrix ? *matrix : DID_IdentityMatrix();
-    const bool integerVdc = vdcType == CVT_VDC_INTEGER;
-    if (integerVdc && incremental) _CVT_ConvertPoints<true, true>(pointsOut, points, count, scaleFlag, scale, m);
-    else if (integerVdc) _CVT_ConvertPoints<true, false>(pointsOut, points, count, scaleFlag, scale, m);
-    else if (incremental) _CVT_ConvertPoints<false, true>(pointsOut, points, count, scaleFlag, scale, m);
-    else _CVT_ConvertPoints<false, false>(pointsOut, points, count, scaleFlag, scale, m);
+    float sumX = 0.0f, sumY = 0.0f;
+    for (int k = 0; k < count; ++k) {
+        DidPoint p = _CVT_Transform(points[k], vdcType, scaleFlag, scale, &m);
+        if (incremental) {
+            sumX += p.x;
+            sumY += p.y;
+            p.x = sumX;
+            p.y = sumY;
+        }
+        p.flag = 0;
+        pointsOut[k] = p;
+    }
     return CVT_OK;
 }
 

@@ -453,9 +453,8 @@ int DID_PolymarkerExtent(PolymarkerData* record, float sizeFactor)
     if (record->marker.markerType != 1 && std::isfinite(reach)) {
         // Every marker but the dot reaches as far from its point: the box of the points, widened.
         // Rounding keeps the order of the coordinates, so this is the union of the markers' boxes.
-        DidPair minimum{}, maximum{};
-        DID_PointsBoundingBox(record->count, record->points, &minimum, &maximum);
-        record->extent = DidRect{minimum.x - reach, minimum.y - reach, maximum.x + reach, maximum.y + reach};
+        record->extent = _DID_BoxOf(record->count, record->points);
+        _DID_Widen(&record->extent, reach);
         return DID_OK;
     }
     DidRect box = _DID_MarkerBox(record->points[0], record->marker, sizeFactor);

@@ -42,14 +42,9 @@ bool FNT_SameIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-static char _FNT_Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 static const FontTableRow* _FNT_WalkRows(const FontTableRow* table, const char* text, bool byIdentifier) {
-    // Rows of another first letter are passed at once.
-    const char first = _FNT_Lower(*text);
     for (const FontTableRow* row = table; row->identifier; ++row) {
-        const char* name = byIdentifier ? row->identifier : row->displayName;
-        if (name && _FNT_Lower(*name) == first && FNT_SameIgnoringCase(name, text)) return row;
+        if (FNT_SameIgnoringCase(byIdentifier ? row->identifier : row->displayName, text)) return row;
     }
     return nullptr;
 }
