@@ -33,7 +33,10 @@ function(karvelin_library target)
 endfunction()
 
 # karvelin_test(<target> SOURCES <file>... LIBS <lib>...)
-# A GoogleTest executable whose cases CTest runs one by one.
+# A GoogleTest executable whose cases CTest runs one by one, and once more all together in one
+# process, shuffled and twice over (<target>.AllCasesShuffledTwiceInOneProcess): a case that
+# leans on what an earlier one left behind in the process fails there. Its log names the seed;
+# `<target> --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=N` runs that order again.
 function(karvelin_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -44,6 +47,11 @@ function(karvelin_test target)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "KARVELIN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  add_test(NAME ${target}.AllCasesShuffledTwiceInOneProcess
+           COMMAND ${target} --gtest_shuffle --gtest_repeat=2
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${target}.AllCasesShuffledTwiceInOneProcess PROPERTIES
+    ENVIRONMENT "KARVELIN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" TIMEOUT 900)
 endfunction()
 
 # karvelin_add_subdirs(<dir>...): add the listed sub-folders that have a CMakeLists.txt.

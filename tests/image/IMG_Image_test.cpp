@@ -256,6 +256,7 @@ void Notify(uintptr_t b, ImageSetEntry*, int32_t reason, uintptr_t a) {
 TEST(Image, DestroyImageSetReleasesEverything) {
     static const ImageSetClass cls = {ReleaseSet, ReleaseGroup};
     static ImageSetOwner owner = {&cls};
+    releasedSets = releasedGroups = notified = 0;
     ImageSet* set = static_cast<ImageSet*>(std::calloc(1, sizeof(ImageSet)));
     set->cls = &cls;
     ImageSetGroup* group = static_cast<ImageSetGroup*>(std::calloc(1, sizeof(ImageSetGroup)));

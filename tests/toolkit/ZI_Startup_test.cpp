@@ -27,15 +27,32 @@ int _FakeLoader(const char* path, ZI_Sheet* sheet, int* pictureCount)
     return 0;
 }
 
-TEST(ToolkitStartup, TwoPicturesAreReportedAndTheSheetRenamed)
-{
+// A scratch folder made the working folder and the fake loader installed, for one test: the
+// earlier folder and no loader again when the test ends, however it ends.
+struct StartupScope {
     const std::filesystem::path previous = std::filesystem::current_path();
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tk_startup_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    StartupScope()
+    {
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+        _StartupCalls = 0;
+        _StartupPath.clear();
+        ZI_SetStartupLoader(_FakeLoader);
+    }
+    ~StartupScope()
+    {
+        ZI_SetStartupLoader(nullptr);
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(folder);
+    }
+};
+
+TEST(ToolkitStartup, TwoPicturesAreReportedAndTheSheetRenamed)
+{
+    const StartupScope scope;
     { std::FILE* f = std::fopen("startup.cgm", "wb"); ASSERT_NE(f, nullptr); std::fclose(f); }
-    ZI_SetStartupLoader(_FakeLoader);
 
     // Without the flag nothing is searched.
     ASSERT_EQ(ZI_ToolkitOpen("runtime", 0), ZI_OK);
@@ -51,10 +68,6 @@ TEST(ToolkitStartup, TwoPicturesAreReportedAndTheSheetRenamed)
     EXPECT_EQ(defaults->properties.fileName, nullptr);
     EXPECT_EQ(defaults->flags & ZI_FLAG_MODIFIED, 0);
     ZI_ToolkitClose();
-
-    ZI_SetStartupLoader(nullptr);
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(ToolkitCallout, LeaderFollowsTheTextAndCentring)

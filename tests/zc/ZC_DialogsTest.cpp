@@ -66,7 +66,8 @@ TEST_F(DialogsTest, LinesAreJoinedWithoutATrailingLineFeed) {
 // A refused base name asks again; a cancel ends the loop, as does a missing base-name check.
 TEST_F(DialogsTest, OpenDialogAsksAgainUntilCancelled) {
     FillAppHooks();
-    static int asked = 0;
+    static int asked;
+    asked = 0;
     ZC_GetAppHooks()->FileBaseName = [](ZI_Window*, const char*, std::string*, std::string*) { return ++asked, 0; };
     ASSERT_EQ(USR_LoadReplyScript("openfile \"/tmp/a.cgm\"\nopenfile \"/tmp/b.cgm\"\nopenfile cancel\n", nullptr), 0);
     std::string path, name, type;

@@ -23,6 +23,7 @@ protected:
         USR_ResetForTests();
         ZC_ResetRuntimeGlobals();
         ClearAppHooks();
+        *ZC_GetWindowSystemHooks() = WindowSystemHooks{};  // a start-up in an earlier test filled them
         ASSERT_EQ(ZI_ToolkitOpen("runtime", 0), ZI_OK);
     }
     void TearDown() override {
@@ -35,6 +36,7 @@ protected:
         std::free(windows);
         ZC_RuntimeShutdown();
         ClearAppHooks();
+        *ZC_GetWindowSystemHooks() = WindowSystemHooks{};
         ZI_ToolkitClose();
         USR_ClearReplyScript();
         USR_ResetForTests();

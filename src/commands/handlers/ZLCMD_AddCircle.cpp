@@ -7,6 +7,7 @@
 #include "foundation/OPT_Option.h"
 #include "zc/common/ZC_Utilities.h"
 #include "zc/prompt/ZC_Prompt.h"
+#include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 
 namespace {
@@ -14,10 +15,6 @@ namespace {
 constexpr const char* kHandler = "ZLCMD_AddCircle";
 constexpr double kSmallestRadius = 0.0001;
 constexpr double kLargestRadius = 10000.0;
-
-// The radius offered to the host's prompt: the last one accepted, a value no one would choose
-// before the first.
-double g_lastRadius = -987.65;
 
 // The circle the accepted points give for the prompt's type; false when they give none.
 bool _ZC_CircleOf(const AddCommandFrame& frame, float givenRadius, float* radius, DidPair* centre) {
@@ -59,11 +56,11 @@ int ZLCMD_AddCircle(BshInterpreter*, int count, char** words) {
     } else if (OPT_TakeFlag("3p", 2, &count, words)) {
         request = ZC_REQUEST_CIRCLE3;
     } else {
-        double value = g_lastRadius;
+        double value = ZC_GetLastCircleRadius();
         if (!OPT_ScalarOrPrompt(frame.window, &value, "radius", 1, kSmallestRadius, kLargestRadius, "Radius",
                                 "Circle Radius", 0, &count, words))
             return 0;
-        g_lastRadius = value;
+        ZC_SetLastCircleRadius(value);
         radius = static_cast<float>(value);
     }
     ZC_BeginAddPrompt(&frame, request, request == ZC_REQUEST_CIRCLE_RADIUS ? &radius : nullptr);

@@ -21,7 +21,6 @@
 namespace {
 constexpr const char* kUtilitiesSource = "ZC_Utilities";
 constexpr uint32_t kBackgroundMask = 0x800;
-double g_timerStart = 0.0;
 
 // The names of the records a name must differ from; false for a container that has none.
 bool _ZC_ExistingNames(void* container, std::vector<std::string>* names) {
@@ -132,13 +131,17 @@ int ZC_CheckCgmFile(const char* path) {
 }
 
 // ---- the timer ----
-void ZC_TimerReset() { UTIL_TimeSeconds(&g_timerStart); }
+void ZC_TimerReset() {
+    double now = 0.0;
+    UTIL_TimeSeconds(&now);
+    ZC_SetTimerStart(now);
+}
 
 int ZC_TimerWaitUntil(const double* seconds) {
     if (!seconds) return 0;
     double now = 0.0;
     UTIL_TimeSeconds(&now);
-    const double left = g_timerStart + *seconds - now;
+    const double left = ZC_GetTimerStart() + *seconds - now;
     if (left >= 0.0) AppHook_Sleep(left);
     return 1;
 }

@@ -138,6 +138,8 @@ int ZC_GetEchoApi() { return g_runtime.echoApi; }
 const char* ZC_GetReplySeparator() { return g_runtime.replySeparator.c_str(); }
 int ZC_GetSnapEnabled() { return g_runtime.snapEnabled; }
 int ZC_GetSnapAperture() { return g_runtime.snapAperture; }
+double ZC_GetTimerStart() { return g_runtime.timerStart; }
+double ZC_GetLastCircleRadius() { return g_runtime.lastCircleRadius; }
 
 int ZC_IsSnapModeEnabled(int mode) {
     const int index = _ZC_SnapSwitchIndex(mode);
@@ -179,6 +181,8 @@ void ZC_SetPointerWithCrosshair(int flag) { g_runtime.pointerWithCrosshair = fla
 void ZC_SetReadoutPreference(int flag) { g_runtime.coordinateReadout = flag; }
 void ZC_SetSnapEnabled(int flag) { g_runtime.snapEnabled = flag; }
 void ZC_SetSnapAperture(int pixels) { g_runtime.snapAperture = pixels; }
+void ZC_SetTimerStart(double seconds) { g_runtime.timerStart = seconds; }
+void ZC_SetLastCircleRadius(double radius) { g_runtime.lastCircleRadius = radius; }
 void ZC_SetSnapModeEnabled(int mode, int flag) {
     const int index = _ZC_SnapSwitchIndex(mode);
     if (index >= 0) g_runtime.snapSwitches[index] = flag;

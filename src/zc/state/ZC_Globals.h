@@ -97,6 +97,8 @@ struct RuntimeGlobals {
     int32_t snapEnabled = 0;
     int32_t snapSwitches[ZC_SNAP_SWITCHES] = {};
     int32_t snapAperture = 0;
+    double timerStart = 0.0;           // seconds when "timer" was last reset; 0 before any reset
+    double lastCircleRadius = -987.65; // offered to the radius prompt: the last accepted, or no one's choice
 };
 
 // ---- reading accessors ----
@@ -135,6 +137,8 @@ int ZC_GetSnapEnabled();
 int ZC_GetSnapAperture();
 int ZC_IsSnapModeEnabled(int mode);  // the switch of a snap mode 1 to 9 (3 and 4 share one); 0 otherwise
 const char* ZC_GetSelectionTool();   // null while tools are disabled; "selectobject" for "default"
+double ZC_GetTimerStart();
+double ZC_GetLastCircleRadius();
 
 // ---- writing accessors ----
 void ZC_SetApplicationKind(int kind);          // only 0, 1 or 2 are stored
@@ -163,6 +167,8 @@ void ZC_SetReadoutPreference(int flag);
 void ZC_SetSnapEnabled(int flag);
 void ZC_SetSnapAperture(int pixels);
 void ZC_SetSnapModeEnabled(int mode, int flag);  // mode 1 to 9; others are ignored
+void ZC_SetTimerStart(double seconds);
+void ZC_SetLastCircleRadius(double radius);
 
 // ---- command sources and current windows ----
 int ZC_SetCommandSource(int kind);             // stores 1 to 5, ignores others; answers 0

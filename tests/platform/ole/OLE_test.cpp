@@ -361,8 +361,16 @@ bool g_displayThere = false;
 const OlePresenter kFakePresenter = {"fake", [] { return g_displayThere; },
                                      [](HWND window) { return g_presented = window, 0; }};
 
+// The fake presenter for one test: no display and nothing presented until the test says so, and
+// headless again when the test ends, however it ends.
+struct FakePresenterScope {
+    FakePresenterScope() { g_displayThere = false, g_presented = nullptr; }
+    ~FakePresenterScope() { OLE_SetPresenter(nullptr); }
+};
+
 TEST(HostServices, PumpScriptsPictureAndPresenter)
 {
+    const FakePresenterScope presenterScope;
     IOleHostServices* host = OLE_NewHostServices();
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
