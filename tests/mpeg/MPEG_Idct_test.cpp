@@ -90,10 +90,17 @@ TEST(MpegIdct, SingleCoefficientPathAgreesWithTheFullTransform)
 
 TEST(MpegIdct, HostileCoefficientsDoNotOverflow)
 {
+    // Every coefficient at the end of its range: the sanitizers check the arithmetic, and what a
+    // decoder keeps of the result (clamped to -256..255) is within one of the exact transform.
     int16_t block[64];
     for (int i = 0; i < 64; ++i) block[i] = int16_t((i * 37) % 2 ? 2047 : -2048);
-    MPEG_Idct(block);  // the sanitizers check the arithmetic
-    SUCCEED();
+    double reference[64];
+    _ReferenceIdct(block, reference);
+    MPEG_Idct(block);
+    for (int i = 0; i < 64; ++i) {
+        const long expected = std::clamp<long>(std::lround(reference[i]), -256, 255);
+        EXPECT_LE(std::labs(std::clamp<long>(block[i], -256, 255) - expected), 1) << i << ": " << reference[i];
+    }
 }
 
 }  // namespace

@@ -179,12 +179,33 @@ TEST_F(GlobalsTest, ClientConsumesTheHostBeforeTheServer) {
     EXPECT_EQ(serverHost, "(none)");
 }
 
+int ScaleHandler(BshInterpreter*, int, char**) { return 1; }
+
 TEST_F(GlobalsTest, LastCommandKeepsADeepCopy) {
-    std::string word = "scale";
-    char* arguments[] = {word.data(), nullptr};
-    ZC_SetLastCommand(nullptr, 1, arguments, "Scale");
-    word = "xxxxx";
-    ZC_SetLastCommand(nullptr, 0, nullptr, nullptr);  // frees the copy; the leak checker sees the rest
+    std::string word = "scale", factor = "2";
+    char* arguments[] = {word.data(), factor.data(), nullptr};
+    ZC_SetLastCommand(ScaleHandler, 1, arguments, "Scale");
+    word = "xxxxx";  // the caller's words change and go; the kept copy does not follow
+    factor = "9";
+    const LastEditCommand& kept = ZC_GetLastCommand();
+    EXPECT_EQ(kept.handler, ScaleHandler);
+    EXPECT_EQ(kept.hasArguments, 1);
+    EXPECT_EQ(kept.label, "Scale");
+    ASSERT_NE(kept.arguments, nullptr);
+    ASSERT_NE(kept.arguments, arguments);
+    EXPECT_NE(kept.arguments[0], word.data());
+    EXPECT_STREQ(kept.arguments[0], "scale");
+    EXPECT_STREQ(kept.arguments[1], "2");
+    EXPECT_EQ(kept.arguments[2], nullptr);
+    // Without arguments only the handler is kept; (0, 0, 0, 0) clears the record (the leak
+    // checker sees the copies freed).
+    ZC_SetLastCommand(ScaleHandler, 0, arguments, "Scale");
+    EXPECT_EQ(ZC_GetLastCommand().handler, ScaleHandler);
+    EXPECT_EQ(ZC_GetLastCommand().arguments, nullptr);
+    EXPECT_EQ(ZC_GetLastCommand().label, "");
+    ZC_SetLastCommand(nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(ZC_GetLastCommand().handler, nullptr);
+    EXPECT_EQ(ZC_GetLastCommand().arguments, nullptr);
 }
 
 TEST_F(GlobalsTest, QueuedScriptsRunAndRestoreTheSource) {

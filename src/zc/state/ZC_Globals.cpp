@@ -262,6 +262,8 @@ void ZC_SetLastCommand(BshHandler handler, int hasArguments, char** arguments, c
     g_runtime.lastEditCommand.label = label ? label : "";
 }
 
+const LastEditCommand& ZC_GetLastCommand() { return g_runtime.lastEditCommand; }
+
 // ---- the interpreter ----
 int ZC_InterpreterOutput(int* descriptor, const char* text, int length) {
     if (!text || length <= 0) return length;

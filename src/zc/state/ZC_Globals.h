@@ -45,7 +45,7 @@ struct QueuedScript {
     BshInterpreter* interpreter = nullptr;
 };
 
-// The last edit command and its menu label; kept and freed, never read back.
+// The last edit command and its menu label; kept and freed (read back only by checks).
 struct LastEditCommand {
     BshHandler handler = nullptr;
     char** arguments = nullptr;   // own deep copy, null-terminated
@@ -183,6 +183,7 @@ int ZC_GetCurrentWindow(ZI_Window** window, WindowState** state);
 // Keeps the handler and, when both are given, a deep copy of the arguments and the label;
 // (0, 0, 0, 0) clears the record.
 void ZC_SetLastCommand(BshHandler handler, int hasArguments, char** arguments, const char* label);
+const LastEditCommand& ZC_GetLastCommand();
 
 // ---- the interpreter ----
 int ZC_CreateInterpreter(const CommandRecord* commandTable, int trace);  // 1, or 0 when it cannot be made

@@ -86,7 +86,10 @@ TEST(MenuRecords, FreeingWithoutCallbackFreesTheEntries)
     ASSERT_TRUE(definition);
     AttachEntries(definition->menuBar.head);
     AttachEntries(definition->helpMenu);
-    ZC_FreeMenuDefinition(definition, nullptr, nullptr);  // the sanitizer build checks nothing leaks
+    // There are entries to free, of records and of items: the sanitizer build sees none of them left.
+    ASSERT_NE(ZC_MenuRecordWidget(definition->menuBar.head), nullptr);
+    ASSERT_NE(ZC_MenuItemWidget(definition->menuBar.head->links.head->item), nullptr);
+    ZC_FreeMenuDefinition(definition, nullptr, nullptr);
     ZC_FreeMenuDefinition(nullptr, nullptr, nullptr);
 }
 

@@ -439,6 +439,19 @@ TEST(DidRecords, TextBundleCopyReplacesTheOwnFontName)
 
 TEST(DidRecords, TextBundleFreeReleasesTheFontName)
 {
+    // A bundle the caller holds: only the name's bit releases the name, which is then forgotten,
+    // and the rest of the bundle stays as it was.
+    TextAttributes own{};
+    own.fontName = DID_StrDup("roman");
+    own.characterHeight = 2.5f;
+    DID_FreeTextAttributes(&own, 0x2, 0);
+    EXPECT_STREQ(own.fontName, "roman");
+    DID_FreeTextAttributes(&own, 0x1, 0);
+    EXPECT_EQ(own.fontName, nullptr);
+    EXPECT_FLOAT_EQ(own.characterHeight, 2.5f);
+    DID_FreeTextAttributes(&own, 0x1, 0);  // twice: nothing is left to release
+    EXPECT_EQ(own.fontName, nullptr);
+    // A record of its own goes with its name: the sanitizer build sees neither left behind.
     TextAttributes* bundle = NewRecord<TextAttributes>();
     bundle->fontName = DID_StrDup("roman");
     DID_FreeTextAttributes(bundle, 0x1, 1);

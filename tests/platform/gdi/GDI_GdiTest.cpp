@@ -1211,6 +1211,19 @@ TEST_F(Gdi, HostileArgumentsNeverCrashOrHang) {
     SelectObject(dc, GetStockObject(BLACK_PEN));
     SelectObject(dc, GetStockObject(WHITE_BRUSH));
     for (HGDIOBJ obj : objects) DeleteObject(obj);
+    // The DC came through whole: with the copy mode, no clip and the stock objects it draws as a
+    // fresh one does. A 1-pixel black pen outlines 10..19 by 20..29 and the white brush fills
+    // the inside, so (10, 20) and (18, 28) are black, (14, 24) white.
+    SetROP2(dc, R2_COPYPEN);
+    Clear(kRed);
+    ASSERT_TRUE(Rectangle(dc, 10, 20, 19, 29));
+    EXPECT_EQ(At(10, 20), kBlack);
+    EXPECT_EQ(At(18, 28), kBlack);
+    EXPECT_EQ(At(14, 24), kWhite);
+    EXPECT_EQ(At(9, 20), kRed);
+    EXPECT_EQ(At(19, 29), kRed);
+    EXPECT_EQ(SetPixel(dc, 40, 40, kBlue), kBlue);
+    EXPECT_EQ(At(40, 40), kBlue);
 }
 
 // ---- window DCs and PNG ----------------------------------------------------------------------
