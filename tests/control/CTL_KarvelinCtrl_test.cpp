@@ -352,17 +352,17 @@ TEST_F(ControlTest, ANameWithBlanksAndSemicolonsReachesTheCommandWhole)
 
 TEST_F(ControlTest, HttpFromALoopbackServer)
 {
+    KARVELIN_SKIP_WITHOUT_HTTP();
     const std::string body = Bytes(kDrawing);
     OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     Embed(server.Url("/drawing.cgm"));
-    if (control->Download().FailureResult() == INET_E_CANNOT_CONNECT && control->Download().FailureText() == "")
-        GTEST_SKIP() << "http is not built in";
     EXPECT_EQ(control->Download().FailureText(), "");
     ExpectOpenedOnce();
 }
 
 TEST_F(ControlTest, AFailedDownloadLeavesNoTemporaryFile)
 {
+    KARVELIN_SKIP_WITHOUT_HTTP();
     OneShotServer server("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
     Embed(server.Url("/missing.cgm"));
     EXPECT_EQ(control->Download().OpenedCount(), 0);

@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "../../support/WAIT_Until.h"
 #include "../../support/ZC_ServerPeer.h"
+#include "commands/api/API_Connection.h"
 #include "commands/api/SREAD_Reader.h"
 #include "commands/bsh/BSH_Interpreter.h"
 #include "commands/api/ZC_ApiLinks.h"
@@ -101,16 +103,15 @@ TEST_F(Links, ArrivingCommandsArePendingAndRunOneByOneWithBlanksSkipped)
     EXPECT_EQ(ZC_ApiInputPending(nullptr), 0);
     const std::string commands = "zoom -fit; ;\nquerysheets;half a com";
     ASSERT_EQ(wsk::send(peer, commands.data(), int(commands.size()), 0), int(commands.size()));
-    for (int i = 0; i < 100 && !ZC_ApiInputPending(nullptr); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(ZC_ApiInputPending(nullptr), 1);
+    EXPECT_TRUE(WaitUntil([] { return ZC_ApiInputPending(nullptr) == 1; }));
     EXPECT_EQ(ZC_ServiceApiLink(ZC_GetServerLink()), 2);
     EXPECT_EQ(ZC_ServiceApiLink(ZC_GetServerLink()), 0);  // the half command waits for its end
     ASSERT_EQ(wsk::send(peer, "mand;", 5, 0), 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(API_WaitRead(ZC_GetServerLink()->serverHandle, 10), 1);
     EXPECT_EQ(ZC_ServiceApiLink(ZC_GetServerLink()), 1);
     closesocket(peer);
     peer = INVALID_SOCKET;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(API_WaitRead(ZC_GetServerLink()->serverHandle, 10), 1);  // its end can be read
     EXPECT_EQ(ZC_ServiceApiLink(ZC_GetServerLink()), -1);  // the peer has gone
 }
 
@@ -175,7 +176,7 @@ TEST_F(Links, AClientLinkToTheLinePortEndsCommandsWithALineEnd)
     peer = wsk::accept(listener, nullptr, nullptr);
     closesocket(listener);
     ASSERT_EQ(wsk::send(peer, "zoom -fit; still one\n", 21, 0), 21);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(API_WaitRead(link->clientHandle, 10), 1);
     EXPECT_EQ(ZC_ServiceApiLink(link), 1);
     ApiLink* none = nullptr;
     ZC_FreeApiLinks(&link, &none);
@@ -255,16 +256,16 @@ TEST_F(CompanionTest, TypedLinesReachTheRuntimeInOrderAndItsEndIsNoticed)
     ZC_SetStdinCompanionOn(1);
     std::string line;
     std::vector<std::string> lines;
-    for (int i = 0; i < 400 && lines.size() < 2; ++i) {
+    WaitUntil([&] {
         if (CompanionInputPending(&line)) lines.push_back(line);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return lines.size() >= 2;
+    });
     EXPECT_EQ(lines, (std::vector<std::string>{"opencgm -file a.cgm", "querysheets"}));
-    for (int i = 0; i < 400 && ZC_IsStdinCompanionOn(); ++i) {
+    // Its input ended, so did it.
+    EXPECT_TRUE(WaitUntil([&] {
         CompanionInputPending(&line);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(ZC_IsStdinCompanionOn(), 0);  // its input ended, so did it
+        return ZC_IsStdinCompanionOn() == 0;
+    }));
 }
 #endif
 

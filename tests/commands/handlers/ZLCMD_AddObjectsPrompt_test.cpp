@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../../support/USR_ScriptedInput.h"
+#include "../../support/WAIT_Until.h"
 #include "../../support/ZC_ServerPeer.h"
 #include "../../zc/ZC_CanvasFixture.h"
 #include "commands/api/API_Connection.h"
@@ -196,8 +197,7 @@ TEST_F(AddByPromptTest, ARequestWaitingOnTheLinkEndsTheLoopAfterTheObject) {
     ASSERT_NE(peer, INVALID_SOCKET);
     const std::string request = "querysheets;";
     ASSERT_EQ(wsk::send(peer, request.data(), int(request.size()), 0), int(request.size()));
-    for (int i = 0; i < 200 && !ZC_ApiInputPending(window); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(ZC_ApiInputPending(window), 1);
+    ASSERT_TRUE(WaitUntil([&] { return ZC_ApiInputPending(window) == 1; }));
 
     Source(ZC_SOURCE_MENU);
     const std::string twoCircles = Click(30, 40) + Click(30, 30) + Click(80, 40) + Click(80, 30) + "click right " +

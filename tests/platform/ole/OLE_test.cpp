@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +164,7 @@ protected:
     void TearDown() override
     {
         for (const fs::path& file : files) fs::remove(file);
+        OLE_SetDownloadLimits(0, 0);  // whatever limits the test set
         USR_ResetForTests();
     }
     fs::path File(const std::string& contents)
@@ -186,9 +189,17 @@ protected:
         RevokeBindStatusCallback(context, recorder);
         context->Release();
         moniker->Release();
+        // Until the binding stops, or a bound that no download here comes near.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         MSG msg;
-        for (int i = 0; i < 100000 && OLE_BindingsUnderWay() > 0; ++i)
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        while (OLE_BindingsUnderWay() > 0 && std::chrono::steady_clock::now() < deadline) {
+            if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            DispatchMessageA(&msg);
+        }
+        EXPECT_EQ(OLE_BindingsUnderWay(), 0) << url << " did not stop within a minute";
         return hr;
     }
     std::vector<fs::path> files;
@@ -275,14 +286,22 @@ TEST_F(Bindings, ALocalFileBecomesOneStreamOfItsBytes)
 
 TEST_F(Bindings, AnHttpDrawingArrivesThroughTheQueue)
 {
-    const std::string body(100000, 'c');
-    OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    KARVELIN_SKIP_WITHOUT_HTTP();
+    // Half a megabyte of varied bytes, sent in 8 KB pieces with a pause after each, as a slow
+    // network delivers it: the data arrives in several notices and nothing is lost or reordered.
+    std::string body;
+    for (int i = 0; i < 500000; ++i) body += char((i * 7 + i / 251) & 0xFF);
+    OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+                         8192, std::chrono::milliseconds(2));
     auto* recorder = new Recorder;
     EXPECT_EQ(Bind(server.Url("/drawing.cgm"), recorder), MK_S_ASYNCHRONOUS);
-    if (recorder->stopResult == INET_E_CANNOT_CONNECT && recorder->received.empty() && recorder->stopText.empty())
-        GTEST_SKIP() << "http is not built in";
     EXPECT_EQ(recorder->stopResult, S_OK) << recorder->stopText;
-    EXPECT_EQ(recorder->received, body);
+    EXPECT_EQ(recorder->received.size(), body.size());
+    EXPECT_TRUE(recorder->received == body) << "the bytes differ";
+    EXPECT_GT(std::count_if(recorder->events.begin(), recorder->events.end(),
+                            [](const std::string& e) { return e.rfind("data ", 0) == 0; }),
+              1);
+    EXPECT_NE(server.Request().find("GET /drawing.cgm HTTP/1."), std::string::npos) << server.Request();
     EXPECT_EQ(recorder->events.front(), "start");
     EXPECT_EQ(recorder->events.back(), "stop");
     const std::string& last = recorder->events[recorder->events.size() - 2];  // the last data notice
@@ -292,6 +311,7 @@ TEST_F(Bindings, AnHttpDrawingArrivesThroughTheQueue)
 
 TEST_F(Bindings, AnHttpFailureSaysTheStatusAndDeliversNothingLast)
 {
+    KARVELIN_SKIP_WITHOUT_HTTP();
     OneShotServer server("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
     auto* recorder = new Recorder;
     Bind(server.Url("/missing.cgm"), recorder);
@@ -307,16 +327,12 @@ TEST_F(Bindings, AnHttpFailureSaysTheStatusAndDeliversNothingLast)
 
 TEST_F(Bindings, AnHttpDownloadStopsAtItsSizeAndTimeLimits)
 {
+    KARVELIN_SKIP_WITHOUT_HTTP();
     OLE_SetDownloadLimits(1000, 1);
     {
         OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'c'));
         auto* recorder = new Recorder;
         Bind(server.Url("/large.cgm"), recorder);
-        if (recorder->stopResult == INET_E_CANNOT_CONNECT && recorder->stopText.empty()) {
-            recorder->Release();
-            OLE_SetDownloadLimits(0, 0);
-            GTEST_SKIP() << "http is not built in";
-        }
         EXPECT_EQ(recorder->stopResult, STG_E_MEDIUMFULL);
         EXPECT_EQ(recorder->stopText, "too large (more than 1000 bytes)");
         EXPECT_LE(recorder->received.size(), 1000u);
@@ -345,6 +361,7 @@ TEST_F(Bindings, AnHttpDownloadStopsAtItsSizeAndTimeLimits)
 
 TEST_F(Bindings, NoServerIsSaidSo)
 {
+    KARVELIN_SKIP_WITHOUT_HTTP();
     // A port that was just free: nothing listens there.
     const int port = loopback::FreePort();
     auto* recorder = new Recorder;
