@@ -54,6 +54,9 @@ protected:
                                              ZI_WIN_PROP_PIXEL_HEIGHT),
                   ZI_OK);
     }
+    // The world point under a canvas pixel in that view, worked out by hand: x as it is, y from
+    // the bottom edge (80) up.
+    static DidPair WorldOfPixel(int x, int y) { return DidPair{float(x), float(80 - y)}; }
     // An empty, visible base sheet of the window, made its active sheet.
     ZI_Sheet* NewActiveSheet() {
         ZI_SheetProperties properties{};

@@ -213,8 +213,18 @@ TEST_F(UtilitiesTest, UnitConversions) {
     EXPECT_FLOAT_EQ(out.x, 3.0f);
     EXPECT_EQ(ZC_SheetLengthToUnits(window, ZC_UNITS_SHEET, &length, 7), 1);
     EXPECT_FLOAT_EQ(length, 7.0f);
+    // The view shows world 0..50 both ways on 100 by 100 pixels: half a unit a pixel, y upwards.
+    ZI_WindowProperties view{};
+    view.viewWidth = 50.0f;
+    view.viewCentreX = view.viewCentreY = 25.0f;
+    view.pixelWidth = view.pixelHeight = 100;
+    ASSERT_EQ(ZI_PutWindowProperties(window, &view,
+                                     ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_VIEW_CENTRE | ZI_WIN_PROP_PIXEL_WIDTH |
+                                         ZI_WIN_PROP_PIXEL_HEIGHT),
+              ZI_OK);
     float world = 0, back = 0;
     EXPECT_EQ(ZC_DeviceToUnitsLength(window, ZC_UNITS_WORLD, &world, 10), 1);
+    EXPECT_NEAR(world, 5.0f, 1e-4);
     EXPECT_EQ(ZC_UnitsToDeviceLength(window, ZC_UNITS_WORLD, &back, world), 1);
     EXPECT_NEAR(back, 10.0f, 1e-3);
 
@@ -224,6 +234,8 @@ TEST_F(UtilitiesTest, UnitConversions) {
     ZI_SetActiveSheet(sheet);
     DidPair device{}, sheetPoint{};
     EXPECT_EQ(ZC_UnitsPointToDevice(window, ZC_UNITS_SHEET, &device, DidPair{1, 2}), 1);
+    EXPECT_NEAR(device.x, 2.0f, 1e-3);   // (1 - 0) / 0.5
+    EXPECT_NEAR(device.y, 96.0f, 1e-3);  // (50 - 2) / 0.5
     EXPECT_EQ(ZC_DevicePointToUnits(window, ZC_UNITS_SHEET, &sheetPoint, device), 1);
     EXPECT_NEAR(sheetPoint.x, 1.0f, 1e-3);
     EXPECT_NEAR(sheetPoint.y, 2.0f, 1e-3);

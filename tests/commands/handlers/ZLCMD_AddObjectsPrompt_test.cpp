@@ -42,10 +42,9 @@ protected:
     }
     std::string Click(int x, int y) const { return "click left " + At(x, y) + "\nwait 400\n"; }
     static int Run(const std::vector<std::string>& words) { return ZC_RunCommandWords(nullptr, words); }
-    // The world point under a canvas pixel.
-    std::pair<float, float> World(int x, int y) const {
-        DidPair world{};
-        ZC_DevicePointToUnits(window, ZC_UNITS_WORLD, &world, DidPair{float(x), float(y)});
+    // The world point under a canvas pixel, worked out by hand from the view.
+    static std::pair<float, float> World(int x, int y) {
+        const DidPair world = WorldOfPixel(x, y);
         return {float(world.x), float(world.y)};
     }
     std::vector<ZI_Object*> Objects() const {

@@ -44,10 +44,12 @@ protected:
     }
     std::string At(int x, int y) const { return ScriptPoint(canvas, x, y); }
     static void Script(const std::string& text) { LoadScript(text); }
+    // The world point under a canvas pixel, worked out by hand from the view: its centre at the
+    // canvas's middle, square pixels of viewWidth / pixelWidth units, y upwards.
     DidPair WorldAt(float x, float y) const {
-        DidPair world;
-        ZI_DeviceToWorldPoint(window, &world, DidPair{x, y});
-        return world;
+        const ZI_WindowProperties& p = window->properties;
+        const float unit = p.viewWidth / float(p.pixelWidth);
+        return DidPair{p.viewCentreX + (x - float(p.pixelWidth) / 2) * unit, p.viewCentreY - (y - float(p.pixelHeight) / 2) * unit};
     }
     View ViewNow() const {
         const ZI_WindowProperties& p = window->properties;

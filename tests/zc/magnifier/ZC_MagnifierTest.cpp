@@ -61,10 +61,12 @@ protected:
         const std::vector<uint32_t> pixels = Picture();
         return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; });
     }
+    // The world point under a canvas pixel, worked out by hand from the view: its centre at the
+    // canvas's middle, square pixels of viewWidth / pixelWidth units, y upwards.
     DidPair WorldAt(float x, float y) const {
-        DidPair world;
-        ZI_DeviceToWorldPoint(window, &world, DidPair{x, y});
-        return world;
+        const ZI_WindowProperties& p = window->properties;
+        const float unit = p.viewWidth / float(p.pixelWidth);
+        return DidPair{p.viewCentreX + (x - float(p.pixelWidth) / 2) * unit, p.viewCentreY - (y - float(p.pixelHeight) / 2) * unit};
     }
 
     RuntimeWindowData* data = nullptr;

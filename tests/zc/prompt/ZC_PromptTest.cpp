@@ -45,11 +45,8 @@ protected:
         EXPECT_EQ(ZC_SetupPrompt(&state->prompt, kind, nullptr, 0, callerData), 1);
         return ZC_InteractivePrompt(window);
     }
-    DidPair World(int x, int y) const {
-        DidPair world{};
-        ZC_DevicePointToUnits(window, state->prompt.units, &world, DidPair{float(x), float(y)});
-        return world;
-    }
+    // The sheet is the world here (scale 1, no offset): a pixel's point is worked out by hand.
+    static DidPair World(int x, int y) { return WorldOfPixel(x, y); }
     void ExpectPoint(size_t index, int x, int y) const {
         ASSERT_LT(index, state->prompt.points.size());
         const DidPair expected = World(x, y);
