@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/api/ZC_ApiLinks.h"
+#include "platform/kernel/KRN_Process.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
@@ -19,6 +20,7 @@ constexpr const char* kHostClass = "KarvelinRuntimeHost";
 constexpr const char* kFrameClass = "KarvelinRuntimeFrame";
 constexpr int kDefaultSide = 600;  // a window whose size the options leave open
 constexpr UINT kCompanionReady = WM_USER + 21;  // a private notice: the companion has written
+constexpr UINT kTerminationAsked = WM_USER + 22;  // a private notice: SIGINT or SIGTERM came
 
 // Links whose peers have gone; the program ends once every link and the companion are gone.
 int closedLinks = 0;
@@ -26,7 +28,7 @@ int closedLinks = 0;
 ApiLink* _RT_LinkOf(SOCKET socket)
 {
     for (const ApiLinkNode* node = ZC_FirstApiLinkNode(); node; node = node->next)
-        if (node->link && node->link->socket == socket) return node->link;
+        if (node->link && (node->link->socket == socket || ZC_LinkListener(node->link) == socket)) return node->link;
     return nullptr;
 }
 
@@ -52,6 +54,12 @@ void _RT_WatchCompanion(HWND host)
 {
     const int fd = ZC_CompanionDescriptor();
     if (fd >= 0) USR_WatchDescriptor(fd, USR_WATCH_READ, _RT_CompanionReady, host);
+}
+
+void _RT_TerminationAsked(int fd, short, void* data)
+{
+    USR_UnwatchDescriptor(fd);
+    PostMessageA(static_cast<HWND>(data), kTerminationAsked, 0, 0);
 }
 
 // Lines typed into the companion run on behalf of the script and standard-input source.
@@ -100,6 +108,10 @@ LRESULT _RT_HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (ZC_IsRuntimeStarted() && _RT_NothingLeft()) PostQuitMessage(0);
         return 0;
     }
+    if (message == kTerminationAsked) {
+        PostQuitMessage(0);
+        return 0;
+    }
     if (message == kCompanionReady) {
         _RT_RunCompanionLines(hwnd);
         if (ZC_IsRuntimeStarted() && _RT_NothingLeft()) PostQuitMessage(0);
@@ -136,6 +148,10 @@ int RT_RunRuntime(int argc, char** argv)
     const std::string commandLine = _RT_CommandLine(argc, argv);
     if (!RuntimeStartup(nullptr, 0, 1, host, commandLine.c_str())) return ZC_IsRuntimeStarted() ? 0 : 1;
     _RT_WatchCompanion(host);
+    // SIGINT and SIGTERM end the runtime cleanly: a running script stops, the loop ends, and the
+    // runtime shuts down as at its normal end.
+    const int termination = KRN_CatchTermination();
+    if (termination >= 0) USR_WatchDescriptor(termination, USR_WATCH_READ, _RT_TerminationAsked, host);
     if (_RT_NothingLeft()) {
         std::fputs("[karvelin-runtime] no link and no companion: nothing can bring a command\n", stderr);
         return 0;
@@ -146,5 +162,6 @@ int RT_RunRuntime(int argc, char** argv)
         DispatchMessageA(&msg);
     }
     if (ZC_IsRuntimeStarted()) ZC_ConfirmExit(1, ZC_GetApplicationKind());
-    return 0;
+    const int signal = KRN_TerminationSignal();
+    return signal != 0 ? 128 + signal : 0;
 }

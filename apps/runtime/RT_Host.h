@@ -4,5 +4,6 @@
 // the runtime is shut down ("exitdrovane") or nothing is left that could bring a command.
 #pragma once
 
-// The program's exit status: 0 after a normal end, 1 when the runtime could not start.
+// The program's exit status: 0 after a normal end, 1 when the runtime could not start, 128 plus
+// the signal's number after SIGINT or SIGTERM (a clean end all the same).
 int RT_RunRuntime(int argc, char** argv);

@@ -209,6 +209,11 @@ SOCKET API_GetSocketFd(int handle)
     return _API_InTable(handle) ? table[handle].socket : INVALID_SOCKET;
 }
 
+SOCKET API_GetListenerFd(int handle)
+{
+    return API_IsHandleValid(handle) ? table[handle].listener : INVALID_SOCKET;
+}
+
 int API_ConnectToClient(int handle)
 {
     _API_Start("[API_ConnectToClient] started\n");

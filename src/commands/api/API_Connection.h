@@ -76,6 +76,7 @@ int API_SetWriteFunc(int handle, ApiWriteFunc func);      // 0 for a handle outs
 int API_SetUserData(int handle, uintptr_t word);       // 0 for a handle that is not valid
 uintptr_t API_GetUserData(int handle);                 // the owner's word, 0 for a handle that is not valid
 SOCKET API_GetSocketFd(int handle);                    // the entry's socket (INVALID_SOCKET outside the table)
+SOCKET API_GetListenerFd(int handle);                  // the listening socket kept after an accept, or INVALID_SOCKET
 int API_ConnectToClient(int handle);                   // server side: resolve, socket, bind, listen(5)
 int API_Accept(ApiLink* link, int handle);             // waits for one peer; its socket goes into link and entry
 int API_ConnectToServer(int handle);                   // client side: resolve, socket, connect

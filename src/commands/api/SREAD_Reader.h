@@ -6,6 +6,14 @@
 // before "\nblockend;"), and a delimiter split across two reads is found too. After a completed
 // delimiter the next read starts a fresh text.
 //
+// A socket is read in blocks: the waiting bytes are looked at without taking them, and only those
+// up to the end of the delimiter are taken, so the bytes after it stay on the socket for whoever
+// reads next (the link's reader and a "blockbegin" share a socket). Standard input and pipes,
+// which cannot be looked at so, are read one byte at a time.
+//
+// A text may hold at most SREAD_TEXT_LIMIT bytes: the bytes of a longer one are dropped as they
+// arrive (its blocks given back at once) up to its delimiter, and the read answers SREAD_TOO_LONG.
+//
 // Results: SREAD_Create and SREAD_Join answer 0, or 1 when memory runs out; SREAD_Read answers
 // one of the SREAD_ codes below.
 #pragma once
@@ -23,6 +31,8 @@ constexpr int SREAD_NO_BLOCK = 1;            // no block could be had
 constexpr int SREAD_NO_DATA = -1;            // the descriptor has nothing to read now
 constexpr int SREAD_DELIMITER = -2;          // the delimiter was read
 constexpr int SREAD_CLOSED = -3;             // the connection was closed or failed
+constexpr int SREAD_TOO_LONG = -4;           // the delimiter ended a text longer than the limit (dropped)
+constexpr size_t SREAD_TEXT_LIMIT = size_t(16) << 20;  // 16 MiB: the longest text a reader collects
 
 // One block of the chain.
 struct SocketBlock {
@@ -44,6 +54,8 @@ struct SocketReader {
     BlockPool* pool = nullptr;
     bool complete = true;                    // the last read ended on the delimiter
     bool plainDescriptor = false;            // not a socket: read with the kernel's read
+    size_t collected = 0;                    // bytes of the current text, the dropped ones included
+    bool overflowed = false;                 // the current text passed the limit: its bytes are dropped
 };
 
 int SREAD_Create(SocketReader** reader, SOCKET socket, const char* delimiter);

@@ -2,12 +2,17 @@
 // the pending-request test and the reading of commands that arrived.
 #include "commands/api/ZC_ApiLinks.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "commands/api/SREAD_Reader.h"
+#include "commands/bsh/BSH_Interpreter.h"
+#include "platform/kernel/KRN_Descriptor.h"
+#include "platform/kernel/KRN_Process.h"
+#include "platform/kernel/KRN_Socket.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/state/ZC_Globals.h"
@@ -21,6 +26,24 @@ int nodeCount = 0;
 
 // The loopback address: a server link is reachable from this machine only unless asked otherwise.
 constexpr const char* kLoopback = "127.0.0.1";
+
+using Clock = std::chrono::steady_clock;
+
+// How often a script run for a link looks at the link, and how long it may run while the peer's
+// further requests wait unserved.
+constexpr auto kLookEvery = std::chrono::milliseconds(50);
+int scriptSeconds = ZC_LINK_SCRIPT_SECONDS;
+
+// The command of a link that is running, as its cancel hook sees it.
+struct LinkRun {
+    SOCKET socket = INVALID_SOCKET;    // the link's connection
+    SOCKET listener = INVALID_SOCKET;  // a server link's listening socket
+    Clock::time_point started;
+    Clock::time_point lastLook;
+    bool hungUp = false;               // the peer hung up: the script was stopped
+    bool overran = false;              // it ran too long while requests waited: stopped
+};
+LinkRun* running = nullptr;
 
 void _ZC_Append(ApiLinkNode* node)
 {
@@ -109,7 +132,87 @@ std::string _ZC_Trimmed(const char* text)
     return command.substr(first, last - first + 1);
 }
 
+// Every peer that waits on a server link's listening socket is accepted and closed at once: the
+// runtime serves one peer.
+void _ZC_RefuseWaitingPeers(SOCKET listener)
+{
+    const int descriptor = int(listener);
+    while (listener != INVALID_SOCKET && KRN_WaitReadable(&descriptor, 1, 0) == 0) {
+        wsk::sockaddr_in address{};
+        int size = int(sizeof address);
+        const SOCKET extra = wsk::accept(listener, reinterpret_cast<wsk::sockaddr*>(&address), &size);
+        if (extra == INVALID_SOCKET) return;
+        std::fprintf(stderr, "[OpenServerLink] peer %s refused: one peer is served at a time\n",
+                     _ZC_PeerText(extra).c_str());
+        closesocket(extra);
+    }
+}
+
+SOCKET _ZC_ListenerOf(const ApiLink* link)
+{
+    return link->serverHandle >= 0 ? API_GetListenerFd(link->serverHandle) : INVALID_SOCKET;
+}
+
+// The cancel hook of a script run for a link: it stops when the runtime is asked to end, when the
+// peer hangs up, or when it has run for the limit while further requests wait on the link. Peers
+// that come meanwhile are refused.
+int _ZC_CancelLinkScript(BshInterpreter*)
+{
+    if (KRN_TerminationSignal() != 0) return 1;
+    if (!running) return 0;
+    const Clock::time_point now = Clock::now();
+    if (now - running->lastLook < kLookEvery) return 0;
+    running->lastLook = now;
+    _ZC_RefuseWaitingPeers(running->listener);
+    if (KRN_PeerHungUp(int(running->socket)) != 0) {
+        running->hungUp = true;
+        return 1;
+    }
+    const int descriptor = int(running->socket);
+    if (now - running->started >= std::chrono::seconds(scriptSeconds) && KRN_WaitReadable(&descriptor, 1, 0) == 0) {
+        running->overran = true;
+        return 1;
+    }
+    return 0;
+}
+
+// Runs one command of the link with the link's cancel hook; false when the peer hung up while it ran.
+bool _ZC_RunLinkCommand(const ApiLink* link, const std::string& command)
+{
+    BshInterpreter* interpreter = ZC_GetInterpreter();
+    LinkRun run;
+    run.socket = link->socket;
+    run.listener = _ZC_ListenerOf(link);
+    run.started = run.lastLook = Clock::now();
+    // A command may run further link commands (a prompt that serves the link): each has its own run.
+    LinkRun* outer = running;
+    const BshCancelHook outerHook = interpreter ? interpreter->cancelHook : nullptr;
+    running = &run;
+    if (interpreter) interpreter->cancelHook = _ZC_CancelLinkScript;
+    // Each command runs for the link's own current window; what it does may run further
+    // commands of other sources, so the source is set again for every one.
+    ZC_SetCommandSource(ZC_SOURCE_LINK);
+    BSH_Execute(interpreter, command.c_str());
+    running = outer;
+    if (ZC_GetInterpreter() == interpreter && interpreter) interpreter->cancelHook = outerHook;
+    if (run.hungUp) std::fputs("[ZC_ServiceApiLink] the peer hung up: its running script was stopped\n", stderr);
+    if (run.overran)
+        std::fprintf(stderr, "[ZC_ServiceApiLink] a script was stopped after %d s: further requests waited\n",
+                     scriptSeconds);
+    return !run.hungUp;
+}
+
 }  // namespace
+
+void ZC_SetLinkScriptSeconds(int seconds)
+{
+    scriptSeconds = seconds > 0 ? seconds : ZC_LINK_SCRIPT_SECONDS;
+}
+
+SOCKET ZC_LinkListener(const ApiLink* link)
+{
+    return link ? _ZC_ListenerOf(link) : INVALID_SOCKET;
+}
 
 void InitializeApi()
 {
@@ -162,6 +265,8 @@ ApiLink* OpenServerLink(const char* host, int port, ZI_Window* window)
     }
     std::fprintf(stderr, "[OpenServerLink] peer %s connected\n", _ZC_PeerText(node->link->socket).c_str());
     node->link->serverHandle = handle;
+    // Further peers are announced like data, so that they are refused at once, not left waiting.
+    API_AsyncSelect(API_GetListenerFd(handle), _ZC_NoticeWindow(window), ZC_MSG_SOCKET, FD_ACCEPT);
     return _ZC_FinishLink(node, handle, ";", window);
 }
 
@@ -216,22 +321,26 @@ int ZC_ServiceApiLink(ApiLink* link)
 {
     SocketReader* reader = link ? _ZC_ReaderOf(link) : nullptr;
     if (!reader) return -1;
+    _ZC_RefuseWaitingPeers(_ZC_ListenerOf(link));
     int ran = 0;
-    for (;;) {
+    while (KRN_TerminationSignal() == 0) {
         const int result = SREAD_Read(reader, 1);
         if (result == SREAD_NO_DATA) return ran;
+        if (result == SREAD_TOO_LONG) {
+            std::fprintf(stderr, "[ZC_ServiceApiLink] a command longer than %zu bytes (16 MiB) was refused\n",
+                         SREAD_TEXT_LIMIT);
+            continue;
+        }
         if (result != SREAD_DELIMITER) return -1;
         char* text = nullptr;
         if (SREAD_Join(reader, 1, &text) != 0) return -1;
         const std::string command = _ZC_Trimmed(text);
         std::free(text);
         if (command.empty()) continue;
-        // Each command runs for the link's own current window; what it does may run further
-        // commands of other sources, so the source is set again for every one.
-        ZC_SetCommandSource(ZC_SOURCE_LINK);
-        BSH_Execute(ZC_GetInterpreter(), command.c_str());
+        if (!_ZC_RunLinkCommand(link, command)) return -1;
         ++ran;
     }
+    return ran;
 }
 
 const ApiLinkNode* ZC_FirstApiLinkNode()

@@ -51,8 +51,17 @@ int ZC_ApiInputPending(ZI_Window* window);         // 1 when a request waits on 
 int DisableApiLinks();                             // hook 43
 int EnableApiLinks();                              // hook 102
 // Runs every complete command that has arrived on the link (source 1); the number run, or -1 when
-// the peer has gone (the link is then of no more use).
+// the peer has gone (the link is then of no more use). Peers waiting on a server link's listening
+// socket are refused first (accepted, closed, one line on standard error). A command longer than
+// 16 MiB is refused with one line on standard error, its bytes dropped up to its ";".
+// A command runs with the link's cancel hook: its script stops when the peer hangs up (the link
+// has then gone), when the process is asked to end (SIGINT, SIGTERM), or when it has run for
+// ZC_LINK_SCRIPT_SECONDS while further requests wait on the link; each stop says so on standard
+// error. Reading stops too once the process is asked to end.
 int ZC_ServiceApiLink(ApiLink* link);
+constexpr int ZC_LINK_SCRIPT_SECONDS = 60;
+void ZC_SetLinkScriptSeconds(int seconds);         // the limit above (tests); 0 or less restores it
+SOCKET ZC_LinkListener(const ApiLink* link);       // a server link's listening socket, INVALID_SOCKET for none
 const ApiLinkNode* ZC_FirstApiLinkNode();          // the link list in opening order
 // The shut-down: every node, link, reader and socket freed; the two links the runtime holds are
 // freed too when the list does not hold them, and both are set to null.

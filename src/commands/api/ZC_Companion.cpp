@@ -119,6 +119,11 @@ int CompanionInputPending(std::string* text)
             if (!text->empty() && text->back() == '\r') text->pop_back();
             return 1;
         }
+        if (result == SREAD_TOO_LONG) {
+            std::fprintf(stderr, "[CompanionInputPending] a line longer than %zu bytes (16 MiB) was refused\n",
+                         SREAD_TEXT_LIMIT);
+            continue;
+        }
         if (result != SREAD_NO_DATA) {
             companion.ended = true;
             ZC_SetStdinCompanionOn(0);

@@ -51,6 +51,11 @@ bool _ZLCMD_ReadBlock(SocketReader* reader, SOCKET source)
     for (;;) {
         const int result = SREAD_Read(reader, 0);
         if (result == SREAD_DELIMITER) return true;
+        if (result == SREAD_TOO_LONG) {
+            std::fprintf(stderr, "[ZLCMD_BlockBegin] a block longer than %zu bytes (16 MiB) was refused\n",
+                         SREAD_TEXT_LIMIT);
+            return false;
+        }
         if (result != SREAD_NO_DATA) return false;
         if (KRN_WaitReadable(&descriptor, 1, -1) < 0) return false;
     }

@@ -110,3 +110,42 @@ int KRN_ProcessWaitFor(KrnProcess* process, int millis)
         ::nanosleep(&step, nullptr);
     }
 }
+
+namespace {
+
+volatile sig_atomic_t caughtSignal = 0;
+int terminationPipe[2] = {-1, -1};
+
+void _KRN_OnTermination(int number)
+{
+    const int saved = errno;
+    caughtSignal = number;
+    const char byte = 1;
+    if (::write(terminationPipe[1], &byte, 1) < 0) {
+        // The pipe is full: a byte already waits, which says the same.
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+int KRN_CatchTermination()
+{
+    if (terminationPipe[0] >= 0) return terminationPipe[0];
+    if (::pipe2(terminationPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        terminationPipe[0] = terminationPipe[1] = -1;
+        return -1;
+    }
+    struct sigaction action {};
+    action.sa_handler = _KRN_OnTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    return terminationPipe[0];
+}
+
+int KRN_TerminationSignal()
+{
+    return caughtSignal;
+}

@@ -1,6 +1,7 @@
 // Processes and pipes: "|command" streams (a command run through the shell with its standard
 // input or output as a stdio stream) and child programs talking over two pipes (the companion
-// command-line program). Only trusted, built-in command texts may reach KRN_PipeOpen: the text
+// command-line program); and the requests to end this process (SIGINT, SIGTERM) caught so that it
+// can end cleanly. Only trusted, built-in command texts may reach KRN_PipeOpen: the text
 // is run by /bin/sh as it stands.
 #pragma once
 
@@ -22,3 +23,9 @@ void KRN_ProcessClose(KrnProcess* process);            // closes both pipes (the
 // Waits up to millis of real time for the child to end: its exit status, or -1 while it runs on.
 int KRN_ProcessWaitFor(KrnProcess* process, int millis);
 int KRN_ProcessKill(KrnProcess* process);              // asks the child to end (SIGTERM): 0, or the errno
+
+// Catches SIGINT and SIGTERM instead of ending at once: each one is kept for KRN_TerminationSignal
+// and announced by a byte on the descriptor answered (readable from then on), for a loop that
+// waits on descriptors. The same descriptor on later calls; -1 when it cannot be set up.
+int KRN_CatchTermination();
+int KRN_TerminationSignal();                           // the number of the last caught signal, 0 when none came

@@ -277,7 +277,7 @@ int recv(SOCKET s, char* buffer, int length, int flags)
     if (length < 0 || (!buffer && length > 0)) return _WSK_Fail(EFAULT);
     ssize_t got = 0;
     do
-        got = ::recv(fd, buffer, size_t(length), flags);
+        got = ::recv(fd, buffer, size_t(length), (flags & MSG_PEEK) ? ::MSG_PEEK : 0);
     while (got < 0 && errno == EINTR);
     const int error = errno;
     _WSK_Rearm(fd, FD_READ);

@@ -103,6 +103,7 @@ namespace wsk {
 
 constexpr int AF_INET = 2;                     // Internet addresses (IPv4)
 constexpr int SOCK_STREAM = 1;                 // stream sockets
+constexpr int MSG_PEEK = 0x2;                  // recv: look at the waiting bytes, leaving them to be read
 constexpr u_long INADDR_ANY = 0;               // any address of this machine
 constexpr u_long INADDR_LOOPBACK = 0x7F000001; // 127.0.0.1, host byte order
 constexpr u_long INADDR_NONE = 0xFFFFFFFF;     // inet_addr's answer for a text that is not an address
@@ -158,7 +159,7 @@ int listen(SOCKET s, int backlog);
 SOCKET accept(SOCKET s, sockaddr* address, int* length);
 int connect(SOCKET s, const sockaddr* address, int length);
 int send(SOCKET s, const char* buffer, int length, int flags);   // bytes sent (possibly fewer)
-int recv(SOCKET s, char* buffer, int length, int flags);         // bytes read, 0 at the peer's close
+int recv(SOCKET s, char* buffer, int length, int flags);         // bytes read, 0 at the peer's close (flags: 0 or MSG_PEEK)
 int getsockname(SOCKET s, sockaddr* address, int* length);
 int getpeername(SOCKET s, sockaddr* address, int* length);
 // Readiness of the sets' sockets (nfds is ignored, as WinSock does); a NULL timeout waits.

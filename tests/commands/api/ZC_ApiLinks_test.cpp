@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -146,6 +147,84 @@ TEST_F(Links, GarbageAndAHugeCommandLoseNothingOfTheWellFormedOnes)
     EXPECT_EQ(counted[1], std::vector<std::string>{huge});
     EXPECT_EQ(counted[2], std::vector<std::string>{"b"});
     EXPECT_EQ(ran, 4);  // the garbage ran too, as an unknown word
+}
+
+// Runs the link's commands until the counting builtin has seen `wanted` runs or the tries end.
+int ServeUntilCounted(size_t wanted)
+{
+    int ran = 0;
+    for (int i = 0; i < 2000 && counted.size() < wanted; ++i) {
+        const int n = ZC_ServiceApiLink(ZC_GetServerLink());
+        if (n < 0) return n;
+        ran += n;
+        if (counted.size() < wanted) API_WaitRead(ZC_GetServerLink()->serverHandle, 1);
+    }
+    return ran;
+}
+
+TEST_F(Links, ACommandOverTheLimitIsDroppedToItsEndAndTheNextOneRuns)
+{
+    static const CommandRecord table[] = {{"count", CountCommand, -1}, {nullptr, nullptr, -1}};
+    ASSERT_EQ(ZC_CreateInterpreter(table, 0), 1);
+    counted.clear();
+    OpenServer();
+    std::string stream = "count " + std::string(SREAD_TEXT_LIMIT + 1000, 'h') + ";count b;";
+    std::thread sender([&] {
+        for (size_t at = 0; at < stream.size(); at += 65536)
+            wsk::send(peer, stream.data() + at, int(std::min<size_t>(65536, stream.size() - at)), 0);
+    });
+    testing::internal::CaptureStderr();
+    const int ran = ServeUntilCounted(1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    sender.join();
+    EXPECT_EQ(ran, 1);
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0], std::vector<std::string>{"b"});
+    EXPECT_EQ(said, "[ZC_ServiceApiLink] a command longer than 16777216 bytes (16 MiB) was refused\n");
+}
+
+TEST_F(Links, AScriptStopsWhenItHasRunTooLongWhileRequestsWait)
+{
+    static const CommandRecord table[] = {{"count", CountCommand, -1}, {nullptr, nullptr, -1}};
+    ASSERT_EQ(ZC_CreateInterpreter(table, 0), 1);
+    counted.clear();
+    OpenServer();
+    ZC_SetLinkScriptSeconds(1);
+    const std::string stream = "while test 1\ndo\nx = 1\ndone;count after;";
+    ASSERT_EQ(wsk::send(peer, stream.data(), int(stream.size()), 0), int(stream.size()));
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    const int ran = ServeUntilCounted(1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ZC_SetLinkScriptSeconds(0);
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(counted, std::vector<std::vector<std::string>>{{"after"}});
+    EXPECT_GE(seconds, 1.0);
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_EQ(said, "[ZC_ServiceApiLink] a script was stopped after 1 s: further requests waited\n");
+}
+
+TEST_F(Links, AScriptStopsWhenThePeerHangsUpAndTheLinkEnds)
+{
+    static const CommandRecord table[] = {{"count", CountCommand, -1}, {nullptr, nullptr, -1}};
+    ASSERT_EQ(ZC_CreateInterpreter(table, 0), 1);
+    counted.clear();
+    OpenServer();
+    const std::string stream = "while test 1\ndo\nx = 1\ndone;count never;";
+    ASSERT_EQ(wsk::send(peer, stream.data(), int(stream.size()), 0), int(stream.size()));
+    std::thread hangUp([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        closesocket(peer);
+    });
+    testing::internal::CaptureStderr();
+    const int ran = ServeUntilCounted(1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    hangUp.join();
+    peer = INVALID_SOCKET;
+    EXPECT_EQ(ran, -1);
+    EXPECT_TRUE(counted.empty());
+    EXPECT_EQ(said, "[ZC_ServiceApiLink] the peer hung up: its running script was stopped\n");
 }
 
 TEST_F(Links, TheShutDownClosesTheLinkSoThePeerSeesItsEnd)
