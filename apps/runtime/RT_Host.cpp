@@ -7,6 +7,7 @@
 #include "platform/kernel/KRN_Process.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
+#include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/startup/ZC_Startup.h"
@@ -144,6 +145,8 @@ int RT_RunRuntime(int argc, char** argv)
     RegisterClassA(&frame);
     HWND host = CreateWindowExA(0, kHostClass, "Karvelin Runtime", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     if (!host) return 1;
+    // Nobody answers the runtime's boxes: what they would have told goes to standard error.
+    USR_EchoUnanswered(true);
     InitializeApi();
     const std::string commandLine = _RT_CommandLine(argc, argv);
     if (!RuntimeStartup(nullptr, 0, 1, host, commandLine.c_str())) return ZC_IsRuntimeStarted() ? 0 : 1;

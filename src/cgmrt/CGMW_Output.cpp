@@ -3,11 +3,13 @@
 //
 // A metafile is never written over its target directly. CGMW_Open creates a temporary file in the
 // target's folder (exclusively, through the kernel module) and CGMW_Close renames it over the
-// target only when every element of the file was written and the last buffer reached the disk.
+// target only when every element of the file was written and the file reached the disk (the
+// folder is flushed after the rename too).
 // A save that fails half-way, or that the caller abandons with CGMW_CloseAll, removes the
 // temporary file and leaves the drawing it was saving over untouched.
 #include "cgmrt/CGMW_Writer.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -28,6 +30,7 @@ struct CgmWriterState {
     int option = 0;                       // CGMW_SetOption's value (nothing reads it)
     const CgmElementRow* elements = nullptr; // shared element table
     const CgmEnumRow* enums = nullptr;    // shared enumeration keyword table
+    int systemError = 0;                  // the errno of the system's last refusal, 0 for none
 };
 
 CgmWriterState g_writer;
@@ -71,6 +74,7 @@ int CGMW_Init(CgmwAllocFunc alloc, CgmwReleaseFunc release) {
     for (int slot = 0; slot < CGMW_MAX_FILES; ++slot)
         if (g_writer.slots[slot] != nullptr) _CGMW_Finish(slot, false);
     LastErrorCode = -1;
+    g_writer.systemError = 0;
     g_writer.allocHook = alloc;
     g_writer.releaseHook = release;
     g_writer.openCount = 0;
@@ -84,6 +88,15 @@ int CGMW_SetOption(int value) {
     if (value < 0 || value >= 8) return CGMW_SetError(CGMW_ERR_OPTION);
     g_writer.option = value;
     return 0;
+}
+
+int CGMW_SystemError() {
+    return g_writer.systemError;
+}
+
+// Keep the system's reason for a refusal (the first one of a save tells the most).
+static void _CGMW_NoteSystemError(int error) {
+    if (g_writer.systemError == 0) g_writer.systemError = error != 0 ? error : EIO;
 }
 
 int CGMW_GetError() {
@@ -109,15 +122,31 @@ int CGMW_CurrentSlot() {
     return g_writer.currentSlot;
 }
 
+// The temporary file of a save is named after its target: "<name>.cgmw" and six letters or
+// digits, so that the next save of the same drawing knows a killed save's leftover as its own.
+// A name too long for the file system keeps its first part.
+static std::string _CGMW_TempPrefix(const std::string& target) {
+    constexpr size_t kLongestName = 240;
+    const size_t slash = target.find_last_of('/');
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.size() > kLongestName) name.resize(kLongestName);
+    return name + ".cgmw";
+}
+
+static std::string _CGMW_FolderOf(const std::string& target) {
+    const size_t slash = target.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string(1, '/') : target.substr(0, slash);
+}
+
 // Create the temporary file in the target's own folder, so that the final rename stays on one
 // file system and replaces the target in one step. The file gets the permissions of the drawing
-// it replaces (a private drawing stays private), or ordinary ones for a new drawing.
+// it replaces (a private drawing stays private), or ordinary ones for a new drawing. Leftovers of
+// saves of the same drawing that an earlier process did not finish go first.
 static FILE* _CGMW_CreateTempBeside(const std::string& target, unsigned permissions, std::string& tempPath) {
-    const size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0                ? std::string(1, '/')
-                                                           : target.substr(0, slash);
-    FILE* file = KRN_CreateTempFile(folder.c_str(), "cgmw", tempPath);
+    const std::string folder = _CGMW_FolderOf(target);
+    const std::string prefix = _CGMW_TempPrefix(target);
+    KRN_RemoveStaleTempFiles(folder.c_str(), prefix.c_str());
+    FILE* file = KRN_CreateTempFile(folder.c_str(), prefix.c_str(), tempPath);
     if (file == nullptr) return nullptr;
     KRN_Chmod(tempPath.c_str(), permissions);
     return file;
@@ -186,12 +215,14 @@ int CGMW_Open(const char* path, int encoding) {
     KrnFileInfo info;
     const bool replacing = KRN_Stat(out->targetPath.c_str(), &info) == 0;
     if (replacing && (info.isFolder || !info.writable)) {
+        _CGMW_NoteSystemError(info.isFolder ? EISDIR : EACCES);
         CGMW_SetError(CGMW_ERR_CREATE);
         _CGMW_ReleaseFile(out);
         return -1;
     }
     out->file = _CGMW_CreateTempBeside(out->targetPath, replacing ? info.permissions : 0644u, out->tempPath);
     if (out->file == nullptr) {
+        _CGMW_NoteSystemError(errno);
         CGMW_SetError(CGMW_ERR_CREATE);
         _CGMW_ReleaseFile(out);
         return -1;
@@ -219,6 +250,7 @@ static int _CGMW_WriteOut(CgmOutFile* out) {
     const size_t written = std::fwrite(out->bufferStart, 1, count, out->file);
     out->bufferPos = out->bufferStart;
     if (written != count) {
+        _CGMW_NoteSystemError(errno);
         if (out->failCode == 0) out->failCode = CGMW_ERR_WRITE;
         return CGMW_SetError(CGMW_ERR_WRITE);
     }
@@ -248,10 +280,28 @@ static int _CGMW_Finish(int slot, bool commit) {
             code = CGMW_ERR_WRITE;
         }
     }
-    if (std::fclose(out->file) != 0 && code == 0) code = CGMW_ERR_WRITE;
+    // The new content reaches the disk before it replaces the old one: after a power cut the
+    // drawing is either the old file or the whole new one.
+    if (commit && code == 0) {
+        const int synced = KRN_SyncFile(out->file);
+        if (synced != 0) {
+            _CGMW_NoteSystemError(synced);
+            code = CGMW_ERR_WRITE;
+        }
+    }
+    if (std::fclose(out->file) != 0 && code == 0) {
+        _CGMW_NoteSystemError(errno);
+        code = CGMW_ERR_WRITE;
+    }
     out->file = nullptr;
     if (commit && code == 0) {
-        if (KRN_Rename(out->tempPath.c_str(), out->targetPath.c_str()) != 0) code = CGMW_ERR_WRITE;
+        const int renamed = KRN_Rename(out->tempPath.c_str(), out->targetPath.c_str());
+        if (renamed != 0) {
+            _CGMW_NoteSystemError(renamed);
+            code = CGMW_ERR_WRITE;
+        } else {
+            KRN_SyncFolderOf(out->targetPath.c_str());
+        }
     }
     if (!commit || code != 0) {
         KRN_Remove(out->tempPath.c_str());

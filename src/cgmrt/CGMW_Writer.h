@@ -112,6 +112,7 @@ int CGMW_Select(int slot);                     // make the slot current
 int CGMW_Close(int slot);                      // finish the file; replaces the target only when whole
 int CGMW_CloseAll();                           // abandon every open file and reset the writer; 0
 int CGMW_GetError();                           // last error when in 3000-3999, else -1
+int CGMW_SystemError();                        // the errno with which the system refused the file since CGMW_Init, 0 for none
 const char* CGMW_ErrorText(int code);          // what a writer code tells the user, or null
 void* CGMW_Alloc(size_t size);                 // allocate through the hooks (3001 on failure)
 void CGMW_Free(void* pointer);                 // release through the hooks

@@ -5,7 +5,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,10 +28,11 @@ protected:
         WriteOld();
     }
     void TearDown() override { CGMW_CloseAll(); }
-    void WriteOld() {
-        FILE* f = std::fopen(target.c_str(), "wb");
+    void WriteOld() { WriteFile(target, "OLD DRAWING"); }
+    static void WriteFile(const std::string& path, const char* text) {
+        FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        std::fputs("OLD DRAWING", f);
+        std::fputs(text, f);
         std::fclose(f);
     }
     int OpenSelected(int encoding = CGM_ENCODING_BINARY) {
@@ -143,6 +148,45 @@ TEST_F(CgmwOutput, FilesThatCannotBeCreated) {
     EXPECT_EQ(CGMW_GetError(), 3005);
     EXPECT_EQ(CGMW_Close(slots[4]), 0);  // an empty metafile is a whole one
     EXPECT_EQ(CGMW_Open(target.c_str(), CGM_ENCODING_BINARY), slots[4]);
+}
+
+TEST_F(CgmwOutput, TheSystemsReasonIsKeptWithTheRefusal) {
+    // A folder inside a regular file cannot be made, not even by the root user.
+    struct Case {
+        std::string path;
+        int reason;
+    } cases[] = {{folder.File("missing/x.cgm"), ENOENT}, {target + "/x.cgm", ENOTDIR}, {folder.File(""), EISDIR}};
+    for (const Case& c : cases) {
+        CGMW_Init(nullptr, nullptr);
+        EXPECT_EQ(CGMW_Open(c.path.c_str(), CGM_ENCODING_BINARY), -1) << c.path;
+        EXPECT_EQ(CGMW_GetError(), 3002) << c.path;
+        EXPECT_EQ(CGMW_SystemError(), c.reason) << c.path;
+    }
+    CGMW_Init(nullptr, nullptr);
+    EXPECT_EQ(CGMW_SystemError(), 0);
+}
+
+TEST_F(CgmwOutput, AKilledSavesLeftoverGoesWithTheNextSaveOfTheSameDrawing) {
+    // What a save killed in an earlier process leaves: its temporary file, from before this one.
+    const auto leftover = [&](const std::string& name, bool old) {
+        WriteFile(folder.File(name), "HALF A DRAWING");
+        if (old)
+            std::filesystem::last_write_time(folder.File(name),
+                                              std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    leftover("drawing.cgm.cgmwAb12Cd", true);   // ours, old: removed
+    leftover("drawing.cgm.cgmwXy34Zq", false);  // ours but new: a save of this process may be writing it
+    leftover("other.cgm.cgmwAb12Cd", true);     // another drawing's
+    leftover("drawing.cgm.cgmwAb12Cd7", true);  // not the writer's pattern
+    leftover("drawing.cgm.cgmw-b12Cd", true);
+    const int slot = OpenSelected();
+    ASSERT_EQ(CGMW_StringElement(CGM_ELEM_BEGMF, "new"), 0);
+    ASSERT_EQ(CGMW_NoParamElement(CGM_ELEM_ENDMF), 0);
+    ASSERT_EQ(CGMW_Close(slot), 0);
+    std::vector<std::string> files = folder.Files();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"drawing.cgm", "drawing.cgm.cgmw-b12Cd", "drawing.cgm.cgmwAb12Cd7",
+                                               "drawing.cgm.cgmwXy34Zq", "other.cgm.cgmwAb12Cd"}));
 }
 
 void* FailingAlloc(size_t) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -169,6 +170,89 @@ static std::string _KRN_Join(const std::string& folder, const std::string& leaf)
     return folder.back() == '/' ? folder + leaf : folder + "/" + leaf;
 }
 
+// Flushes a folder's entries (a rename in it) to the disk: 0, or the errno.
+static int _KRN_SyncFolderPath(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    // Some file systems cannot flush a folder; the rename is made all the same.
+    if (err == EINVAL || err == EROFS)
+        err = 0;
+    ::close(fd);
+    return err;
+}
+
+int KRN_SyncFile(FILE* file)
+{
+    if (!file)
+        return EINVAL;
+    if (std::fflush(file) != 0)
+        return errno ? errno : EIO;
+    return ::fsync(::fileno(file)) == 0 ? 0 : errno;
+}
+
+int KRN_SyncFolderOf(const char* name)
+{
+    if (!name || !*name)
+        return EINVAL;
+    return _KRN_SyncFolderPath(_KRN_FolderOf(KRN_MapPath(name)));
+}
+
+namespace {
+
+// The time the platform layer was loaded: files older than it were left by earlier processes.
+timespec _KRN_Now()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+const timespec processStart = _KRN_Now();
+
+bool _KRN_Before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Whether a name is the prefix followed by the six letters or digits mkstemp puts in.
+bool _KRN_IsTempName(const char* name, const std::string& prefix)
+{
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0 || std::strlen(name) != prefix.size() + 6)
+        return false;
+    for (const char* c = name + prefix.size(); *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int KRN_RemoveStaleTempFiles(const char* folder, const char* prefix)
+{
+    if (!prefix || !*prefix)
+        return 0;
+    const std::string chosen = (folder && *folder) ? KRN_MapPath(folder) : std::string(".");
+    DIR* dir = ::opendir(chosen.c_str());
+    if (!dir)
+        return 0;
+    const std::string start = prefix;
+    int removed = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (!_KRN_IsTempName(entry->d_name, start))
+            continue;
+        const std::string path = _KRN_Join(chosen, entry->d_name);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !_KRN_Before(st.st_mtim, processStart))
+            continue;
+        if (::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 // mkstemp in folder (already mapped); answers the descriptor or -1 with errno set.
 static int _KRN_MakeStemp(const std::string& folder, const char* prefix, std::string& path)
 {
@@ -216,6 +300,8 @@ int KRN_WriteFileAtomic(const char* name, const void* data, size_t size)
         err = errno;
     if (err)
         ::unlink(temporary.c_str());
+    else
+        _KRN_SyncFolderPath(_KRN_FolderOf(target));
     return err;
 }
 

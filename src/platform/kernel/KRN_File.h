@@ -42,6 +42,15 @@ int KRN_ReadFile(const char* name, std::vector<unsigned char>& data, size_t limi
 // Writes data as the whole new content of name atomically: into an exclusive temporary file in
 // the same folder, flushed to disk, then renamed over name. 0, or the errno (name untouched).
 int KRN_WriteFileAtomic(const char* name, const void* data, size_t size);
+// Durable replacement: the bytes of a file reach the disk (stdio buffer flushed, then fsync), and
+// the entries of a file's folder (a rename into it) reach the disk. 0, or the errno; a file system
+// that cannot flush a folder counts as done.
+int KRN_SyncFile(FILE* file);
+int KRN_SyncFolderOf(const char* name);
+// Removes the regular files of folder named prefix followed by the six letters or digits of an
+// exclusive temporary file (below) that were last changed before this process started: what
+// killed writers of earlier processes left behind. The number removed.
+int KRN_RemoveStaleTempFiles(const char* folder, const char* prefix);
 // Creates a new file only when no file of that name exists (O_EXCL), with the given permission
 // bits, opened with the stdio mode ("w", "wb", "w+b"...). Null and errno EEXIST when it exists.
 FILE* KRN_CreateNewFile(const char* name, unsigned permissions, const char* mode);

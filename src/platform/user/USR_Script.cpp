@@ -1,6 +1,7 @@
 // The input script, the reply script, the virtual clock and the request log.
 #include "platform/user/USR_Script.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -46,6 +47,7 @@ struct ScriptState {
     bool clockOn = false;
     int64_t clockMicros = 0;
     std::vector<std::string> log;
+    bool echoUnanswered = false;
 };
 
 ScriptState& _USR_Script()
@@ -585,7 +587,20 @@ void USR_AdvanceClock(DWORD milliseconds)
 
 // ---- the request log ----------------------------------------------------------------------------
 
-void USR_Log(const std::string& entry) { _USR_Script().log.push_back(entry); }
+void USR_Log(const std::string& entry)
+{
+    ScriptState& state = _USR_Script();
+    state.log.push_back(entry);
+    if (state.echoUnanswered && entry.rfind("unanswered", 0) == 0) {
+        // One line each: the line ends inside a box's text are written as "\n".
+        std::string line;
+        for (const char c : entry) line += c == '\n' ? std::string("\\n") : std::string(1, c);
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+}
+
+void USR_EchoUnanswered(bool on) { _USR_Script().echoUnanswered = on; }
 
 const std::vector<std::string>& USR_RequestLog() { return _USR_Script().log; }
 

@@ -77,3 +77,6 @@ void USR_AdvanceClock(DWORD milliseconds);  // moves the virtual clock on (nothi
 const std::vector<std::string>& USR_RequestLog();
 void USR_ClearRequestLog();
 int USR_LogCount(const char* prefix);       // how many lines begin with prefix
+// With on, every "unanswered ..." line is also written to standard error as it is logged (line
+// ends inside it written as "\n"), for a program that runs with nobody to answer.
+void USR_EchoUnanswered(bool on);

@@ -1,6 +1,7 @@
 // Saving sheets to CGM files, their modified marks, and closing sheets.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,10 @@ std::string ZC_SaveFailureReason() {
     if (ZI_GetError() == ZI_ERR_LOAD_FAILED)
         return "A sheet that did not load completely is not saved: it holds only part of its drawing.";
     const char* writer = CGMW_ErrorText(CGMW_GetError());
-    return writer ? writer : "";
+    if (!writer) return "";
+    // What the system said when it refused the file: the reason a person can act on.
+    const int system = CGMW_SystemError();
+    return system != 0 ? std::string(writer) + " (" + std::strerror(system) + ")" : std::string(writer);
 }
 
 int ZC_IsSheetModified(ZI_Sheet* sheet, int* modified) {
