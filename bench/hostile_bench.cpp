@@ -1,6 +1,7 @@
 // Hostile drawings through the viewer's whole path at 600 x 600, load and draw once per
 // iteration: a long polyline, deep nesting of unknown structures, many distinct direct colours,
-// a long pattern table and run-length cell arrays (one the load refuses, one drawn by sampling).
+// a long pattern table, run-length cell arrays (one the load refuses, one drawn by sampling) and
+// text blocks of thousands of lines.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -36,6 +37,7 @@ void BM_NestedStructures(benchmark::State& state) { LoadAndDraw(state, hostile::
 void BM_DirectColours(benchmark::State& state) { LoadAndDraw(state, hostile::kDirectColours); }
 void BM_PatternTable(benchmark::State& state) { LoadAndDraw(state, hostile::kPatternTable); }
 void BM_RunLengthCells(benchmark::State& state) { LoadAndDraw(state, hostile::kRunLengthCells); }
+void BM_TextBlock(benchmark::State& state) { LoadAndDraw(state, hostile::kTextBlock); }
 
 }  // namespace
 
@@ -44,3 +46,4 @@ BENCHMARK(BM_NestedStructures)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillis
 BENCHMARK(BM_DirectColours)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PatternTable)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunLengthCells)->Arg(8000)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextBlock)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);

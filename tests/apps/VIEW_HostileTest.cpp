@@ -135,4 +135,11 @@ TEST_F(HostileDrawing, LargeCellArrayIsDrawnBySampling)
     EXPECT_GT(Ink(), 300 * 300) << "the cells cover the window";
 }
 
+TEST_F(HostileDrawing, TenThousandLineTextBlock)
+{
+    ASSERT_EQ(Show(hostile::kTextBlock, 10000), 0);
+    EXPECT_LT(seconds_, kSeconds);
+    EXPECT_GT(Ink(), 0) << "the block's lines are drawn";
+}
+
 }  // namespace

@@ -18,6 +18,7 @@ enum Shape {
     kDirectColours,     // size distinct direct colours, a short line each
     kPatternTable,      // size pattern-table entries, then a line
     kRunLengthCells,    // a run-length cell array of size x size indexed cells, one run a row
+    kTextBlock,         // one text block structure of size restricted-text lines
 };
 
 inline CgmPoint Point(int32_t x, int32_t y)
@@ -99,6 +100,23 @@ inline int Body(Shape shape, int32_t size)
         cells.data = data.data();
         cells.integerPrecision = 1;
         return CGMW_CellArray(&cells);
+    }
+    case kTextBlock: {
+        CgmVdcValue height{};
+        height.integer = 20;
+        const CgmBegApsParams block{"block", "PM_TextBlock", 0};
+        if (CGMW_CharHeight(height) || CGMW_BegAps(&block) || CGMW_NoParamElement(CGM_ELEM_BEGAPSBODY)) return 1;
+        for (int32_t i = 0; i < size; ++i) {
+            const std::string text = "line " + std::to_string(i) + " of a long block of notes";
+            CgmRestrTextParams line{};
+            line.width.integer = 3000;
+            line.height.integer = 20;
+            line.position = Point(100, 30000 - 5 * (i % 6000));
+            line.finalFlag = 1;
+            line.text = text.c_str();
+            if (CGMW_RestrText(&line)) return 1;
+        }
+        return CGMW_NoParamElement(CGM_ELEM_ENDAPS);
     }
     }
     return 1;

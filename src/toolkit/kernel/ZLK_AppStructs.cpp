@@ -294,6 +294,8 @@ static int _ZLK_PolygonAttribute(ZLK_LoadContext* cx, ZI_Object* object, const c
 
 static int _ZLK_TextBlockAttribute(ZLK_LoadContext* cx, ZI_Object* object, const char* name, const CgmSdrNode* n)
 {
+    // An attribute after lines applies to the block as those lines made it.
+    if (!_ZLK_SettleTextBlock(object)) return 0;
     TextData& text = object->data.text;
     const PictureDescriptor* d = _ZLK_SheetDescriptor(cx);
     if (std::strcmp(name, "TextBlockInterlineSpacing") == 0) {
@@ -656,7 +658,11 @@ void _ZLK_DiscardUnfinished(void* container)
 {
     if (!container || ZLK_MarkerKind(container)) return;
     switch (_ZLK_TypeOf(container)) {
-    case ZI_TYPE_HOTSPOT: case ZI_TYPE_CALLOUT: case ZI_TYPE_TEXT: case ZI_TYPE_POLYGON:
+    case ZI_TYPE_TEXT:
+        _ZLK_SettleTextBlock(static_cast<ZI_Object*>(container));
+        ZI_FreeObject(static_cast<ZI_Object*>(container));
+        break;
+    case ZI_TYPE_HOTSPOT: case ZI_TYPE_CALLOUT: case ZI_TYPE_POLYGON:
         ZI_FreeObject(static_cast<ZI_Object*>(container));
         break;
     case ZI_TYPE_GROUP:
@@ -755,6 +761,10 @@ int ZLK_EndStructure(const CgmCallbackHeader* header)
     }
     case ZI_TYPE_TEXT: {
         ZI_Object* object = static_cast<ZI_Object*>(done);
+        if (!_ZLK_SettleTextBlock(object)) {
+            ZI_FreeObject(object);
+            return 0;
+        }
         TextData& text = object->data.text;
         if (topType == ZI_TYPE_CALLOUT) {
             CalloutData* callout = static_cast<ZI_Object*>(top)->data.callout;

@@ -20,6 +20,15 @@ struct ZLK_PatternIndex {
     PatternEntry* entry;  // the sheet's pattern table owns it
 };
 
+// The lines of a text block collected so far: joined here, and made the block's text and
+// measured once, when its structure ends (or an attribute is about to change it), so that a
+// block of n lines loads in time linear in its size rather than joining and measuring n times.
+struct ZLK_PendingText {
+    ZI_Object* block;
+    std::string text;
+    bool hasText;          // the block has a text (perhaps empty)
+};
+
 // Everything a load keeps between elements. The reader calls back into plain functions, and the
 // composite operations span several calls, so this lives in static storage (one load at a time).
 struct ZLK_KernelState {
@@ -40,6 +49,7 @@ struct ZLK_KernelState {
     int64_t tilePixels = 0;            // pixels of every tile decoded by this load so far
     int64_t cellBytes = 0;             // bytes of every cell array's cells taken by this load so far
     bool parsing = false;              // a parse runs: the poll hook must not start another load
+    std::vector<ZLK_PendingText> pendingText;  // text blocks with lines not yet made their text
 
     // composite load
     bool compositeOpen = false;
@@ -150,6 +160,9 @@ int _ZLK_NoteHotspotMarkers(ZLK_LoadContext* context, ZI_Object* hotspot);
 int _ZLK_Insert(ZLK_LoadContext* context, void* container, int32_t type, void* record, ZI_Object** made);
 // Frees a structure left on the stack when a load ends inside it.
 void _ZLK_DiscardUnfinished(void* container);
+// Makes the lines collected for a text block its text and measures it; false when memory runs
+// out. Nothing to do for a block without collected lines.
+bool _ZLK_SettleTextBlock(ZI_Object* block);
 // Parses a number the way C's "C" locale does, whatever the process locale; false when no number.
 bool _ZLK_ParseFloat(const char*& text, double* value);
 bool _ZLK_ParseLong(const char*& text, long* value);

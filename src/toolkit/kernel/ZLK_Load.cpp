@@ -353,6 +353,7 @@ static void _ZLK_EndLoad()
     // Structures left open by a stopped load were never put in their place.
     // From the top down: a structure below owns what sits above it (a hotspot its links).
     while (s.stack.size() > 1) _ZLK_DiscardUnfinished(ZLK_StackPop());
+    s.pendingText.clear();
     ZLK_StackFree();
     ZLK_FreeTints();
     ZLK_FreeColorCache();

@@ -456,7 +456,36 @@ static int _ZLK_IntoCallout(ZLK_LoadContext* cx, ZI_Object* callout, ZI_Sheet* s
     return 1;
 }
 
-// Each RESTRICTED TEXT inside a text block adds one line to the block.
+// The collected lines of a text block, begun from its text when it has one.
+static ZLK_PendingText& _ZLK_PendingFor(ZI_Object* block)
+{
+    std::vector<ZLK_PendingText>& pending = _ZLK_State().pendingText;
+    for (ZLK_PendingText& p : pending)
+        if (p.block == block) return p;
+    const TextData& text = block->data.text;
+    pending.push_back(ZLK_PendingText{block, text.string ? text.string : "", text.string != nullptr});
+    return pending.back();
+}
+
+bool _ZLK_SettleTextBlock(ZI_Object* block)
+{
+    std::vector<ZLK_PendingText>& pending = _ZLK_State().pendingText;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        if (pending[i].block != block) continue;
+        char* copy = DID_StrDup(pending[i].text.c_str());
+        pending.erase(pending.begin() + std::ptrdiff_t(i));
+        if (!copy) return false;
+        TextData& text = block->data.text;
+        DID_Free(text.string, __FILE__, __LINE__);
+        text.string = copy;
+        DID_TextExtent(&text);
+        return true;
+    }
+    return true;
+}
+
+// Each RESTRICTED TEXT inside a text block adds one line to the block (collected until the block
+// is settled).
 static int _ZLK_IntoTextBlock(ZLK_LoadContext* cx, ZI_Object* block, ZI_Sheet* sheet, int32_t element,
                               const void* params, const _ZLK_Conv& c)
 {
@@ -469,30 +498,22 @@ static int _ZLK_IntoTextBlock(ZLK_LoadContext* cx, ZI_Object* block, ZI_Sheet* s
         return 0;
     }
     TextData& text = block->data.text;
-    const bool oldEmpty = !text.string || !*text.string;
+    ZLK_PendingText& pending = _ZLK_PendingFor(block);
     const bool newEmpty = !line.string || !*line.string;
-    if (oldEmpty && newEmpty) {
+    if (pending.text.empty() && newEmpty) {
         DID_FreeText(&line, 0);
         text.group = _ZLK_GroupWord(cx);
         return 1;
     }
-    std::string joined = text.string ? std::string(text.string) + "\n" + (line.string ? line.string : "")
-                                     : std::string(line.string ? line.string : "");
-    char* copy = DID_StrDup(joined.c_str());
+    if (pending.hasText) pending.text += '\n';
+    if (line.string) pending.text += line.string;
+    pending.hasText = true;
     // The copy duplicates the font name; the block's own goes first.
-    if (copy) {
-        DID_FreeTextAttributes(&text.attributes, 0x1, 0);
-        text.attributes.fontName = nullptr;
-    }
-    if (!copy || !DID_CopyTextAttributes(&text.attributes, &line.attributes, DID_TEXT_ALL)) {
-        DID_Free(copy, __FILE__, __LINE__);
-        DID_FreeText(&line, 0);
-        return 0;
-    }
+    DID_FreeTextAttributes(&text.attributes, 0x1, 0);
+    text.attributes.fontName = nullptr;
+    const bool copied = DID_CopyTextAttributes(&text.attributes, &line.attributes, DID_TEXT_ALL);
     DID_FreeText(&line, 0);
-    DID_Free(text.string, __FILE__, __LINE__);
-    text.string = copy;
-    DID_TextExtent(&text);
+    if (!copied) return 0;
     text.group = _ZLK_GroupWord(cx);
     return 1;
 }
