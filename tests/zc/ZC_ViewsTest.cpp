@@ -1,5 +1,7 @@
 // The view of a runtime window: zoom boxes, limits and increments, and the window hooks'
 // invalidation, scroll bars, tool buttons and text preferences.
+#include <limits>
+
 #include "ZC_SheetFixture.h"
 #include "did/draw/DID_Records.h"
 #include "toolkit/ZI_Select.h"
@@ -150,6 +152,29 @@ TEST(WindowHookFormulas, ScrollPositionAndThumb) {
     EXPECT_EQ(ZC_ScrollThumbSize(100, 100), 50);
     EXPECT_EQ(ZC_ScrollThumbSize(0.1f, 100), 1);
     EXPECT_EQ(ZC_ScrollThumbSize(10, 0), 50);
+}
+
+TEST(WindowHookFormulas, WildValuesStayWithinThePixelRange) {
+    // A fit to wild extents gives tiny, huge or no widths at all; nothing may leave the int range.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = 1e-30f;
+    const struct {
+        float value;
+        int pixel;
+    } pixels[] = {{nan, 0}, {inf, 1 << 30}, {-inf, -(1 << 30)}, {3e38f, 1 << 30}, {-3e38f, -(1 << 30)}};
+    for (const auto& c : pixels) EXPECT_EQ(ZC_RoundPixel(c.value), c.pixel) << c.value;
+    const struct {
+        float offset, fit;
+        int position;
+    } positions[] = {{1, tiny, 0}, {-1, tiny, 100}, {nan, 100, 50}, {1, nan, 50}, {inf, 100, 0}, {1, inf, 50},
+                     {1, -tiny, 100}};
+    for (const auto& c : positions) EXPECT_EQ(ZC_ScrollPosition(c.offset, c.fit), c.position) << c.offset << " " << c.fit;
+    const struct {
+        float view, fit;
+        int thumb;
+    } thumbs[] = {{-inf, 100, 1}, {nan, 100, 50}, {1, nan, 50}, {-3e38f, tiny, 1}, {1, inf, 1}, {inf, 100, 50}, {-inf, inf, 1}};
+    for (const auto& c : thumbs) EXPECT_EQ(ZC_ScrollThumbSize(c.view, c.fit), c.thumb) << c.view << " " << c.fit;
 }
 
 TEST(WindowHookFormulas, TopWindowGeometry) {

@@ -138,6 +138,13 @@ int ZC_MakeVertexList(DidPoint** list, int count, const DidPair* points) {
     return 1;
 }
 
+// A device coordinate rounded to its pixel, held within the range of pixel coordinates.
+static int32_t _ZC_DevicePixel(float value) {
+    constexpr double kLimit = 1 << 30;
+    if (std::isnan(value)) return 0;
+    return static_cast<int32_t>(std::lround(std::clamp(double(value), -kLimit, kLimit)));
+}
+
 int ZC_ReducePolyline(ZI_Window* window, DidPair* points, int* count, double tolerance) {
     if (!points || !count || *count < 1) return 0;
     WindowState* state = ZC_GetWindowState(window);
@@ -146,7 +153,7 @@ int ZC_ReducePolyline(ZI_Window* window, DidPair* points, int* count, double tol
     for (int i = 0; i < *count; ++i) {
         DidPair device{};
         ZC_UnitsPointToDevice(window, units, &device, points[i]);
-        pixels[i] = {static_cast<int32_t>(std::lround(device.x)), static_cast<int32_t>(std::lround(device.y))};
+        pixels[i] = {_ZC_DevicePixel(device.x), _ZC_DevicePixel(device.y)};
     }
     const int kept = GEO_ReducePolyline(pixels.data(), *count, tolerance);
     for (int i = 0; i < kept; ++i)

@@ -289,9 +289,9 @@ static int _ZC_SnapDirection(SnapWork* work, const SnapPromptSide* side, DidPair
     const float pointerDirection = _ZC_DirectionDegrees(from, point);
     const float folded = _ZC_FoldHalfTurn(pointerDirection);
     const float segment = _ZC_FoldHalfTurn(work->segmentDirection);
-    if (static_cast<int>(std::fabs(folded - segment)) < 1) {
+    if (std::fabs(folded - segment) < 1.0f) {
         *mode = ZC_SNAP_PARALLEL;
-    } else if (static_cast<int>(std::fabs(folded - _ZC_FoldHalfTurn(segment + 90.0f))) < 1) {
+    } else if (std::fabs(folded - _ZC_FoldHalfTurn(segment + 90.0f)) < 1.0f) {
         *mode = ZC_SNAP_PERPENDICULAR;
     } else {
         return 0;

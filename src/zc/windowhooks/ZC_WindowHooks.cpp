@@ -73,8 +73,12 @@ int _ZC_ShowHost(ZI_Window* window, int command) {
 // ---- formulas ----
 
 int ZC_RoundPixel(float value) {
+    // A view fitted to wild extents can put a point at any distance, or at no number at all: it is
+    // held where a pixel coordinate, and a pixel more, stays an int.
     const double v = value;
-    return static_cast<int>(v >= 0.0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+    if (std::isnan(v)) return 0;
+    const double held = std::clamp(v, -ZC_PIXEL_LIMIT, ZC_PIXEL_LIMIT);
+    return static_cast<int>(held >= 0.0 ? std::ceil(held - 0.5) : std::floor(held + 0.5));
 }
 
 int ZC_ScrollPosition(float offset, float fitWidth) {
@@ -86,8 +90,11 @@ int ZC_ScrollPosition(float offset, float fitWidth) {
 
 int ZC_ScrollThumbSize(float viewWidth, float fitWidth) {
     int thumb = 100;
-    if (fitWidth > 0.0f && viewWidth < fitWidth - 0.001f)
-        thumb = std::max(1, static_cast<int>(viewWidth / fitWidth * 100.0f) / 2);
+    if (fitWidth > 0.0f && viewWidth < fitWidth - 0.001f) {
+        // Widths of no size or no number give the smallest thumb rather than an undefined one.
+        const float percent = viewWidth / fitWidth * 100.0f;
+        thumb = std::max(1, static_cast<int>(std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f)) / 2);
+    }
     return static_cast<int>(std::max(1.0, thumb / 2.0));
 }
 

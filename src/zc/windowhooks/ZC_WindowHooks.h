@@ -91,7 +91,9 @@ void ZC_FillWindowHooks();   // stores the slots above in the hook table
 void ZC_TopWindowGeometry(int screenWidth, int screenHeight, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
 
 // ---- pieces of the formulas (exposed for their tests) ----
-int ZC_RoundPixel(float value);                          // nearest, an exact half toward zero
+// Nearest, an exact half toward zero; held within +-ZC_PIXEL_LIMIT (not a number gives 0).
+constexpr double ZC_PIXEL_LIMIT = 1 << 30;
+int ZC_RoundPixel(float value);
 int ZC_ScrollPosition(float offset, float fitWidth);     // 50 - offset / 1% of the fit width, 0..100
 int ZC_ScrollThumbSize(float viewWidth, float fitWidth);
 
