@@ -182,9 +182,9 @@ static void bsh_error(BshParseContext* context, const char* message)
 {
     if (std::strcmp(message, "memory exhausted") == 0) {
         context->overflowed = true;
-        std::fputs("yacc stack overflow", stderr);
+        std::fputs("yacc stack overflow\n", stderr);
     } else {
-        std::fputs("syntax error", stderr);
+        std::fputs("syntax error\n", stderr);
     }
     std::fflush(stderr);
 }

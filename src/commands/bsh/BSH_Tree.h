@@ -3,8 +3,8 @@
 // the control structures if, for, while and until; BSH_FreeTree frees such a list as a whole.
 //
 // A parse that meets a token fitting no production prints "syntax error" on standard error; one
-// deeper than the parser's 150-entry state stack prints "yacc stack overflow" (neither with a
-// line end). Only a syntax error directly after a complete top-level command keeps the commands
+// deeper than the parser's 150-entry state stack prints "yacc stack overflow" (each on a line
+// of its own). Only a syntax error directly after a complete top-level command keeps the commands
 // before it as the program; every other failure, and an expression whose dash word names no
 // operator, yields no program.
 #pragma once

@@ -52,8 +52,8 @@ std::string NestedIfs(int depth)
     return Repeat("if test 1; then\n", depth) + "echo deep\n" + Repeat("fi\n", depth);
 }
 
-const char* const kSyntaxError = "syntax error";
-const char* const kOverflow = "yacc stack overflow";
+const char* const kSyntaxError = "syntax error\n";
+const char* const kOverflow = "yacc stack overflow\n";
 
 const ScriptCase kScripts[] = {
     // Simple commands, unknown words, variables.

@@ -51,7 +51,7 @@ TEST(ZcRunScript, RefusesBasicAndRunsTheRest)
         {"zoom -in", ZC_SCRIPT_HANDED, "OS executes zoom -in \n", ""},
         {"echo send subject", ZC_SCRIPT_HANDED, "send subject \n", ""},
         {"", ZC_SCRIPT_HANDED, "", ""},
-        {";", ZC_SCRIPT_HANDED, "", "syntax error"},  // the interpreter's own answer is dropped
+        {";", ZC_SCRIPT_HANDED, "", "syntax error\n"},  // the interpreter's own answer is dropped
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStdout();
