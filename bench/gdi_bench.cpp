@@ -1,10 +1,12 @@
-// Speed of the raster core's span paths: polygon fill, wide polyline, one-pixel polyline, pattern
+// Speed of the raster core's span paths: polygon fill (a star, and a polygon of up to a million
+// random points), wide polyline, one-pixel polyline, pattern
 // fill, 1-bpp DIB blit.
 #include "platform/gdi/GDI_Surface.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -50,6 +52,26 @@ void BM_PolygonFill(benchmark::State& state) {
     for (auto _ : state) Polygon(c.dc, star.data(), int(star.size()));
 }
 BENCHMARK(BM_PolygonFill)->Arg(5)->Arg(101)->Unit(benchmark::kMillisecond);
+
+// A polygon of n random points over a 600 x 600 surface: each row crosses about n / 3 edges.
+void BM_RandomPolygonFill(benchmark::State& state) {
+    GDI_Surface surface;
+    GDI_InitSurface(surface, 600, 600, GDI_DEVICE_TRUECOLOUR, 0xFFFFFF);
+    HDC dc = GDI_CreateSurfaceDC(&surface);
+    std::vector<POINT> points(size_t(state.range(0)));
+    uint32_t seed = 7;
+    for (POINT& p : points) {
+        seed = seed * 1103515245u + 12345u;
+        p.x = LONG((seed >> 8) % 600);
+        seed = seed * 1103515245u + 12345u;
+        p.y = LONG((seed >> 8) % 600);
+    }
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, GetStockObject(GRAY_BRUSH));
+    for (auto _ : state) Polygon(dc, points.data(), int(points.size()));
+    DeleteDC(dc);
+}
+BENCHMARK(BM_RandomPolygonFill)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_WidePolyline(benchmark::State& state) {
     Canvas c;

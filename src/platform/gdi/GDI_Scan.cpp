@@ -34,9 +34,11 @@ void GDIX_AddPolygonEdges(std::vector<GdiEdge>& edges, const int64_t* xy, size_t
 
 namespace {
 
-// An edge with the rows [r0, r1) whose centre lines it crosses.
+// An edge with the rows [r0, r1) whose centre lines it crosses. The edge is held by value: the
+// active edges are read on every row, and a polygon of a million points keeps a third of them
+// active, so they are read in one run through memory instead of at random places.
 struct RowEdge {
-    const GdiEdge* e;
+    GdiEdge e;
     int64_t r0, r1;
 };
 
@@ -59,6 +61,63 @@ static int64_t _GDI_Crossing(const GdiEdge& e, int64_t yc) {
     return int64_t(_GDI_CeilDiv(num, i128(GDI_FIX_ONE) * dy));
 }
 
+// From this many crossings in a row on, a row narrow enough is summed per column, not sorted.
+constexpr size_t kManyCrossings = 64;
+
+// What the crossings of one column add up to.
+struct ColumnSum {
+    int winding;
+    int count;
+};
+
+// The inside spans of one row from its crossings (column, direction), left to right: every
+// crossing at the same column changes the state together. Many crossings over few columns (a
+// polygon of a million points crosses each row a third of a million times) are summed per column
+// in one pass; a few crossings over a wide row are sorted.
+template <typename Emit>
+static void _GDI_EmitRow(std::vector<std::pair<int64_t, int>>& crossings, std::vector<ColumnSum>& columns,
+                         int fillMode, const Emit& emit) {
+    if (crossings.empty()) return;
+    int64_t left = crossings[0].first, right = left;
+    for (const auto& c : crossings) {
+        left = std::min(left, c.first);
+        right = std::max(right, c.first);
+    }
+    int winding = 0, count = 0;
+    bool inside = false;
+    int64_t start = 0;
+    const auto step = [&](int64_t x, int w, int n) {
+        winding += w;
+        count += n;
+        const bool now = fillMode == WINDING ? winding != 0 : (count & 1) != 0;
+        if (now && !inside) start = x;
+        if (!now && inside && x > start) emit(start, x);
+        inside = now;
+    };
+    const uint64_t width = uint64_t(right) - uint64_t(left) + 1;
+    if (crossings.size() >= kManyCrossings && width <= 4 * uint64_t(crossings.size())) {
+        columns.assign(size_t(width), ColumnSum{0, 0});
+        for (const auto& c : crossings) {
+            ColumnSum& column = columns[size_t(c.first - left)];
+            column.winding += c.second;
+            ++column.count;
+        }
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].count) step(left + int64_t(i), columns[i].winding, columns[i].count);
+        return;
+    }
+    std::sort(crossings.begin(), crossings.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < crossings.size();) {
+        const int64_t x = crossings[i].first;
+        int w = 0, n = 0;
+        for (; i < crossings.size() && crossings[i].first == x; ++i) {
+            w += crossings[i].second;
+            ++n;
+        }
+        step(x, w, n);
+    }
+}
+
 void GDIX_ScanEdges(std::vector<GdiEdge>& edges, int fillMode, int64_t rowMin, int64_t rowMax, const GdiSpanFn& fn) {
     std::vector<RowEdge> pending;
     pending.reserve(edges.size());
@@ -68,48 +127,36 @@ void GDIX_ScanEdges(std::vector<GdiEdge>& edges, int fillMode, int64_t rowMin, i
         int64_t r1 = int64_t(_GDI_CeilDiv(i128(e.y1) - GDI_FIX_ONE / 2, GDI_FIX_ONE));
         r0 = std::max(r0, rowMin);
         r1 = std::min(r1, rowMax);
-        if (r0 < r1) pending.push_back(RowEdge{&e, r0, r1});
+        if (r0 < r1) pending.push_back(RowEdge{e, r0, r1});
     }
     std::sort(pending.begin(), pending.end(), [](const RowEdge& a, const RowEdge& b) { return a.r0 < b.r0; });
     std::vector<RowEdge> active;
     std::vector<std::pair<int64_t, int>> crossings;
+    std::vector<ColumnSum> columns;
     size_t next = 0;
     int64_t y = pending.empty() ? rowMax : pending[0].r0;
     while (y < rowMax && (next < pending.size() || !active.empty())) {
         if (active.empty() && next < pending.size()) y = std::max(y, pending[next].r0);
         while (next < pending.size() && pending[next].r0 <= y) active.push_back(pending[next++]);
-        active.erase(std::remove_if(active.begin(), active.end(), [y](const RowEdge& a) { return a.r1 <= y; }),
-                     active.end());
-        if (active.empty()) continue;
+        // One pass over the active edges: the ended ones go, the others give their crossings.
         // Rows where every active edge is vertical repeat until the next edge starts or ends.
+        const int64_t yc = y * GDI_FIX_ONE + GDI_FIX_ONE / 2;
         bool allVertical = true;
         int64_t bandEnd = rowMax;
+        crossings.clear();
+        size_t kept = 0;
         for (const RowEdge& a : active) {
-            allVertical = allVertical && a.e->x0 == a.e->x1;
+            if (a.r1 <= y) continue;
+            allVertical = allVertical && a.e.x0 == a.e.x1;
             bandEnd = std::min(bandEnd, a.r1);
+            crossings.emplace_back(_GDI_Crossing(a.e, yc), a.e.dir);
+            active[kept++] = a;
         }
+        active.resize(kept);
+        if (active.empty()) continue;
         if (next < pending.size()) bandEnd = std::min(bandEnd, pending[next].r0);
         const int64_t height = allVertical ? std::max<int64_t>(bandEnd - y, 1) : 1;
-        const int64_t yc = y * GDI_FIX_ONE + GDI_FIX_ONE / 2;
-        crossings.clear();
-        for (const RowEdge& a : active) crossings.emplace_back(_GDI_Crossing(*a.e, yc), a.e->dir);
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        int winding = 0, count = 0;
-        bool inside = false;
-        int64_t start = 0;
-        for (size_t i = 0; i < crossings.size();) {
-            const int64_t x = crossings[i].first;
-            // Every crossing at the same column changes the state together.
-            for (; i < crossings.size() && crossings[i].first == x; ++i) {
-                winding += crossings[i].second;
-                ++count;
-            }
-            const bool now = fillMode == WINDING ? winding != 0 : (count & 1) != 0;
-            if (now && !inside) start = x;
-            if (!now && inside && x > start) fn(y, height, start, x);
-            inside = now;
-        }
+        _GDI_EmitRow(crossings, columns, fillMode, [&](int64_t x0, int64_t x1) { fn(y, height, x0, x1); });
         y += height;
     }
 }

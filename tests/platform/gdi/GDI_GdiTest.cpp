@@ -875,6 +875,51 @@ TEST_F(Gdi, PolygonRegionHoldsExactlyThePolygonFillPixels) {
     }
 }
 
+// The fill rule evaluated at one pixel centre on its own: the sum of the directions of the edges
+// that cover the centre's row (top end in, bottom end out) and pass at or left of the centre.
+int WindingAtCentre(const std::vector<POINT>& polygon, int x, int y) {
+    // Doubled coordinates put the centre (x + 0.5, y + 0.5) on integers.
+    const int64_t cx = 2 * x + 1, cy = 2 * y + 1;
+    int winding = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const POINT& a = polygon[i];
+        const POINT& b = polygon[(i + 1) % polygon.size()];
+        if (a.y == b.y) continue;
+        const bool down = a.y < b.y;
+        const int64_t x0 = 2 * (down ? a.x : b.x), y0 = 2 * (down ? a.y : b.y);
+        const int64_t x1 = 2 * (down ? b.x : a.x), y1 = 2 * (down ? b.y : a.y);
+        if (cy < y0 || cy >= y1) continue;
+        if (x0 * (y1 - y0) + (cy - y0) * (x1 - x0) <= cx * (y1 - y0)) winding += down ? 1 : -1;
+    }
+    return winding;
+}
+
+TEST_F(Gdi, PolygonsOfManyEdgesFillByTheCentreRule) {
+    // Hundreds of edges cross every row, as in a polygon of a million points: the rows are taken
+    // by their columns, and every pixel still follows the rule, ties included.
+    NullPenBlackBrush();
+    uint32_t seed = 11;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(range));
+    };
+    for (int iteration = 0; iteration < 6; ++iteration) {
+        std::vector<POINT> polygon(300 + 200 * size_t(iteration));
+        for (POINT& p : polygon) p = POINT{next(80) - 8, next(80) - 8};
+        for (int mode : {ALTERNATE, WINDING}) {
+            Clear(kWhite);
+            SetPolyFillMode(dc, mode);
+            ASSERT_TRUE(Polygon(dc, polygon.data(), int(polygon.size())));
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    const int w = WindingAtCentre(polygon, x, y);
+                    const bool inside = mode == WINDING ? w != 0 : (w & 1) != 0;
+                    ASSERT_EQ(At(x, y) == kBlack, inside) << x << "," << y << " mode " << mode << " run " << iteration;
+                }
+        }
+    }
+}
+
 TEST_F(Gdi, EllipticRegionMatchesNullPenEllipse) {
     NullPenBlackBrush();
     Ellipse(dc, 5, 7, 41, 30);
