@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -448,6 +450,25 @@ TEST_F(ControlTest, PaintingDrawsTheDrawingAndSetsThePaintedMark)
     ASSERT_NE(surface, nullptr);
     std::set<uint32_t> colours(surface->pixels.begin(), surface->pixels.end());
     EXPECT_GT(colours.size(), 2u);  // the plot's lines and text, not one blank fill
+    // The colours are those gnuplot wrote into the file, no more and no fewer: white, the black
+    // frame and text, the red sine, the blue cosine points, the green fill and the polygon's blue.
+    std::set<uint32_t> rgb;
+    for (uint32_t pixel : colours) rgb.insert(pixel & 0xFFFFFF);
+    EXPECT_EQ(rgb, (std::set<uint32_t>{0xFFFFFF, 0x000000, 0xFF0000, 0x0000FF, 0x228B22, 0x4169E1}));
+    // Both series run over x 0..6 between -1 and 1 (cos from its 1 at 0 down to -1 near pi, sin
+    // through both): the red line's box and the blue points' box agree within a point's radius.
+    const auto box = [surface](uint32_t colour) {
+        std::array<int, 4> b{surface->width, surface->height, -1, -1};
+        for (int y = 0; y < surface->height; ++y)
+            for (int x = 0; x < surface->width; ++x)
+                if ((surface->pixels[size_t(y) * size_t(surface->width) + size_t(x)] & 0xFFFFFF) == colour)
+                    b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+        return b;
+    };
+    const std::array<int, 4> sine = box(0xFF0000), cosine = box(0x0000FF);
+    ASSERT_GE(sine[2], 0) << "no red line";
+    for (int side = 0; side < 4; ++side) EXPECT_NEAR(sine[side], cosine[side], 5) << "side " << side;
+    EXPECT_GT(sine[2] - sine[0], surface->width / 2) << "the plot spans most of the window";
 }
 
 TEST_F(ControlTest, TheRightButtonShowsThePopupAndItsChoiceRunsForTheMenuSource)

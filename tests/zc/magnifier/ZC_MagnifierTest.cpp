@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "zc/cursor/ZC_ClickTracker.h"
 #include "zc/cursor/ZC_Cursor.h"
 #include "zc/magnifier/ZC_Magnifier.h"
+#include "zc/menus/ZC_Redraw.h"
 #include "zc/prompt/ZC_Prompt.h"
 #include "zc/rubber/ZC_Rubber.h"
 #include "zc/sheets/ZC_Sheets.h"
@@ -63,6 +65,32 @@ protected:
     }
     // The world point under a canvas pixel, worked out by hand from the view: its centre at the
     // canvas's middle, square pixels of viewWidth / pixelWidth units, y upwards.
+    // The whole window drawn on its canvas, in a paint as the host's painting does it.
+    void PaintCanvas() {
+        HDC dc = GetDC(canvas);
+        SetWindowDrawDC(window, dc, 0);
+        EXPECT_EQ(RedrawWindow(window, 1, nullptr, nullptr), 1);
+        ReleaseWindowDC(window, 0);
+    }
+    // The share of the magnifier's picture pixels that show the canvas pixel they enlarge: the
+    // picture's middle at the canvas pixel under the point, factor picture pixels a canvas pixel,
+    // each matched by a canvas pixel within slack of where it falls.
+    double MagnifiedShare(DidPair point, float factor, int slack) const {
+        const GDI_Surface& picture = *USR_WindowSurface(data->magnifierPicture);
+        const GDI_Surface& drawing = *USR_WindowSurface(canvas);
+        long matched = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const int u = int(std::floor(point.x + (x - picture.width / 2.0f) / factor));
+                const int v = int(std::floor(point.y + (y - picture.height / 2.0f) / factor));
+                bool found = false;
+                for (int dv = -slack; dv <= slack && !found; ++dv)
+                    for (int du = -slack; du <= slack && !found; ++du)
+                        found = GDI_SurfacePixel(drawing, u + du, v + dv) == GDI_SurfacePixel(picture, x, y);
+                matched += found;
+            }
+        return double(matched) / (double(picture.width) * picture.height);
+    }
     DidPair WorldAt(float x, float y) const {
         const ZI_WindowProperties& p = window->properties;
         const float unit = p.viewWidth / float(p.pixelWidth);
@@ -132,6 +160,11 @@ TEST_F(MagnifierTest, RasterMagnifierCopiesTheMagnifiedDrawing) {
     EXPECT_EQ(ZC_GetMagnifierMode(), 1);
     EXPECT_EQ(ZC_MagnifierFeedback(window, DidPair{100, 100}, 0), 1);
     EXPECT_GT(Drawn(), 0);
+    // What it shows is the drawing around the point, twice as large: but for 1 in 1000 pixels
+    // (a shifted edge) each matches the window's own picture within a pixel of where it falls.
+    // Four pixels off the point, 8 in 100 would not.
+    PaintCanvas();
+    EXPECT_GE(MagnifiedShare(DidPair{100, 100}, 2.0f, 1), 0.999);
 }
 
 TEST_F(MagnifierTest, RasterMagnifierThatOutgrowsTheLimitBecomesTheVectorMagnifier) {
@@ -145,6 +178,8 @@ TEST_F(MagnifierTest, RasterMagnifierThatOutgrowsTheLimitBecomesTheVectorMagnifi
     EXPECT_EQ(state->magnifier.stateBits, 0);
     EXPECT_NE(data->magnifierBitmap, nullptr);
     EXPECT_GT(Drawn(), 0);
+    PaintCanvas();
+    EXPECT_GE(MagnifiedShare(DidPair{100, 100}, 6.0f, 1), 0.999) << "the vector magnifier shows the drawing six times as large";
 }
 
 TEST_F(MagnifierTest, NothingIsDrawnWhenNeitherMagnifierFits) {
@@ -200,6 +235,8 @@ TEST_F(MagnifierTest, VectorMagnifierMovesThePictureAndDrawsOnlyTheStrips) {
     EXPECT_EQ(state->magnifier.stateBits, 0);
     EXPECT_FLOAT_EQ(state->magnifier.centre.x, start.x);
     ASSERT_GT(Drawn(), 0);
+    PaintCanvas();
+    EXPECT_GE(MagnifiedShare(DidPair{100, 100}, state->magnifier.factor, 1), 0.999);
 
     // Less than one picture pixel: nothing moves.
     const std::vector<uint32_t> still = Picture();
