@@ -247,6 +247,11 @@ int SREAD_Readable(SocketReader* reader)
     return wsk::select(0, &set, nullptr, nullptr, &now) > 0 ? 1 : 0;
 }
 
+void SREAD_ReleaseText(SocketReader* reader)
+{
+    if (reader && reader->complete) _SREAD_ClearChain(reader);
+}
+
 void SREAD_Destroy(SocketReader* reader)
 {
     if (!reader) return;

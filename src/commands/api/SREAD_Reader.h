@@ -62,4 +62,7 @@ int SREAD_Create(SocketReader** reader, SOCKET socket, const char* delimiter);
 int SREAD_Read(SocketReader* reader, int nonBlocking);
 int SREAD_Join(SocketReader* reader, int strip, char** text);    // *text is the caller's (free())
 int SREAD_Readable(SocketReader* reader);                        // 1 readable at once, else 0
+// Gives the blocks of a text already joined back now rather than at the next read (after a long
+// text, so that its memory can go back at once).
+void SREAD_ReleaseText(SocketReader* reader);
 void SREAD_Destroy(SocketReader* reader);                        // NULL is allowed

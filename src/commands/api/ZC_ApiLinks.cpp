@@ -13,6 +13,7 @@
 #include "platform/kernel/KRN_Descriptor.h"
 #include "platform/kernel/KRN_Process.h"
 #include "platform/kernel/KRN_Socket.h"
+#include "platform/kernel/KRN_System.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/state/ZC_Globals.h"
@@ -33,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 // further requests wait unserved.
 constexpr auto kLookEvery = std::chrono::milliseconds(50);
 int scriptSeconds = ZC_LINK_SCRIPT_SECONDS;
+// A command from this length on gives the memory of its copies back to the system once it ran.
+constexpr size_t kLongCommand = size_t(1) << 20;
 
 // The command of a link that is running, as its cancel hook sees it.
 struct LinkRun {
@@ -329,15 +332,25 @@ int ZC_ServiceApiLink(ApiLink* link)
         if (result == SREAD_TOO_LONG) {
             std::fprintf(stderr, "[ZC_ServiceApiLink] a command longer than %zu bytes (16 MiB) was refused\n",
                          SREAD_TEXT_LIMIT);
+            KRN_ReturnFreeMemory();
             continue;
         }
         if (result != SREAD_DELIMITER) return -1;
-        char* text = nullptr;
-        if (SREAD_Join(reader, 1, &text) != 0) return -1;
-        const std::string command = _ZC_Trimmed(text);
-        std::free(text);
-        if (command.empty()) continue;
-        if (!_ZC_RunLinkCommand(link, command)) return -1;
+        size_t length = 0;
+        bool served = true;
+        {
+            char* text = nullptr;
+            if (SREAD_Join(reader, 1, &text) != 0) return -1;
+            const std::string command = _ZC_Trimmed(text);
+            std::free(text);
+            length = command.size();
+            if (length >= kLongCommand) SREAD_ReleaseText(reader);
+            if (command.empty()) continue;
+            served = _ZC_RunLinkCommand(link, command);
+        }
+        // The copies of a long command are gone now; the memory they took goes back too.
+        if (length >= kLongCommand) KRN_ReturnFreeMemory();
+        if (!served) return -1;
         ++ran;
     }
     return ran;

@@ -1,5 +1,6 @@
 #include "platform/kernel/KRN_System.h"
 
+#include <malloc.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -109,4 +110,9 @@ BOOL GetVersionExA(OSVERSIONINFOA* info)
     info->dwPlatformId = VER_PLATFORM_WIN32_NT;
     info->szCSDVersion[0] = '\0';
     return TRUE;
+}
+
+int KRN_ReturnFreeMemory()
+{
+    return ::malloc_trim(0);
 }

@@ -1,4 +1,5 @@
-// Environment, current folder, the user's login name, the system version and the process id.
+// Environment, current folder, the user's login name, the system version, the process id, and
+// free memory given back.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,9 @@ char* KRN_GetCwd(char* buffer, size_t size);              // current folder into
 std::string KRN_GetCwd();                                 // current folder, empty when unknown
 int KRN_SetCwd(const char* name);                         // changes the current folder (mapped name): 0, or the errno
 int KRN_GetPid();                                         // this process's identifier
+// Gives the memory the allocator holds free back to the system (after a long text was handled,
+// whose copies would otherwise keep the process large); 1 when some went back.
+int KRN_ReturnFreeMemory();
 
 // The login name of the user (from the password database, else LOGNAME or USER). size holds
 // the buffer's size on entry and the length written plus the terminator on success; when the

@@ -107,15 +107,27 @@ def case_signal(peer, process, drawing, home, failures):
     return None
 
 
+def peak_megabytes(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) // 1024
+    return 0
+
+
 def case_toolong(peer, process, drawing, home, failures):
     open_drawing(peer, drawing)
     block = b"h" * 65536
-    for _ in range(17 * 16):  # 17 MiB without a ";"
+    for _ in range(64 * 16):  # 64 MiB without a ";"
         peer.sendall(block)
     send_in_pieces(peer, b" tail;querysheets;")
     sheets = reply(peer, wait=60)
     if "base" not in sheets.split("\n"):
         failures.append("querysheets after the long command answered %r" % sheets)
+    # Holding the whole command took several times its size; dropping it takes at most the limit.
+    peak = peak_megabytes(process.pid)
+    if peak > 250:
+        failures.append("the runtime's memory peaked at %d MB for a refused command" % peak)
     peer.close()
     process.wait(timeout=20)
     return "16777216 bytes (16 MiB) was refused"
