@@ -8,6 +8,7 @@ CASE is one of:
   signal      an endless script, then SIGTERM: the runtime ends cleanly with 128 + 15
   toolong     a command over the 16 MiB limit is refused; the next command is answered
   secondpeer  a second peer while the first is served is closed at once; the first is still served
+  busypeer    the same while the first peer's endless script runs
   savefails   a save into a path whose parent is a regular file says why on standard error
 
 Each case starts `RUNTIME -server PORT -nowindow` on a free loopback port, sends its bytes in
@@ -148,6 +149,19 @@ def case_secondpeer(peer, process, drawing, home, failures):
     return "refused: one peer is served at a time"
 
 
+def case_busypeer(peer, process, drawing, home, failures):
+    # While the first peer's endless script runs, a second one is still closed at once.
+    send_in_pieces(peer, ENDLESS, piece=5)
+    time.sleep(1.0)
+    second = connect(process.port, time.time() + 5)
+    if not closed_by_runtime(second, 5):
+        failures.append("during a running script the second peer was not closed within 5 s")
+    second.close()
+    peer.close()
+    process.wait(timeout=10)
+    return "refused: one peer is served at a time"
+
+
 def case_savefails(peer, process, drawing, home, failures):
     # The root user may write into read-only folders; nobody can make a folder inside a file.
     blocker = os.path.join(home, "plain-file")
@@ -167,6 +181,7 @@ CASES = {
     "signal": case_signal,
     "toolong": case_toolong,
     "secondpeer": case_secondpeer,
+    "busypeer": case_busypeer,
     "savefails": case_savefails,
 }
 
