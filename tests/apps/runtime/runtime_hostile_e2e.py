@@ -35,7 +35,10 @@ def free_port():
 def connect(port, deadline):
     while time.time() < deadline:
         try:
-            return socket.create_connection(("127.0.0.1", port), timeout=2)
+            peer = socket.create_connection(("127.0.0.1", port), timeout=2)
+            # Sends may wait while the runtime is busy (a sanitizer build on a loaded machine).
+            peer.settimeout(60)
+            return peer
         except OSError:
             time.sleep(0.05)
     raise RuntimeError("the runtime never listened")
