@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -49,6 +50,24 @@ bool _CNT_ReadFile(const std::string& path, std::string* text)
     out << in.rdbuf();
     *text = out.str();
     return true;
+}
+
+// An address the control downloads rather than opens from disk.
+bool _CNT_IsRemote(const std::string& file)
+{
+    const std::string scheme = file.substr(0, file.find(':'));
+    return strcasecmp(scheme.c_str(), "http") == 0 || strcasecmp(scheme.c_str(), "https") == 0;
+}
+
+// The drawing's name for the window's title: the last part of its path or address, without a
+// query.
+std::string _CNT_DrawingName(const std::string& file)
+{
+    std::string name = file.substr(0, file.find_first_of("?#"));
+    while (name.size() > 1 && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    return name.empty() ? file : name;
 }
 
 }  // namespace
@@ -119,17 +138,27 @@ static int _CNT_Embed(CntSession* session, const ViewOptions& options)
     session->host->PumpUntilIdle();
     LONG state = READYSTATE_UNINITIALIZED;
     HRESULT failure = S_OK;
-    std::string reason;
+    std::string reason, messages;
     session->control->GetReadyState(&state, &failure, &reason);
+    session->control->GetDataMessages(&messages);
+    const char* file = options.file.c_str();
     if (failure == CTL_E_DRAWING_NOT_OPENED) {
-        std::fprintf(stderr, "Can't open CGM file '%.1000s'\n", options.file.c_str());
+        // The failure first, then the reasons the runtime gave (what failed and where).
+        std::fprintf(stderr, "Can't open CGM file '%.1000s'\n", file);
+        std::fputs(messages.c_str(), stderr);
         return 1;
     }
     if (FAILED(failure) || state != READYSTATE_COMPLETE) {
         if (reason.empty()) reason = "failed (" + _CNT_Hex(failure) + ")";
-        std::fprintf(stderr, "Can't download '%.1000s': %s\n", options.file.c_str(), reason.c_str());
+        // A drawing on disk is opened, one elsewhere downloaded: the line says which went wrong.
+        std::fprintf(stderr, _CNT_IsRemote(options.file) ? "Can't download '%.1000s': %s\n" : "Can't open CGM file '%.1000s': %s\n",
+                     file, reason.c_str());
         return 1;
     }
+    // What the drawing holds that is not shown, though it opened.
+    std::fputs(messages.c_str(), stderr);
+    // A real window is called after its drawing.
+    session->host->SetTitle(session->window, _CNT_DrawingName(options.file).c_str());
     session->host->PaintWindow(session->window);
     return 0;
 }
@@ -179,8 +208,16 @@ int CNT_Run(const ViewOptions& options)
     }
     int result = _CNT_Embed(&session, options);
     if (result == 0 && !events.empty()) result = CNT_RunBatch(&session, events);
-    if (result == 0 && options.show && session.host->Present(session.window) == E_NOTIMPL)
-        std::fprintf(stderr, "No display to show the window on: only %s is written\n", options.output.c_str());
+    if (result == 0 && options.show) {
+        std::string reason;
+        const HRESULT shown = session.host->Present(session.window, &reason);
+        if (shown == E_NOTIMPL) {
+            std::fprintf(stderr, "No display to show the window on: only %s is written\n", options.output.c_str());
+        } else if (FAILED(shown)) {
+            std::fprintf(stderr, "Unable to show the window: %s\n", reason.empty() ? "the display failed" : reason.c_str());
+            result = 2;
+        }
+    }
     if (result == 0 && !options.output.empty()) result = _CNT_WritePicture(&session, options.output);
     CNT_ReportUnanswered(&session);
     CNT_Close(&session);

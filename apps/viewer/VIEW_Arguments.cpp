@@ -38,6 +38,10 @@ int VIEW_ParseArguments(int argc, const char* const* argv, ViewOptions* options,
             parsed.batch = argv[++i];
         } else if (word == "--show") {
             parsed.show = true;
+        } else if (word == "-h" || word == "--help") {
+            parsed.help = true;
+        } else if (word == "--version") {
+            parsed.version = true;
         } else if (word.size() > 1 && word[0] == '-') {
             return *error = "unknown option '" + word + "'", 1;
         } else if (parsed.file.empty()) {
@@ -45,6 +49,11 @@ int VIEW_ParseArguments(int argc, const char* const* argv, ViewOptions* options,
         } else {
             return *error = "more than one drawing given", 1;
         }
+    }
+    // Asked what the program is: the rest of the line does not matter.
+    if (parsed.help || parsed.version) {
+        *options = parsed;
+        return 0;
     }
     if (parsed.file.empty()) return *error = "no drawing given", 1;
     // Without a picture to write the drawing can only be shown: whether a display is there is

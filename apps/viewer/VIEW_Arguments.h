@@ -19,7 +19,12 @@ struct ViewOptions {
     bool sizeGiven = false;           // --size was given (else the control's own size holds)
     std::string batch;                // a script of events to run before the PNG is written
     bool show = false;                // show the window on a display when a presenter is built in (set without -o)
+    bool help = false;                // -h or --help: the usage, nothing else
+    bool version = false;             // --version: the version banner, nothing else
 };
+
+// The command line's form, for the usage and the help.
+constexpr const char* VIEW_USAGE = "usage: karvelin-view FILE|URL [-o OUT.png] [--size WxH] [--batch SCRIPT] [--show]";
 
 // Reads the command line; 1 with a message in error when the line is wrong.
 int VIEW_ParseArguments(int argc, const char* const* argv, ViewOptions* options, std::string* error);

@@ -2,14 +2,33 @@
 #include "control/CTL_DataPath.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/kernel/KRN_File.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "control/CTL_Identifiers.h"
+#include "cgmrt/CGM_Tables.h"
+#include "toolkit/ZI_File.h"
 #include "toolkit/ZI_Toolkit.h"
+#include "zc/sheets/ZC_Sheets.h"
 #include "zc/menus/ZC_Redraw.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
+
+namespace {
+
+// What a bind that could not start says of itself.
+std::string _CTL_BindFailureReason(HRESULT hr)
+{
+    if (hr == INET_E_CANNOT_CONNECT) return "cannot connect (http and https are not built in)";
+    if (hr == INET_E_INVALID_URL) return "not an address that can be fetched";
+    char text[48];
+    std::snprintf(text, sizeof text, "the transfer could not start (0x%08X)", unsigned(hr));
+    return text;
+}
+
+}  // namespace
 
 // ---- BindCallback ---------------------------------------------------------------------------
 
@@ -62,6 +81,7 @@ HRESULT BindCallback::OnStopBinding(HRESULT result, LPCWSTR error)
     // A stream kept from a binding that never sent its last block goes with the binding.
     OLE_Release(stream_);
     if (FAILED(result)) OnBindingFailed(result, OLE_Narrow(error));
+    else OnBindingFinished();
     return S_OK;
 }
 
@@ -107,6 +127,8 @@ void BindCallback::BindMoniker(IMoniker* moniker, IBindCtx* context)
     OnBeforeBind(context, moniker, 1, asynchronous);
     IStream* stream = nullptr;
     const HRESULT hr = moniker->BindToStorage(context, nullptr, IID_IStream, reinterpret_cast<void**>(&stream));
+    // Nothing is delivered then, and nothing opened: the reason is still told.
+    if (FAILED(hr)) OnBindingFailed(hr, _CTL_BindFailureReason(hr));
     if (SUCCEEDED(hr) && stream && !asynchronous) {
         unsigned long long end = 0;
         stream->Seek(0, STREAM_SEEK_END, &end);
@@ -143,7 +165,16 @@ int BindCallback::OpenPath(IBindHost* host, const std::string& path)
         return 1;
     }
     IStream* stream = nullptr;
-    if (FAILED(OLE_CreateFileStream(path, &stream)) || !stream) return 0;
+    const HRESULT opened = OLE_CreateFileStream(path, &stream);
+    if (FAILED(opened) || !stream) {
+        // Neither a moniker nor a file: most often an address of a scheme nothing here fetches.
+        if (opened == STG_E_MEDIUMFULL) OnBindingFailed(opened, "too large");
+        else if (!OLE_CanFetch(path))
+            OnBindingFailed(INET_E_INVALID_URL, "the scheme '" + OLE_UrlScheme(path) +
+                                                    "' cannot be fetched (only http, https, file: and local paths)");
+        else OnBindingFailed(opened, "no such file");
+        return 0;
+    }
     unsigned long long size = 0;
     stream->Seek(0, STREAM_SEEK_END, &size);
     stream->Seek(0, STREAM_SEEK_SET, nullptr);
@@ -171,21 +202,40 @@ int UrlDownloader::StartFor(DataPathControl* owner) { return Start(SetOwner(owne
 
 // ---- CgmDownloadCallback --------------------------------------------------------------------
 
-bool CopyFileToStream(IStream* stream, std::FILE* file, DWORD size)
+bool CopyFileToStream(IStream* stream, std::FILE* file, DWORD size, size_t* copiedBytes)
 {
-    if (!stream || !file || size == 0) return true;
-    char block[CTL_COPY_BLOCK];
     size_t copied = 0;
-    while (copied < size) {
-        ULONG read = 0;
-        const HRESULT hr = stream->Read(block, ULONG(std::min<size_t>(sizeof block, size - copied)), &read);
-        if (read > 0) {
-            if (std::fwrite(block, 1, read, file) != read) return false;
-            copied += read;
+    bool whole = true;
+    if (stream && file && size > 0) {
+        char block[CTL_COPY_BLOCK];
+        while (copied < size) {
+            ULONG read = 0;
+            const HRESULT hr = stream->Read(block, ULONG(std::min<size_t>(sizeof block, size - copied)), &read);
+            if (read > 0) {
+                if (std::fwrite(block, 1, read, file) != read) {
+                    whole = false;
+                    break;
+                }
+                copied += read;
+            }
+            if (hr != S_OK || read == 0) break;
         }
-        if (hr != S_OK || read == 0) break;
     }
-    return true;
+    if (copiedBytes) *copiedBytes = copied;
+    return whole;
+}
+
+// Reads what the stream holds now and lets it go: a download with no file of its own is dropped
+// without being kept.
+static void _CTL_DropBlock(IStream* stream)
+{
+    if (!stream) return;
+    char block[16 * CTL_COPY_BLOCK];
+    for (;;) {
+        ULONG read = 0;
+        const HRESULT hr = stream->Read(block, sizeof block, &read);
+        if (hr != S_OK || read == 0) return;
+    }
 }
 
 CgmDownloadCallback::~CgmDownloadCallback()
@@ -210,6 +260,7 @@ void CgmDownloadCallback::_NewTempFile()
     std::string path;
     if (KRN_TempFileName(CTL_TEMP_FOLDER, CTL_TEMP_PREFIX, path) != 0) return;
     tempName_ = path;
+    tempBytes_ = 0;
     temp_ = KRN_FileOpen(path.c_str(), "a+b");
 }
 
@@ -223,34 +274,57 @@ void CgmDownloadCallback::_OpenInWindow()
     // The words go to the command as they are: a name is never parsed as command text.
     ZC_RunCommandWords(ZC_GetInterpreter(),
                        {"opencgm", "-file", tempName_, "-type", "hotspot", "-sheet", tempName_});
-    // The runtime says why it could not open the drawing; the container learns only that.
+    // What the runtime said of the drawing (why it failed, what it passed over) shows nowhere in
+    // the control's window: it is kept for the container.
+    // They name the drawing as the user named it, not by its temporary copy.
+    messages_.clear();
+    for (std::string message : ZC_LastOpenMessages()) {
+        for (size_t at = message.find(tempName_); at != std::string::npos; at = message.find(tempName_, at + GetUrl().size()))
+            message.replace(at, tempName_.size(), GetUrl());
+        messages_.push_back(message);
+    }
     ZI_GetSheetCount(window_, &after);
     if (after <= before) {
         failureResult_ = CTL_E_DRAWING_NOT_OPENED;
         failure_ = "the drawing could not be opened";
+        return;
     }
+    for (int32_t e = 0; e < CGM_ELEMENT_COUNT; ++e)
+        if (const uint32_t n = ZLK_SkippedDrawingElements(e))
+            messages_.push_back("skipped " + std::to_string(n) + " " + CgmElementTable[e].keyword + " element" +
+                                (n == 1 ? "" : "s"));
 }
 
 void CgmDownloadCallback::OnDataNotify(IStream* file, DWORD size, DWORD flags)
 {
     if (size == 0) {
+        // Nothing (the sizes count every byte so far): with the first flag the reset, a fresh
+        // temporary file for the path's next download. A download that brings nothing at all is
+        // told when its binding stops.
         if (flags & CTL_FIRST_BLOCK) {
             failure_.clear();
             failureResult_ = S_OK;
+            messages_.clear();
             _NewTempFile();
         }
         return;
     }
-    if (flags & (CTL_FIRST_BLOCK | CTL_MIDDLE_BLOCK)) {
-        if (!temp_ || tempName_.empty()) return;
-        if (!CopyFileToStream(file, temp_, size)) {
-            _FailWriting();
-            return;
-        }
+    // Only the download that opened the file fills and opens it: a later one without a file of
+    // its own (the same path loaded again) would open the same drawing a second time.
+    if (!temp_ || tempName_.empty()) {
+        _CTL_DropBlock(file);
+        return;
     }
-    if (!(flags & CTL_LAST_BLOCK) || !temp_) return;
-    // Only the download that filled the file opens it: a later one without a file of its own
-    // (the same path loaded again) would open the same drawing a second time.
+    // Every block carries data, the last one too: a file or a body that arrives in several
+    // blocks ends with the bytes the last one brings.
+    size_t copied = 0;
+    const bool whole = CopyFileToStream(file, temp_, size, &copied);
+    tempBytes_ += copied;
+    if (!whole) {
+        _FailWriting();
+        return;
+    }
+    if (!(flags & CTL_LAST_BLOCK)) return;
     // Closing writes what the buffer still holds: a failure there loses data as well.
     const bool written = std::fclose(temp_) == 0;
     temp_ = nullptr;
@@ -258,7 +332,16 @@ void CgmDownloadCallback::OnDataNotify(IStream* file, DWORD size, DWORD flags)
         _FailWriting();
         return;
     }
-    if (!tempName_.empty()) _OpenInWindow();
+    _OpenInWindow();
+}
+
+void CgmDownloadCallback::OnBindingFinished()
+{
+    // A download that ended without a byte opened nothing: that is said instead of showing an
+    // empty window as if all went well.
+    if (tempBytes_ > 0 || FAILED(failureResult_) || tempName_.empty()) return;
+    failureResult_ = CTL_E_DRAWING_EMPTY;
+    failure_ = OLE_UrlScheme(GetUrl()).rfind("http", 0) == 0 ? "the response body is empty" : "the file is empty";
 }
 
 void CgmDownloadCallback::_FailWriting()

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/ole/OLE_Control.h"
 #include "platform/ole/OLE_Moniker.h"
@@ -49,6 +50,8 @@ public:
     virtual void OnAfterBind(IBindCtx* context, IMoniker* moniker, int flag, int asynchronous);
     // A binding that stopped without its data (the reason as the platform gives it).
     virtual void OnBindingFailed(HRESULT result, const std::string& reason) { (void)result, (void)reason; }
+    // A binding that stopped with all its data delivered.
+    virtual void OnBindingFinished() {}
 
     int OpenPath(IBindHost* host, const std::string& path);    // 1 started, 0 not
     void BindMoniker(IMoniker* moniker, IBindCtx* context);
@@ -81,9 +84,9 @@ private:
 };
 
 // Copies what the stream holds now, in blocks, into file: stops when a read gives nothing or
-// size bytes were copied in this call. False when the file took fewer bytes than were read
-// (a full disk, a file not open for writing): the copy stops there.
-bool CopyFileToStream(IStream* stream, std::FILE* file, DWORD size);
+// size bytes were copied in this call; the bytes copied into *copied. False when the file took
+// fewer bytes than were read (a full disk, a file not open for writing): the copy stops there.
+bool CopyFileToStream(IStream* stream, std::FILE* file, DWORD size, size_t* copied = nullptr);
 
 class CgmDownloadCallback : public UrlDownloader {
 public:
@@ -91,6 +94,7 @@ public:
     void OnDataNotify(IStream* file, DWORD size, DWORD flags) override;
     void OnBeforeBind(IBindCtx* context, IMoniker* moniker, int flag, int asynchronous) override;
     void OnBindingFailed(HRESULT result, const std::string& reason) override;
+    void OnBindingFinished() override;
 
     void SetWindowId(ZI_Window* window) { window_ = window; }
     ZI_Window* WindowId() const { return window_; }
@@ -103,6 +107,9 @@ public:
     int OpenedCount() const { return opened_; }
     const std::string& FailureText() const { return failure_; }
     HRESULT FailureResult() const { return failureResult_; }
+    // What the runtime said when it opened the drawing: why it failed, or what it passed over
+    // although the drawing opened; a message each.
+    const std::vector<std::string>& Messages() const { return messages_; }
 
 private:
     void _NewTempFile();
@@ -112,8 +119,10 @@ private:
 
     std::FILE* temp_ = nullptr;
     std::string tempName_;
+    size_t tempBytes_ = 0;   // written into the temporary file by this download
     ZI_Window* window_ = nullptr;
     int opened_ = 0;
+    std::vector<std::string> messages_;
     std::string failure_;
     HRESULT failureResult_ = S_OK;
 };

@@ -19,3 +19,5 @@ constexpr DWORD CTL_MISC_STATUS = 0x20191;  // site first, active when visible, 
 constexpr int32_t CTL_DISPID_ABOUTBOX = -552;
 // The control's own failure of its data: the download arrived but opened no drawing.
 constexpr HRESULT CTL_E_DRAWING_NOT_OPENED = HRESULT(0x80040210u);
+// The download arrived whole and held nothing.
+constexpr HRESULT CTL_E_DRAWING_EMPTY = HRESULT(0x80040211u);

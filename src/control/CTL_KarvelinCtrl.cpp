@@ -217,6 +217,13 @@ LONG CKarvelinCtrl::GetReadyState(HRESULT* failure, std::string* reason) const
     return READYSTATE_COMPLETE;
 }
 
+std::string CKarvelinCtrl::GetDataMessages() const
+{
+    std::string lines;
+    for (const std::string& message : download_.Messages()) lines += message + "\n";
+    return lines;
+}
+
 void CKarvelinCtrl::DoPropExchange(CPropExchange* exchange)
 {
     ExchangeVersion(exchange, OLE_MAKE_VERSION(1, 0), TRUE);

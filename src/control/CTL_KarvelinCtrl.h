@@ -40,6 +40,7 @@ public:
     // Shows the about box (template 1) modally, with no parent window; the dialog's result.
     INT_PTR AboutBox();
     LONG GetReadyState(HRESULT* failure, std::string* reason) const override;
+    std::string GetDataMessages() const override;
     ZI_Window* RuntimeWindow() const { return window_; }
     const CgmDownloadCallback& Download() const { return download_; }
 

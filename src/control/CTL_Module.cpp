@@ -37,9 +37,12 @@ CKarvelinApp& _CTL_App()
 // until the person closes the window (the control's top-level window answers that with the quit).
 bool _CTL_DisplayAvailable() { return DSP_SdlBuilt() && DSP_DisplayNamed(); }
 
-int _CTL_ShowOnDisplay(HWND window)
+int _CTL_ShowOnDisplay(HWND window, std::string* reason)
 {
-    if (DSP_Open(DSP_SDL) != DSP_OK) return 1;
+    if (DSP_Open(DSP_SDL) != DSP_OK) {
+        if (reason) *reason = DSP_FailureReason();
+        return 1;
+    }
     MSG msg;
     while (IsWindow(window) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);

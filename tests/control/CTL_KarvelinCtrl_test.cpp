@@ -323,6 +323,9 @@ TEST_F(ControlTest, AnEmptyFileIsAResetAndOpensNothing)
     EXPECT_EQ(control->Download().OpenedCount(), 0);
     EXPECT_EQ(Sheets(), 0);
     EXPECT_EQ(TempFiles().size(), 1u);  // the fresh file of the reset, empty
+    // Nothing opened, and that is told: no empty window shown as a success.
+    EXPECT_EQ(control->Download().FailureResult(), CTL_E_DRAWING_EMPTY);
+    EXPECT_EQ(control->Download().FailureText(), "the file is empty");
 }
 
 TEST_F(ControlTest, TheSameFileNameTwiceKeepsOneTemporaryFile)
@@ -373,7 +376,7 @@ TEST_F(ControlTest, AFailedDownloadLeavesNoTemporaryFile)
     EXPECT_TRUE(FAILED(control->Download().FailureResult()));
     Embed((root / "no-such.cgm").string());
     EXPECT_TRUE(TempFiles().empty());
-    EXPECT_NE(control->Download().FailureText().find("no-such.cgm"), std::string::npos);
+    EXPECT_EQ(control->Download().FailureText(), "no such file");
 }
 
 TEST_F(ControlTest, ADrawingThatCannotBeWrittenWholeFailsAndOpensNothing)
@@ -553,8 +556,8 @@ TEST_F(ControlTest, TheReadyStateTellsWhatBecameOfTheDrawing)
     EXPECT_EQ(failure, CTL_E_DRAWING_NOT_OPENED);
     Embed((root / "no-such.cgm").string());
     EXPECT_EQ(control->GetReadyState(&failure, &reason), READYSTATE_COMPLETE);
-    EXPECT_TRUE(FAILED(failure));
-    EXPECT_NE(reason.find("no-such.cgm"), std::string::npos);
+    EXPECT_EQ(failure, INET_E_RESOURCE_NOT_FOUND);
+    EXPECT_EQ(reason, "no such file");
 }
 
 TEST_F(ControlTest, ClosingTheControlsOwnWindowEndsTheContainersLoop)

@@ -28,6 +28,8 @@ bool DSP_DisplayNamed();         // the environment names a display (DISPLAY or 
 // Makes kind the presenter: headless always succeeds; SDL fails (leaving headless) when it is not
 // built or no display can be opened.
 int DSP_Open(DSP_Kind kind);
+// Why the last DSP_Open of a real presenter failed ("" after one that succeeded).
+const char* DSP_FailureReason();
 DSP_Kind DSP_Current();          // the presenter in use
 void DSP_Close();                // back to headless: real windows closed, SDL shut down
 // Shows every visible top-level window as it is now; 0, or 1 when headless.

@@ -281,6 +281,12 @@ public:
         *state = control_->GetReadyState(failure, reason);
         return S_OK;
     }
+    HRESULT GetDataMessages(std::string* lines) override
+    {
+        if (!lines) return E_POINTER;
+        *lines = control_->GetDataMessages();
+        return S_OK;
+    }
 
 private:
     bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IOleControlObject); }

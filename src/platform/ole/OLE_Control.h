@@ -94,6 +94,9 @@ public:
     HRESULT DoVerb(LONG verb);
     // How far the control's data has come (READYSTATE_), and why it failed when it did.
     virtual LONG GetReadyState(HRESULT* failure, std::string* reason) const;
+    // What opening the control's data said (warnings, passed-over parts, why it failed), one
+    // message a line; "" when nothing.
+    virtual std::string GetDataMessages() const { return ""; }
 
     // Facts a container asks.
     virtual CLSID GetClassId() const = 0;
@@ -146,6 +149,8 @@ public:
     virtual HRESULT DoVerb(LONG verb) = 0;                  // an OLE verb
     // The READYSTATE_ of the control's data into *state; a failed download's result and reason.
     virtual HRESULT GetReadyState(LONG* state, HRESULT* failure, std::string* reason) = 0;
+    // What opening the control's data said, one message a line ("" for nothing).
+    virtual HRESULT GetDataMessages(std::string* lines) = 0;
 };
 // Wraps a control as a component object: the control lives as long as the object.
 IOleControlObject* OLE_NewControlObject(COleControl* control);

@@ -84,12 +84,19 @@ public:
         if (error) *error = errno;
         return E_FAIL;
     }
-    HRESULT Present(HWND window) override
+    HRESULT SetTitle(HWND window, const char* title) override
+    {
+        return SetWindowTextA(window, title ? title : "") ? S_OK : E_INVALIDARG;
+    }
+    HRESULT Present(HWND window, std::string* reason) override
     {
         if (!IsWindow(window)) return E_INVALIDARG;
         if (!g_presenter || !g_presenter->available || !g_presenter->run || !g_presenter->available())
             return E_NOTIMPL;
-        return g_presenter->run(window) == 0 ? S_OK : E_FAIL;
+        std::string why;
+        if (g_presenter->run(window, &why) == 0) return S_OK;
+        if (reason) *reason = why;
+        return E_FAIL;
     }
     HRESULT CanPresent() override
     {

@@ -35,8 +35,11 @@ public:
     virtual HRESULT PaintWindow(HWND window) = 0;
     // Writes the window's picture as PNG; E_FAIL with the system's reason (errno) in *error.
     virtual HRESULT WritePicture(HWND window, const char* path, int* error) = 0;
-    // Shows the window through the presenter until it is closed; E_NOTIMPL without one.
-    virtual HRESULT Present(HWND window) = 0;
+    // Names the window (the title a real window shows).
+    virtual HRESULT SetTitle(HWND window, const char* title) = 0;
+    // Shows the window through the presenter until it is closed; E_NOTIMPL without one, E_FAIL
+    // with the reason when the display could not be opened.
+    virtual HRESULT Present(HWND window, std::string* reason) = 0;
     // S_OK when Present would show a window now (a presenter is built in and a display is
     // named), S_FALSE when it would answer E_NOTIMPL.
     virtual HRESULT CanPresent() = 0;
@@ -46,7 +49,8 @@ public:
 struct OlePresenter {
     const char* name;
     bool (*available)();       // a display can be used now
-    int (*run)(HWND window);   // shows the window, pumps until it closes; 0 when it was shown
+    int (*run)(HWND window, std::string* reason);   // shows the window, pumps until it closes; 0 when
+                                                    // it was shown, else 1 and why not
 };
 void OLE_SetPresenter(const OlePresenter* presenter);   // null: headless again
 const OlePresenter* OLE_GetPresenter();

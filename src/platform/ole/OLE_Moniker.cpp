@@ -1,6 +1,7 @@
 // Memory streams, bind contexts, URL monikers and bindings stepped through the message queue.
 #include "platform/ole/OLE_Moniker.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -19,18 +20,22 @@ namespace {
 // ---- streams ----------------------------------------------------------------------------------
 
 // Bytes that may still be arriving: reading past what is there answers E_PENDING until the
-// binding has completed it.
+// binding has completed it. What a reader has taken is let go (a download is read once, front to
+// back), so a stream that is read as it grows holds only what arrived since the last read, however
+// large the resource; a seek back into what was let go fails.
 class GrowingStream : public OLE_Object<IStream> {
 public:
     HRESULT Read(void* buffer, ULONG size, ULONG* read) override
     {
         if (read) *read = 0;
         if (!buffer && size) return E_POINTER;
-        const size_t available = position_ < data_.size() ? data_.size() - position_ : 0;
+        const size_t at = position_ - dropped_;
+        const size_t available = at < data_.size() ? data_.size() - at : 0;
         const size_t n = available < size ? available : size;
-        if (n) std::memcpy(buffer, data_.data() + position_, n);
+        if (n) std::memcpy(buffer, data_.data() + at, n);
         position_ += n;
         if (read) *read = ULONG(n);
+        LetGoOfWhatWasRead();
         if (n == size) return S_OK;
         if (n > 0) return S_FALSE;
         return complete_ ? S_FALSE : E_PENDING;
@@ -45,20 +50,34 @@ public:
     HRESULT Seek(long long move, DWORD origin, unsigned long long* position) override
     {
         long long base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? (long long)position_
-                       : origin == STREAM_SEEK_END ? (long long)data_.size() : -1;
-        if (base < 0 || base + move < 0) return E_INVALIDARG;
+                       : origin == STREAM_SEEK_END ? (long long)Size() : -1;
+        if (base < 0 || base + move < (long long)dropped_) return E_INVALIDARG;
         position_ = size_t(base + move);
         if (position) *position = position_;
         return S_OK;
     }
     void Append(const char* bytes, size_t size) { data_.append(bytes, size); }
     void Complete() { complete_ = true; }
-    size_t Size() const { return data_.size(); }
+    // Every byte the stream was given, read or not.
+    size_t Size() const { return dropped_ + data_.size(); }
+    // Bytes held in memory now.
+    size_t Held() const { return data_.size(); }
 
 private:
     bool Answers(REFIID iid) const override { return IsEqualGUID(iid, IID_IStream); }
+    void LetGoOfWhatWasRead()
+    {
+        const size_t read = std::min(position_ - dropped_, data_.size());
+        // Whole when everything was read (the usual case: nothing is moved); else once the read
+        // part is large enough that moving the rest costs less than keeping it.
+        if (read == 0 || (read < data_.size() && read < kLetGoAt)) return;
+        data_.erase(0, read);
+        dropped_ += read;
+    }
+    static constexpr size_t kLetGoAt = 1 << 20;
     std::string data_;
-    size_t position_ = 0;
+    size_t dropped_ = 0;    // bytes before data_'s first, read and let go
+    size_t position_ = 0;   // counted from the stream's first byte
     bool complete_ = false;
 };
 
@@ -206,20 +225,22 @@ public:
     Step Pump(std::string& chunk, HRESULT& failure, std::string& reason) override
     {
         if (!file_) {
+            errno = 0;
             file_ = KRN_FileOpen(path_.c_str(), "rb");
             if (!file_) {
                 failure = INET_E_RESOURCE_NOT_FOUND;
-                reason = "cannot open " + path_;
+                reason = OLE_FileReason(errno);
                 return Failed;
             }
         }
         char buffer[64 * 1024];
+        errno = 0;
         const size_t n = std::fread(buffer, 1, sizeof buffer, file_);
         chunk.append(buffer, n);
         if (n == sizeof buffer) return More;
         if (std::ferror(file_)) {
             failure = INET_E_DOWNLOAD_FAILURE;
-            reason = "cannot read " + path_;
+            reason = OLE_FileReason(errno);
             return Failed;
         }
         return Done;
@@ -260,6 +281,7 @@ std::string _OLE_Unescape(const std::string& text)
 // The path of a plain name or a "file:" URL; false for another scheme.
 bool _OLE_LocalPath(const std::string& url, std::string* path)
 {
+    if (!OLE_UrlScheme(url).empty() && !_OLE_HasPrefix(url, "file:")) return false;
     if (_OLE_HasPrefix(url, "file:")) {
         std::string rest = url.substr(5);
         if (rest.rfind("//localhost/", 0) == 0) rest = rest.substr(11);
@@ -267,9 +289,6 @@ bool _OLE_LocalPath(const std::string& url, std::string* path)
         *path = _OLE_Unescape(rest);
         return true;
     }
-    const size_t colon = url.find(':');
-    // A drive letter ("C:\...") is a path, a longer scheme before the colon is not.
-    if (colon != std::string::npos && colon > 1 && url.find_first_of("/\\") > colon) return false;
     *path = url;
     return true;
 }
@@ -343,6 +362,41 @@ private:
 };
 
 }  // namespace
+
+std::string OLE_UrlScheme(const std::string& url)
+{
+    const size_t colon = url.find(':');
+    // A drive letter ("C:\\...") is a path, a longer scheme before the colon is not; nor is a
+    // path whose folders come before a colon.
+    if (colon == std::string::npos || colon < 2 || url.find_first_of("/\\") < colon) return "";
+    for (size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && !(i > 0 && (c == '+' || c == '-' || c == '.'))) return "";
+    }
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return scheme;
+}
+
+bool OLE_CanFetch(const std::string& url)
+{
+    const std::string scheme = OLE_UrlScheme(url);
+    return scheme.empty() || scheme == "file" || scheme == "http" || scheme == "https";
+}
+
+std::string OLE_FileReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return "no such file";
+    case EISDIR: return "a folder, not a file";
+    case 0: return "cannot be read";
+    default: break;
+    }
+    std::string text = std::strerror(error);
+    if (!text.empty()) text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
 
 std::unique_ptr<OleSource> OLE_OpenFileSource(const std::string& path)
 {

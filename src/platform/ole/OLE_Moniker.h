@@ -31,6 +31,14 @@ constexpr unsigned long long OLE_MAX_DOWNLOAD = 256ull << 20;  // bytes one down
 constexpr long OLE_DOWNLOAD_SECONDS = 120;                     // how long one download may take
 constexpr long OLE_CONNECT_SECONDS = 20;                       // how long connecting may take
 
+// The scheme of a URL in lower case ("http", "file", "ftp"), "" for a plain path (a drive letter
+// is no scheme).
+std::string OLE_UrlScheme(const std::string& url);
+// True when a URL moniker can fetch it: a plain path, "file:", "http:" or "https:".
+bool OLE_CanFetch(const std::string& url);
+// Why a file could not be read, in a few words ("no such file", "permission denied").
+std::string OLE_FileReason(int error);
+
 // The limits of the downloads started from now on: at most bytes, in at most seconds (0 for
 // either: its default above). Tests make them small.
 void OLE_SetDownloadLimits(unsigned long long bytes, long seconds);

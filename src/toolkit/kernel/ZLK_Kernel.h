@@ -64,6 +64,8 @@ int ZLK_LoadFile(ZI_Sheet* sheet, const char* path, ZLK_PollHook pollHook, ZLK_U
 uint32_t ZLK_SkippedDrawingElements(int32_t element);
 // Layer (0 base .. 3 hotspot, 4 none) and name of the file's first picture; 0 or 1.
 int ZLK_InquireFirstPicture(const char* path, int32_t* layer, std::string* name);
+// How many pictures (BEGIN PICTURE elements) the file holds, read to its end; 0 or 1.
+int ZLK_CountPictures(const char* path, int32_t* count);
 // Reads the metafile descriptor up to the first BEGIN PICTURE and keeps the file open; 0 or 1.
 int ZLK_OpenComposite(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCallback userData);
 // Reads the current picture of the open composite file into the sheet; hands back the layer and

@@ -503,6 +503,32 @@ int ZLK_InquireFirstPicture(const char* path, int32_t* layer, std::string* name)
     return answer;
 }
 
+static int _ZLK_CountPicture(const CgmCallbackHeader* header, const char*)
+{
+    ++*static_cast<int32_t*>(header->userData);
+    return 1;
+}
+
+int ZLK_CountPictures(const char* path, int32_t* count)
+{
+    if (!count) return 1;
+    *count = 0;
+    if (_ZLK_State().parsing || !path) return 1;
+    ZLK_CloseComposite();
+    if (RTI_Initialize(nullptr, nullptr) != 0) return 1;
+    int answer = 1;
+    int32_t encoding = 0, hasHeader = 0;
+    if (RTI_SetOption(0) == 0) {
+        const int32_t file = RTI_OpenCgmFile(path, &encoding, &hasHeader);
+        if (file >= 0 && (encoding == CGM_ENCODING_BINARY || encoding == CGM_ENCODING_CLEAR_TEXT)) {
+            RTI_SetElementCallback(file, CGM_ELEM_BEGPIC, &_ZLK_CountPicture);
+            if (RTI_ParseFile(file, 1, count) == 0) answer = 0;
+        }
+    }
+    RTI_Terminate();
+    return answer;
+}
+
 // Copies the metafile descriptor values kept from the first picture into a later sheet's
 // descriptor, so that its VDC values and colours read as the file means them.
 static void _ZLK_ApplyMetafilePart(PictureDescriptor* d)

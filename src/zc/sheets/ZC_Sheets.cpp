@@ -31,6 +31,22 @@ std::map<ZI_Sheet*, std::unique_ptr<ZC_SheetRecord>>& _ZC_SheetRecords() {
     return records;
 }
 
+// What the last opening said, kept past the error stack's clearing for whoever opened it.
+std::vector<std::string>& _ZC_OpenMessages() {
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+void _ZC_KeepOpenMessages() {
+    std::vector<std::string>& kept = _ZC_OpenMessages();
+    kept.clear();
+    ErrorEntry* entries = nullptr;
+    int count = 0;
+    ERR_GetAll(&entries, &count);
+    for (int i = 0; entries && i < count; ++i)
+        if (entries[i].message && *entries[i].message) kept.emplace_back(entries[i].message);
+}
+
 int32_t _ZC_SheetCount(ZI_Window* window) {
     int32_t count = 0;
     if (ZI_GetSheetCount(window, &count) != ZI_OK) return 0;
@@ -74,6 +90,15 @@ void _ZC_FinishSheet(ZI_Sheet* sheet, ZI_Sheet** lastSheet) {
     if (lastSheet) *lastSheet = sheet;
 }
 
+// Says that the file holds more pictures than the load made sheets of: they are not shown.
+void _ZC_WarnPicturesLeft(const std::string& file, int loaded) {
+    int32_t count = 0;
+    if (ZLK_CountPictures(file.c_str(), &count) != 0 || count <= loaded) return;
+    const std::string shown = loaded == 1 ? "only the first is shown" : "only the first " + std::to_string(loaded) + " are shown";
+    const std::string text = "'" + file + "' holds " + std::to_string(count) + " pictures: " + shown;
+    ERR_Push(text.c_str(), ERR_SEVERITY_WARNING, __FILE__, __LINE__);
+}
+
 // Loads the file's pictures one by one, a sheet each; false with LastErrorCode on failure.
 bool _ZC_LoadPictures(ZI_Window* window, ZI_Transform* transform, ZI_SheetProperties properties, ZI_Sheet* first,
                       ZI_Sheet** lastSheet, LoadOutcome* outcome) {
@@ -100,7 +125,12 @@ bool _ZC_LoadPictures(ZI_Window* window, ZI_Transform* transform, ZI_SheetProper
         ++outcome->pictures;
         _ZC_FinishSheet(sheet, lastSheet);
         _ZC_TakeBackground(window, sheet, outcome);
-        if (nextName.empty()) return true;
+        if (nextName.empty()) {
+            // Still open: the file goes on with a picture that names no sheet of a composite
+            // file, where the load ends.
+            if (ZLK_CompositeOpen()) _ZC_WarnPicturesLeft(file, outcome->pictures);
+            return true;
+        }
         _ZC_ApplyPicture(window, &properties, &name, nextLayer, nextName);
         sheet = nullptr;
     }
@@ -221,6 +251,7 @@ int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, i
                int newSheet, int show, int redlineMode, int noSavable, float xOffset, float yOffset, float scale,
                ZI_Sheet** sheet) {
     ZC_ClearErrors();
+    _ZC_OpenMessages().clear();
     int allowed = 0;
     if (!ZC_MayOpenSheet(window, &allowed)) return 0;
     if (!allowed) return 1;
@@ -285,9 +316,12 @@ int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, i
         ZC_ShowErrors(caption.c_str());
     }
     ZC_FreeNameList(redlineNames);
+    _ZC_KeepOpenMessages();
     ZC_ClearErrors();
     return loaded ? 1 : 0;
 }
+
+const std::vector<std::string>& ZC_LastOpenMessages() { return _ZC_OpenMessages(); }
 
 // ---- small file helpers ----
 

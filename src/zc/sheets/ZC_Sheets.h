@@ -60,6 +60,10 @@ int32_t ZC_CompositeSheetType(const char* word);  // base 0, callout/overlay 1, 
 int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, int32_t* sheetType, int interactive,
                int newSheet, int show, int redlineMode, int noSavable, float xOffset, float yOffset, float scale,
                ZI_Sheet** sheet);
+// What the last ZC_OpenCgm said of the drawing (the load's warnings, and why it failed when it
+// did), a message each, kept until the next one: a caller that shows nothing itself (the
+// control) can pass them on.
+const std::vector<std::string>& ZC_LastOpenMessages();
 int ZC_MayOpenSheet(ZI_Window* window, int* allowed);
 int ZC_LoadSheets(ZI_Window* window, ZI_Transform* transform, ZI_SheetProperties* properties, int show,
                   ZI_Sheet** lastSheet);

@@ -16,6 +16,7 @@ window and exit 0. Without a display the same line is refused with exit code 2. 
 everything held, 1 otherwise, 77 when Xvfb, xdotool or xwd is missing.
 """
 import os
+import re
 import shutil
 import signal
 import struct
@@ -156,7 +157,8 @@ def main():
         program = subprocess.Popen([view, drawing, "--size", "400x400"], env=env,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
-            window = xdotool(env, "search", "--sync", "--name", "^" + os.path.basename(view) + "$")[0]
+            # The real window is called after its drawing.
+            window = xdotool(env, "search", "--sync", "--name", "^" + re.escape(os.path.basename(drawing)) + "$")[0]
             # The first picture: the drawing's two diagonals, nothing of the linked drawing.
             deadline = time.time() + 20
             rows = screenshot(window, env)

@@ -235,7 +235,7 @@ TEST_F(Bindings, AMissingFileStopsWithItsReasonAndNoData)
     EXPECT_EQ(Bind("/no/such/drawing.cgm", recorder), MK_S_ASYNCHRONOUS);
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "stop"}));
     EXPECT_EQ(recorder->stopResult, INET_E_RESOURCE_NOT_FOUND);
-    EXPECT_NE(recorder->stopText.find("/no/such/drawing.cgm"), std::string::npos);
+    EXPECT_EQ(recorder->stopText, "no such file");
     recorder->Release();
 }
 
@@ -376,7 +376,7 @@ TEST_F(Bindings, NoServerIsSaidSo)
 HWND g_presented = nullptr;
 bool g_displayThere = false;
 const OlePresenter kFakePresenter = {"fake", [] { return g_displayThere; },
-                                     [](HWND window) { return g_presented = window, 0; }};
+                                     [](HWND window, std::string*) { return g_presented = window, 0; }};
 
 // The fake presenter for one test: no display and nothing presented until the test says so, and
 // headless again when the test ends, however it ends.
@@ -423,14 +423,14 @@ TEST(HostServices, PumpScriptsPictureAndPresenter)
     EXPECT_EQ(host->WritePicture(window, "/no-such-folder/x.png", &error), E_FAIL);
     EXPECT_EQ(error, ENOENT);
 
-    EXPECT_EQ(host->Present(window), E_NOTIMPL);  // headless: nothing is built in here
+    EXPECT_EQ(host->Present(window, nullptr), E_NOTIMPL);  // headless: nothing is built in here
     EXPECT_EQ(host->CanPresent(), S_FALSE);
     OLE_SetPresenter(&kFakePresenter);
-    EXPECT_EQ(host->Present(window), E_NOTIMPL);  // built in, but no display
+    EXPECT_EQ(host->Present(window, nullptr), E_NOTIMPL);  // built in, but no display
     EXPECT_EQ(host->CanPresent(), S_FALSE);
     g_displayThere = true;
     EXPECT_EQ(host->CanPresent(), S_OK);
-    EXPECT_EQ(host->Present(window), S_OK);
+    EXPECT_EQ(host->Present(window, nullptr), S_OK);
     EXPECT_EQ(g_presented, window);
     OLE_SetPresenter(nullptr);
     host->Release();

@@ -5,6 +5,8 @@ bool DSP_SdlBuilt() { return false; }
 
 int DSP_Open(DSP_Kind kind) { return kind == DSP_HEADLESS ? DSP_OK : DSP_FAILED; }
 
+const char* DSP_FailureReason() { return "this build shows no windows (it has no SDL2)"; }
+
 DSP_Kind DSP_Current() { return DSP_HEADLESS; }
 
 void DSP_Close() {}

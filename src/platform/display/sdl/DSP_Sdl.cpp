@@ -309,7 +309,66 @@ static bool _DSP_Pump(void*, int timeoutMs)
     return brought;
 }
 
+// ---- opening the display -------------------------------------------------------------------------
+
+static std::string& _DSP_Failure()
+{
+    static std::string reason;
+    return reason;
+}
+
+// A driver that shows a person something: an off-screen or dummy driver would take the windows
+// and show them nowhere, and the program would wait for a person who sees nothing.
+static bool _DSP_RealDriver(const char* name)
+{
+    return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
+}
+
+static bool _DSP_OpenVideo()
+{
+    std::string& reason = _DSP_Failure();
+    reason.clear();
+    if (!DSP_DisplayNamed()) {
+        reason = "no display is named (DISPLAY or WAYLAND_DISPLAY)";
+        return false;
+    }
+    if (!DSP_SdlLibrary().loaded) {
+        reason = "SDL2 cannot be loaded: " + DSP_SdlLibrary().failure;
+        return false;
+    }
+    // The click that activates a window reaches it, as on the platform.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Pictures go to the display as they are (shared memory images): no graphics driver is loaded.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A drawing on the screen is no film: the screen saver may come as it would.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Only the drivers of the displays the environment names are tried (unless the person names
+    // another one), so that a display that does not answer fails here instead of falling through
+    // to one that shows nothing.
+    const char* waylandName = std::getenv("WAYLAND_DISPLAY");
+    const char* x11Name = std::getenv("DISPLAY");
+    std::string drivers;
+    if (x11Name && *x11Name) drivers = "x11";
+    if (waylandName && *waylandName) drivers += drivers.empty() ? "wayland" : ",wayland";
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const char* named = x11Name && *x11Name ? x11Name : waylandName;
+        reason = "cannot open the display '" + std::string(named) + "': " + SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!_DSP_RealDriver(driver)) {
+        reason = std::string("the display did not answer: only the '") + (driver ? driver : "?") +
+                 "' video driver started, which shows nothing";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
 // ---- the module's interface ---------------------------------------------------------------------
+
+const char* DSP_FailureReason() { return _DSP_Failure().c_str(); }
 
 int DSP_Open(DSP_Kind kind)
 {
@@ -320,13 +379,7 @@ int DSP_Open(DSP_Kind kind)
     }
     if (state.open)
         return DSP_OK;
-    // The click that activates a window reaches it, as on the platform.
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // Pictures go to the display as they are (shared memory images): no graphics driver is loaded.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // A drawing on the screen is no film: the screen saver may come as it would.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (!DSP_DisplayNamed() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!_DSP_OpenVideo())
         return DSP_FAILED;
     // The platform's screen is at least the display, so that the pointer reaches every window.
     SDL_Rect bounds{};

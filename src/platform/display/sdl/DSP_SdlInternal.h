@@ -1,7 +1,7 @@
 // The SDL presenter's state and the steps its files share (private to src/platform/display/sdl).
 #pragma once
 
-#include <SDL.h>
+#include "platform/display/sdl/DSP_SdlLibrary.h"
 
 #include <map>
 #include <string>
