@@ -5,12 +5,6 @@
 // does not come).
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,21 +12,25 @@
 #include <thread>
 #include <utility>
 
+#include "platform/winsock/WSK_Winsock.h"
+
 class PacedServer {
 public:
     // piece 0: the whole response in one send.
     PacedServer(std::string response, size_t piece, int pauseMs, int requests = 1)
         : response_(std::move(response)), piece_(piece), pauseMs_(pauseMs)
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 4);
-        socklen_t size = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+        WSADATA data;
+        WSAStartup(MAKEWORD(1, 1), &data);
+        listener_ = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
+        wsk::sockaddr_in address{};
+        address.sin_family = wsk::AF_INET;
+        address.sin_addr.s_addr = wsk::htonl(wsk::INADDR_LOOPBACK);
+        wsk::bind(listener_, reinterpret_cast<wsk::sockaddr*>(&address), sizeof address);
+        wsk::listen(listener_, 4);
+        int size = sizeof address;
+        wsk::getsockname(listener_, reinterpret_cast<wsk::sockaddr*>(&address), &size);
+        port_ = wsk::ntohs(address.sin_port);
         thread_ = std::thread([this, requests] {
             for (int i = 0; i < requests && !stop_; ++i) Serve();
         });
@@ -41,7 +39,7 @@ public:
     {
         stop_ = true;
         thread_.join();
-        ::close(listener_);
+        closesocket(listener_);
     }
     PacedServer(const PacedServer&) = delete;
     PacedServer& operator=(const PacedServer&) = delete;
@@ -56,12 +54,15 @@ public:
     }
 
 private:
-    // Waits (in short steps, so that the destructor's stop is seen) for fd to become readable.
-    bool WaitReadable(int fd, int totalMs) const
+    // Waits (in short steps, so that the destructor's stop is seen) for s to become readable.
+    bool WaitReadable(SOCKET s, int totalMs) const
     {
         for (int waited = 0; waited < totalMs && !stop_; waited += 100) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) > 0) return true;
+            wsk::fd_set readable;
+            wsk::FD_ZERO(&readable);
+            wsk::FD_SET(s, &readable);
+            const wsk::timeval step{0, 100000};
+            if (wsk::select(0, &readable, nullptr, nullptr, &step) > 0) return true;
         }
         return false;
     }
@@ -69,29 +70,30 @@ private:
     void Serve()
     {
         if (!WaitReadable(listener_, 60000)) return;
-        const int peer = ::accept(listener_, nullptr, nullptr);
-        if (peer < 0) return;
+        const SOCKET peer = wsk::accept(listener_, nullptr, nullptr);
+        if (peer == INVALID_SOCKET) return;
         std::string request;
         char buffer[1024];
         while (request.find("\r\n\r\n") == std::string::npos && WaitReadable(peer, 10000)) {
-            const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+            const int n = wsk::recv(peer, buffer, sizeof buffer, 0);
             if (n <= 0) break;
             request.append(buffer, size_t(n));
         }
         const size_t step = piece_ ? piece_ : response_.size();
-        for (size_t at = 0; at < response_.size() && !stop_; at += step) {
-            const size_t n = std::min(step, response_.size() - at);
-            if (::send(peer, response_.data() + at, n, MSG_NOSIGNAL) != ssize_t(n)) break;
+        for (size_t at = 0; at < response_.size() && !stop_;) {
+            const int n = wsk::send(peer, response_.data() + at, int(std::min(step, response_.size() - at)), 0);
+            if (n <= 0) break;
+            at += size_t(n);
             if (piece_ && pauseMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
         }
-        ::close(peer);
+        closesocket(peer);
         ++served_;
     }
 
     std::string response_;
     size_t piece_;
     int pauseMs_;
-    int listener_ = -1;
+    SOCKET listener_ = INVALID_SOCKET;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> served_{0};

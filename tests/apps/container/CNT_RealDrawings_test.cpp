@@ -268,18 +268,32 @@ TEST_F(ViewProgram, EveryFailureSaysWhyAndExitsNonZero)
     }
 }
 
-TEST_F(ViewProgram, AFileOfSeveralPicturesSaysThatOnlyTheFirstIsShown)
+TEST_F(ViewProgram, ADrawingThatOpensStillSaysWhatItDoesNotShow)
 {
     // Three pictures named as another producer names them: no sheet type in the names.
-    std::string text = "BEGMF 'three';\nMFVERSION 1;\nMFELEMLIST 'DRAWINGSET';\n";
+    std::string three = "BEGMF 'three';\nMFVERSION 1;\nMFELEMLIST 'DRAWINGSET';\n";
     for (int i = 1; i <= 3; ++i)
-        text += "BEGPIC 'page " + std::to_string(i) + "';\nVDCEXT (0,0) (100,100);\nBEGPICBODY;\nLINE (10,10) (90," +
-                std::to_string(30 * i) + ");\nENDPIC;\n";
-    text += "ENDMF;\n";
-    generated::Write((root / "three.cgm").string(), text);
-    const Outcome run = View("three.cgm -o out.png");
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.err.find("'three.cgm' holds 3 pictures: only the first is shown"), std::string::npos) << run.err;
+        three += "BEGPIC 'page " + std::to_string(i) + "';\nVDCEXT (0,0) (100,100);\nBEGPICBODY;\nLINE (10,10) (90," +
+                 std::to_string(30 * i) + ");\nENDPIC;\n";
+    three += "ENDMF;\n";
+    generated::Write((root / "three.cgm").string(), three);
+    generated::Write((root / "curves.cgm").string(),
+                     "BEGMF 'curves';\nMFVERSION 3;\nMFELEMLIST 'DRAWINGPLUS';\nBEGPIC 'p';\n"
+                     "VDCEXT (0,0) (100,100);\nBEGPICBODY;\nLINE (10,10) (90,90);\n"
+                     "POLYBEZIER 1 (0,0) (10,10) (20,10) (30,0);\nPOLYBEZIER 1 (0,50) (10,60) (20,60) (30,50);\n"
+                     "ENDPIC;\nENDMF;\n");
+    struct Case {
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"three.cgm", "'three.cgm' holds 3 pictures: only the first is shown\n"},
+        {"curves.cgm", "skipped 2 POLYBEZIER elements\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = View(std::string(c.file) + " -o out.png");
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(ViewProgram, ADisplayThatDoesNotAnswerEndsWithTwoInAFewSeconds)

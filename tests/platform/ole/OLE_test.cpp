@@ -23,6 +23,7 @@
 #include "platform/user/USR_Window.h"
 #include "platform/winsock/WSK_Winsock.h"
 #include "../../support/HTTP_OneShotServer.h"
+#include "../../support/HTTP_PacedServer.h"
 #include "../../support/REG_ScratchStore.h"
 #include "../../support/WSK_Loopback.h"
 
@@ -217,6 +218,40 @@ TEST_F(Bindings, AFileArrivesInBlocksFirstToLastThroughTheQueue)
     EXPECT_EQ(recorder->pending, 2);  // the stream said "more to come" until the last block
     EXPECT_EQ(recorder->stopResult, S_OK);
     recorder->Release();
+}
+
+TEST_F(Bindings, EveryByteArrivesOnceAndInOrderWhateverTheBlocks)
+{
+    const auto Body = [](size_t size) {
+        std::string bytes;
+        for (size_t i = 0; i < size; ++i) bytes += char((i * 131) % 251);
+        return bytes;
+    };
+    // Files on and around the size of one block of the file source (64 KiB).
+    for (const size_t size : {size_t(1), size_t(65535), size_t(65536), size_t(65537), size_t(3 * 65536 + 7)}) {
+        auto* recorder = new Recorder;
+        const std::string contents = Body(size);
+        EXPECT_EQ(Bind(File(contents).string(), recorder), MK_S_ASYNCHRONOUS);
+        EXPECT_EQ(recorder->received, contents) << size << " bytes";
+        EXPECT_EQ(recorder->events.back(), "stop");
+        EXPECT_EQ(recorder->events[recorder->events.size() - 2].rfind("data ", 0), 0u);
+        recorder->Release();
+    }
+    // http bodies that come in pieces with pauses, the last one on its own.
+    struct Piece {
+        size_t body, piece;
+    } pieces[] = {{5468, 1000}, {200000, 16384}};
+    for (const Piece& p : pieces) {
+        const std::string contents = Body(p.body);
+        PacedServer server(PacedServer::Ok(contents), p.piece, 5);
+        auto* recorder = new Recorder;
+        EXPECT_EQ(Bind(server.Url("/drawing.cgm"), recorder), MK_S_ASYNCHRONOUS);
+        EXPECT_EQ(recorder->stopResult, S_OK);
+        EXPECT_EQ(recorder->received.size(), contents.size()) << "pieces of " << p.piece;
+        EXPECT_EQ(recorder->received, contents);
+        EXPECT_EQ(recorder->lastSize, contents.size());
+        recorder->Release();
+    }
 }
 
 TEST_F(Bindings, AnEmptyFileIsOneFirstAndLastNotificationAndFileUrlsWork)
