@@ -65,7 +65,7 @@ inline std::string BinaryDrawing(size_t bytes)
     Walk walk;
     for (int line = 0; out.size() + 8 < bytes; ++line) {
         if (line % 4 == 0) BinaryElement(out, 5, 4, std::string(1, char(1 + (line / 4) % 8)));  // LINE COLOUR
-        int x = 2000 + (line * 7919) % 28000, y = 2000 + (line * 104729) % 28000;
+        int x = 2000 + int((line * 7919LL) % 28000), y = 2000 + int((line * 104729LL) % 28000);
         std::string points;
         for (int i = 0; i < 16; ++i) {
             x = walk.Clamp(x + walk.Next(400));
@@ -89,7 +89,7 @@ inline std::string ClearTextDrawing(size_t bytes)
     Walk walk;
     for (int line = 0; out.size() + 24 < bytes; ++line) {
         if (line % 4 == 0) out += "LINECOLR " + std::to_string(1 + (line / 4) % 8) + ";\n";
-        int x = 2000 + (line * 7919) % 28000, y = 2000 + (line * 104729) % 28000;
+        int x = 2000 + int((line * 7919LL) % 28000), y = 2000 + int((line * 104729LL) % 28000);
         out += "LINE";
         for (int i = 0; i < 16; ++i) {
             x = walk.Clamp(x + walk.Next(400));

@@ -22,9 +22,10 @@ protected:
     void SetUp() override {
         USR_ResetForTests();
         ZC_ResetRuntimeGlobals();
-        ClearAppHooks();
-        *ZC_GetWindowSystemHooks() = WindowSystemHooks{};  // a start-up in an earlier test filled them
         ASSERT_EQ(ZI_ToolkitOpen("runtime", 0), ZI_OK);
+        // A start-up in an earlier test filled them (and opening the toolkit may run what it left).
+        ClearAppHooks();
+        *ZC_GetWindowSystemHooks() = WindowSystemHooks{};
     }
     void TearDown() override {
         // Whatever a test left running is shut down the way the exit command does it.

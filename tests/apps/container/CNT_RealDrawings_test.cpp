@@ -299,8 +299,13 @@ TEST_F(ViewProgram, ADrawingThatOpensStillSaysWhatItDoesNotShow)
 TEST_F(ViewProgram, ADisplayThatDoesNotAnswerEndsWithTwoInAFewSeconds)
 {
     generated::Write((root / "small.cgm").string(), generated::BinaryDrawing(3000));
+    // The message bus library that the display's start connects keeps a block for the process's
+    // life: not the program's leak, when the sanitizer build looks for leaks.
+    generated::Write((root / "lsan.supp").string(), "leak:libdbus-1.so\n");
+    const std::string quiet = " XDG_RUNTIME_DIR='" + root.string() + "' LSAN_OPTIONS=suppressions='" +
+                              (root / "lsan.supp").string() + "'";
     for (const std::string env : {"DISPLAY=:8317 WAYLAND_DISPLAY=", "DISPLAY= WAYLAND_DISPLAY=karvelin-none-8317"}) {
-        const Outcome run = View("small.cgm", env + " XDG_RUNTIME_DIR='" + root.string() + "'");
+        const Outcome run = View("small.cgm", env + quiet);
         EXPECT_EQ(run.code, 2) << env << ": " << run.err;
         EXPECT_NE(run.err.find("Unable to show the window"), std::string::npos) << run.err;
         EXPECT_LT(run.seconds, 20.0) << env;

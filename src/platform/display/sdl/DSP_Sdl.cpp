@@ -324,6 +324,14 @@ static bool _DSP_RealDriver(const char* name)
     return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
 }
 
+// Nothing else of the program uses SDL: what it set up besides video (its bus connection for
+// input methods) goes too.
+static void _DSP_QuitIfUnused()
+{
+    if (SDL_WasInit(0) == 0)
+        SDL_Quit();
+}
+
 static bool _DSP_OpenVideo()
 {
     std::string& reason = _DSP_Failure();
@@ -354,6 +362,7 @@ static bool _DSP_OpenVideo()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* named = x11Name && *x11Name ? x11Name : waylandName;
         reason = "cannot open the display '" + std::string(named) + "': " + SDL_GetError();
+        _DSP_QuitIfUnused();
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -361,6 +370,7 @@ static bool _DSP_OpenVideo()
         reason = std::string("the display did not answer: only the '") + (driver ? driver : "?") +
                  "' video driver started, which shows nothing";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        _DSP_QuitIfUnused();
         return false;
     }
     return true;
@@ -407,10 +417,7 @@ void DSP_Close()
     state.windows.clear();
     DSP_SdlFreeCursors();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    // Nothing else of the program uses SDL: what it set up besides video (its bus connection for
-    // input methods) goes too.
-    if (SDL_WasInit(0) == 0)
-        SDL_Quit();
+    _DSP_QuitIfUnused();
     state.open = false;
 }
 
