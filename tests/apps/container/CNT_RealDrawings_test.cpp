@@ -22,11 +22,17 @@
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/views/ZC_Views.h"
 #include "../../support/CGM_Generated.h"
-#include "../../support/HTTP_PacedServer.h"
+#include "../../support/HTTP_OneShotServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string HttpOk(const std::string& body)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Type: image/cgm\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
 
 std::string Bytes(const fs::path& path)
 {
@@ -159,7 +165,10 @@ TEST_P(RealDrawings, OpenEveryWayTheyArriveWithTheDirectPathsPicture)
     ASSERT_GT(Inked(expected), 1000u) << "the direct path drew nothing of " << d.name;
 
     for (const Delivery delivery : d.deliveries) {
-        std::unique_ptr<PacedServer> server;
+#ifndef KARVELIN_HAVE_CURL
+        if (delivery == Delivery::HttpPieces || delivery == Delivery::HttpWhole) continue;   // no http built in
+#endif
+        std::unique_ptr<OneShotServer> server;
         std::string address;
         const char* how = "";
         switch (delivery) {
@@ -168,12 +177,13 @@ TEST_P(RealDrawings, OpenEveryWayTheyArriveWithTheDirectPathsPicture)
         case Delivery::HttpPieces:
             // Pieces smaller than a network packet, with pauses, so the body comes in many blocks
             // and its last piece arrives on its own.
-            server = std::make_unique<PacedServer>(PacedServer::Ok(bytes), d.bytes > 200000 ? 16384 : 1000, 2);
-            address = server->Url("/drawings/" + std::string(d.name) + ".cgm?rev=2"), how = "http in pieces";
+            server = std::make_unique<OneShotServer>(HttpOk(bytes), d.bytes > 200000 ? 16384 : 1000,
+                                                     std::chrono::milliseconds(2));
+            address = server->Url(("/drawings/" + std::string(d.name) + ".cgm?rev=2").c_str()), how = "http in pieces";
             break;
         case Delivery::HttpWhole:
-            server = std::make_unique<PacedServer>(PacedServer::Ok(bytes), 0, 0);
-            address = server->Url("/" + std::string(d.name) + ".cgm"), how = "http in one piece";
+            server = std::make_unique<OneShotServer>(HttpOk(bytes));
+            address = server->Url(("/" + std::string(d.name) + ".cgm").c_str()), how = "http in one piece";
             break;
         }
         const fs::path png = root / "view.png";
@@ -244,7 +254,10 @@ TEST_F(ViewProgram, EveryFailureSaysWhyAndExitsNonZero)
     const size_t cut = at;
     generated::Write((root / "damaged.cgm").string(), damaged);
     generated::Write((root / "empty.cgm").string(), "");
-    PacedServer emptyBody(PacedServer::Ok(""), 0, 0);
+#ifdef KARVELIN_HAVE_CURL
+    OneShotServer emptyBody(HttpOk(""));
+    const std::string emptyUrl = emptyBody.Url("/none.cgm");
+#endif
 
     struct Case {
         std::string address;
@@ -253,7 +266,9 @@ TEST_F(ViewProgram, EveryFailureSaysWhyAndExitsNonZero)
         {(root / "damaged.cgm").string(),
          {"Can't open CGM file '" + (root / "damaged.cgm").string() + "'\n", "LINE at byte " + std::to_string(cut) + ": ", "not enough data"}},
         {(root / "empty.cgm").string(), {"Can't open CGM file '" + (root / "empty.cgm").string() + "': the file is empty"}},
-        {emptyBody.Url("/none.cgm"), {"Can't download '" + emptyBody.Url("/none.cgm") + "': the response body is empty"}},
+#ifdef KARVELIN_HAVE_CURL
+        {emptyUrl, {"Can't download '" + emptyUrl + "': the response body is empty"}},
+#endif
         {"ftp://127.0.0.1/plant.cgm", {"Can't open CGM file 'ftp://127.0.0.1/plant.cgm': the scheme 'ftp' cannot be fetched"}},
         {"xyz:abc", {"the scheme 'xyz' cannot be fetched"}},
         {(root / "none.cgm").string(), {"Can't open CGM file '" + (root / "none.cgm").string() + "': no such file"}},

@@ -23,7 +23,6 @@
 #include "platform/user/USR_Window.h"
 #include "platform/winsock/WSK_Winsock.h"
 #include "../../support/HTTP_OneShotServer.h"
-#include "../../support/HTTP_PacedServer.h"
 #include "../../support/REG_ScratchStore.h"
 #include "../../support/WSK_Loopback.h"
 
@@ -238,12 +237,15 @@ TEST_F(Bindings, EveryByteArrivesOnceAndInOrderWhateverTheBlocks)
         recorder->Release();
     }
     // http bodies that come in pieces with pauses, the last one on its own.
+    KARVELIN_SKIP_WITHOUT_HTTP();
     struct Piece {
         size_t body, piece;
     } pieces[] = {{5468, 1000}, {200000, 16384}};
     for (const Piece& p : pieces) {
         const std::string contents = Body(p.body);
-        PacedServer server(PacedServer::Ok(contents), p.piece, 5);
+        OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(contents.size()) + "\r\n\r\n" +
+                                 contents,
+                             p.piece, std::chrono::milliseconds(5));
         auto* recorder = new Recorder;
         EXPECT_EQ(Bind(server.Url("/drawing.cgm"), recorder), MK_S_ASYNCHRONOUS);
         EXPECT_EQ(recorder->stopResult, S_OK);
