@@ -164,6 +164,9 @@ TEST(WindowHookFormulas, WildValuesStayWithinThePixelRange) {
         int pixel;
     } pixels[] = {{nan, 0}, {inf, 1 << 30}, {-inf, -(1 << 30)}, {3e38f, 1 << 30}, {-3e38f, -(1 << 30)}};
     for (const auto& c : pixels) EXPECT_EQ(ZC_RoundPixel(c.value), c.pixel) << c.value;
+    for (const auto& c : pixels) EXPECT_EQ(ZC_TruncatePixel(c.value), c.pixel) << c.value;
+    EXPECT_EQ(ZC_TruncatePixel(-2.7), -2);
+    EXPECT_EQ(ZC_TruncatePixel(2.7), 2);
     const struct {
         float offset, fit;
         int position;

@@ -15,6 +15,7 @@
 #include "zc/rubber/ZC_Rubber.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
+#include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr float _ZC_DEVICE_LIMIT = 8000.0f;
 constexpr int _ZC_SHIFT_CROSS_HALF = 14;
 constexpr int _ZC_RULER_REACH = 4;
 
-int _ZC_Int(float value) { return static_cast<int>(value); }
+int _ZC_Int(float value) { return ZC_TruncatePixel(value); }
 
 DidPair _ZC_Previous(const PromptState* prompt) { return prompt->devicePoints[prompt->pointCount - 1]; }
 DidPair _ZC_Current(const PromptState* prompt) { return prompt->devicePoints[prompt->pointCount]; }

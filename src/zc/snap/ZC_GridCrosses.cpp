@@ -1,5 +1,6 @@
 // The walk over the grid crosses the window's grid drawing marks.
 #include "zc/snap/ZC_Snap.h"
+#include "zc/windowhooks/ZC_WindowHooks.h"
 
 void ZC_ForEachGridCross(float firstX, float firstY, float lastX, float lastY, float stepX, float stepY,
                          const std::function<void(int x, int y)>& visit) {
@@ -10,7 +11,7 @@ void ZC_ForEachGridCross(float firstX, float firstY, float lastX, float lastY, f
         for (long j = 0; j < ZC_GRID_MAX_STEPS; ++j) {
             const float y = firstY + static_cast<float>(j) * stepY;
             if (!(y <= lastY)) break;
-            visit(static_cast<int>(x), static_cast<int>(y));
+            visit(ZC_TruncatePixel(x), ZC_TruncatePixel(y));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "zc/prompt/ZC_Prompt.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
+#include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ DidPair _ZC_PointerWorld(const SnapPromptSide* side) {
 
 void _ZC_WorldToDevice(const SnapPromptSide* side, DidPair world, int32_t* x, int32_t* y) {
     const float wpp = side->worldPerPixel > 0.0f ? side->worldPerPixel : 1.0f;
-    *x = static_cast<int32_t>((world.x - side->deviceOrigin.x) / wpp);
-    *y = static_cast<int32_t>((side->deviceOrigin.y - world.y) / wpp);
+    *x = ZC_TruncatePixel((world.x - side->deviceOrigin.x) / wpp);
+    *y = ZC_TruncatePixel((side->deviceOrigin.y - world.y) / wpp);
 }
 
 int _ZC_InputPending(const SnapPromptSide* side) {

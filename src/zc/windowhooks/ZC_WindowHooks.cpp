@@ -81,6 +81,11 @@ int ZC_RoundPixel(float value) {
     return static_cast<int>(held >= 0.0 ? std::ceil(held - 0.5) : std::floor(held + 0.5));
 }
 
+int ZC_TruncatePixel(double value) {
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::clamp(value, -ZC_PIXEL_LIMIT, ZC_PIXEL_LIMIT));
+}
+
 int ZC_ScrollPosition(float offset, float fitWidth) {
     // An empty drawing has no width to scroll over: the bar stays centred.
     const float percent = fitWidth / 100.0f;

@@ -94,6 +94,8 @@ void ZC_TopWindowGeometry(int screenWidth, int screenHeight, int32_t* x, int32_t
 // Nearest, an exact half toward zero; held within +-ZC_PIXEL_LIMIT (not a number gives 0).
 constexpr double ZC_PIXEL_LIMIT = 1 << 30;
 int ZC_RoundPixel(float value);
+// Toward zero, held the same way: a device coordinate computed from world units.
+int ZC_TruncatePixel(double value);
 int ZC_ScrollPosition(float offset, float fitWidth);     // 50 - offset / 1% of the fit width, 0..100
 int ZC_ScrollThumbSize(float viewWidth, float fitWidth);
 
