@@ -28,6 +28,7 @@
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/hotspots/ZC_Hotspots.h"
+#include "zc/redline/ZC_Redline.h"
 #include "zc/startup/ZC_Startup.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
@@ -263,6 +264,10 @@ TEST_F(ControlTest, TheWindowIsARedliningViewerWindow)
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->kind, ZC_KIND_REDLINE_RUNTIME);
     EXPECT_EQ(state->viewerMode, 1);
+    // The redline state of the control's mode: what the redline tests give their windows of
+    // this kind by hand.
+    ASSERT_NE(state->redlineState, nullptr);
+    EXPECT_EQ(state->redlineState->mode, 1);
     EXPECT_EQ(state->fileMenuOn, 0);
     EXPECT_NE(state->menuDefinition, nullptr);
     EXPECT_EQ(GetWindowIdProperty(control->GetSafeHwnd()), window);

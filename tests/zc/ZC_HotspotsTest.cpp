@@ -68,7 +68,7 @@ protected:
         ASSERT_EQ(ZC_CreateInterpreter(kCommands, 0), 1);
         PutView(100.0f, 50.0f, 50.0f, 100);
         sheet = AddSheet(ZI_SHEET_HOTSPOT, "hotspots");
-        state->viewerMode = 1;
+        state->viewerMode = 1;  // a viewer window, as NewRuntimeWindow makes one (WindowTest.RuntimeWindowForTheControl)
     }
 
     // An active hotspot covering the middle of the window, with its links in order.
@@ -441,7 +441,7 @@ TEST_F(HotspotTest, WhatAClickOnAHotspotDoesBesidesActivating) {
         clicked = hotspot;
         return 1;
     };
-    state->viewerMode = 0;
+    state->viewerMode = 0;  // an editing window, as a top window of the redline kind is made
     ZI_SetActiveSheet(sheet);
     OnCanvasMouseMove(canvas, 90, 10, 0);
     OnCanvasButtonDown(canvas, 0, 90, 10, 0);

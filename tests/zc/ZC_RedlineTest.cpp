@@ -80,6 +80,11 @@ TEST(RedlineTexts, LogAndJoin) {
     EXPECT_EQ(first.rfind("(NONE)_", 0), 0u);  // no author hook: no name
 }
 
+// Each test gives the window the kind and redline state of the window it stands for: the
+// control's (kind 3 with a redline state of mode 1, which the control's own window maker gives
+// it: ControlTest.TheWindowIsARedliningViewerWindow) or an author's redline window (kind 6 with
+// mode 0). No program here makes the second: "openwindow -r" in an author gives kind 6
+// (WindowOpeningTest.AuthorKindsAndTheRedlineTool) but the window maker gives it no redline state.
 class RedlineTest : public SheetWindowTest {
 protected:
     void Touch(const char* name, const std::string& content = "x") { std::ofstream(InFolder(name)) << content; }

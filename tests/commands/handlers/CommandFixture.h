@@ -51,7 +51,10 @@ protected:
         ClearAppHooks();
         ZC_ResetRuntimeGlobals();
     }
-    // A window of that kind, current for the script source.
+    // A window of that kind, current for the script source: a bare state record holding only
+    // the kind, which is what the commands read. The runtime's window maker gives each of these
+    // kinds the same (WindowOpeningTest builds its windows with it), with the device and window
+    // data these tests do without.
     ZI_Window* CurrentWindow(int32_t kind) {
         ZI_Window* window = nullptr;
         EXPECT_EQ(ZI_NewWindow(&window), ZI_OK);

@@ -1,6 +1,8 @@
 // Opening windows through the host with their options, and choosing the current window by name.
 #include "CommandFixture.h"
 #include "commands/handlers/ZC_WindowOpening.h"
+#include "platform/user/USR_Window.h"
+#include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {
 
@@ -23,18 +25,26 @@ protected:
         static bool declines = false;
         return declines;
     }
-    // The host makes a named toolkit window with runtime state of the requested kind, or, when
-    // it declines, gives back the current window.
+    static std::vector<HWND>& Frames() {
+        static std::vector<HWND> frames;
+        return frames;
+    }
+    // The host makes a frame of its own and builds the runtime window on it with the window
+    // maker the runtime's hosts use, from the request's name and options; or, when it declines,
+    // gives back the current window.
     static int OpenTopWindow(const char* name, const char* remote, ZI_Window** window, const WindowOptions* options) {
         Requests().push_back({name ? name : "", remote ? remote : "", *options});
         if (Declines()) return ZC_GetCurrentWindow(window, nullptr), 1;
-        ZI_NewWindow(window);
-        ZI_WindowProperties named{};
-        named.name = const_cast<char*>(name);
-        ZI_PutWindowProperties(*window, &named, ZI_WIN_PROP_NAME);
-        auto* state = new WindowState();
-        state->kind = options->values[10];
-        ZI_SetWindowClientData(*window, state);
+        HWND frame = CreateWindowExA(0, "WindowOpeningFrame", "Drovane Runtime", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                                     nullptr, nullptr, nullptr, nullptr);
+        if (!frame) return 0;
+        Frames().push_back(frame);
+        CreateTopWindowRequest request;
+        request.host = frame;
+        request.name = name;
+        request.options = options;
+        *window = WSHook_CreateTopWindow(&request);
+        if (!*window) return 0;
         Opened().push_back(*window);
         return 1;
     }
@@ -42,7 +52,14 @@ protected:
         CommandTest::SetUp();
         Requests().clear();
         Opened().clear();
+        Frames().clear();
         Declines() = false;
+        WNDCLASSA frameClass{};
+        frameClass.lpfnWndProc = DefWindowProcA;
+        frameClass.lpszClassName = "WindowOpeningFrame";
+        RegisterClassA(&frameClass);
+        FillAppHooks();  // as the runtime's start-up does: windows get their devices
+        ZC_GetAppHooks()->MessageBox = RecordMessage;
         ZC_GetAppHooks()->OpenTopWindow = OpenTopWindow;
         ZC_SetApplicationKind(ZC_APP_RUNTIME);
         ASSERT_EQ(ZI_NewWindow(&main_), ZI_OK);
@@ -52,10 +69,8 @@ protected:
         ZC_SetCommandSource(ZC_SOURCE_SCRIPT);
     }
     void TearDown() override {
-        for (ZI_Window* window : Opened()) {
-            delete ZC_GetWindowState(window);
-            ZI_SetWindowClientData(window, nullptr);
-        }
+        for (ZI_Window* window : Opened()) ZC_DestroyWindowState(window);
+        for (HWND frame : Frames()) DestroyWindow(frame);
         ZC_RuntimeShutdown();
         CommandTest::TearDown();
     }
@@ -122,6 +137,14 @@ TEST_F(WindowOpeningTest, ANewWindowIsNamedTitledAndCurrent) {
     EXPECT_EQ(Run({"openwindow", "-redline"}), 1);
     EXPECT_EQ(Requests()[3].options.title, "Pump house");
     EXPECT_EQ(ZC_GetWindowState(Current())->kind, ZC_KIND_REDLINE_RUNTIME);
+    // The window maker gave each window its name, and the redline ones their redline state.
+    std::string name;
+    ASSERT_EQ(Opened().size(), 4u);
+    EXPECT_EQ(ZC_GetWindowName(Opened()[1], &name), 1);
+    EXPECT_EQ(name, "second");
+    EXPECT_EQ(ZC_GetWindowState(Opened()[0])->redlineState, nullptr);
+    EXPECT_NE(ZC_GetWindowState(Opened()[1])->redlineState, nullptr);
+    EXPECT_EQ(ZC_GetWindowState(Opened()[1])->viewerMode, 0);
 }
 
 TEST_F(WindowOpeningTest, AuthorKindsAndTheRedlineTool) {
@@ -129,8 +152,10 @@ TEST_F(WindowOpeningTest, AuthorKindsAndTheRedlineTool) {
     EXPECT_EQ(Run({"openwindow"}), 1);
     EXPECT_EQ(Requests()[0].options.values[10], ZC_KIND_AUTHOR);
     EXPECT_EQ(Requests()[0].options.title, "Drovane Author");
+    EXPECT_EQ(ZC_GetWindowState(Current())->kind, ZC_KIND_AUTHOR);
     EXPECT_EQ(Run({"openwindow", "-r"}), 1);
     EXPECT_EQ(Requests()[1].options.title, "Drovane Redline");
+    EXPECT_EQ(ZC_GetWindowState(Current())->kind, ZC_KIND_REDLINE);
     EXPECT_EQ(ZC_GetWindowState(Current())->toolName, "selectredline");
 }
 
