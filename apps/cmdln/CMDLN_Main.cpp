@@ -39,13 +39,14 @@ struct LineReader {
     {
         const size_t end = pending.find('\n');
         if (end == std::string::npos) {
+            // The last line may come without its line end, but never with a carriage return.
             if (!ended || pending.empty()) return false;
             line.swap(pending);
             pending.clear();
-            return true;
+        } else {
+            line = pending.substr(0, end);
+            pending.erase(0, end + 1);
         }
-        line = pending.substr(0, end);
-        pending.erase(0, end + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return true;
     }

@@ -1,13 +1,18 @@
 // The companion program as the runtime runs it: on two pipes, with the user's lines from a file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <algorithm>
+#include <csignal>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/kernel/KRN_Descriptor.h"
@@ -74,6 +79,152 @@ TEST_F(Companion, ExitFromTheRuntimeEndsIt)
     EXPECT_EQ(KRN_ProcessWait(&process, true), 0);
     ::close(keepOpen);
     ::unlink(fifo.c_str());
+}
+
+// The companion as the runtime runs it, but in a session of its own (no terminal to show things
+// on, so what it shows the user goes to its standard error) and with all three of its standard
+// descriptors on pipes of the test's: what it sends the runtime, and what it shows the user.
+class DetachedCompanion : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (int* fd : {&toChild, &fromChild, &shown, &keepOpen})
+            if (*fd >= 0) ::close(*fd), *fd = -1;
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        for (const std::filesystem::path& p : {input, fifo}) std::filesystem::remove(p);
+    }
+    // The user's lines from a file, or from a pipe whose writing end stays open (a user who
+    // types nothing more) when userLines is null.
+    void Start(const std::string* userLines)
+    {
+        const std::string id = std::to_string(::getpid());
+        input = std::filesystem::temp_directory_path() / ("cmdln_detached_input_" + id);
+        fifo = std::filesystem::temp_directory_path() / ("cmdln_detached_fifo_" + id);
+        if (userLines) {
+            std::ofstream(input, std::ios::binary) << *userLines;
+        } else {
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            keepOpen = ::open(fifo.c_str(), O_RDWR);
+        }
+        const std::string from = userLines ? input.string() : fifo.string();
+        int in[2], out[2], err[2];
+        ASSERT_EQ(::pipe(in), 0);
+        ASSERT_EQ(::pipe(out), 0);
+        ASSERT_EQ(::pipe(err), 0);
+        pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setsid();
+            ::dup2(in[0], 0), ::dup2(out[1], 1), ::dup2(err[1], 2);
+            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+            ::setenv("KARVELIN_CMDLN_INPUT", from.c_str(), 1);
+            ::execl(KARVELIN_CMDLN, KARVELIN_CMDLN, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]), ::close(out[1]), ::close(err[1]);
+        toChild = in[1], fromChild = out[0], shown = err[0];
+    }
+    // Everything on both of its outputs until it has closed them, reading both as they come (so
+    // that a full pipe never stops it), within a bound; then its exit status.
+    int Finish(std::string* sent, std::string* toUser)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        pollfd fds[2] = {{fromChild, POLLIN, 0}, {shown, POLLIN, 0}};
+        std::string* into[2] = {sent, toUser};
+        int open = 2;
+        while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+            if (::poll(fds, 2, 100) <= 0) continue;
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+                char buffer[65536];
+                const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (got > 0) {
+                    into[i]->append(buffer, size_t(got));
+                } else {
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+        EXPECT_EQ(open, 0) << "the companion did not end within a minute";
+        int status = -1;
+        if (open == 0 && ::waitpid(pid, &status, 0) == pid) pid = -1;
+        return pid < 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void FromRuntime(const std::string& text)
+    {
+        ASSERT_EQ(::write(toChild, text.data(), text.size()), ssize_t(text.size()));
+    }
+
+    std::filesystem::path input, fifo;
+    int pid = -1, toChild = -1, fromChild = -1, shown = -1, keepOpen = -1;
+};
+
+TEST_F(DetachedCompanion, TheRuntimesRepliesAndPromptAreShownAndExitEndsIt)
+{
+    Start(nullptr);
+    FromRuntime("show\nsheet1\nsheet2\n\nshow\nexit\nnever shown\n");
+    std::string sent, toUser;
+    EXPECT_EQ(Finish(&sent, &toUser), 0);
+    EXPECT_EQ(toUser, "karvelin> sheet1\nsheet2\n\nkarvelin> ");
+    EXPECT_EQ(sent, "");
+}
+
+TEST_F(DetachedCompanion, TheRuntimeGoingAwayEndsIt)
+{
+    Start(nullptr);
+    ::close(toChild);
+    toChild = -1;
+    std::string sent, toUser;
+    EXPECT_EQ(Finish(&sent, &toUser), 0);
+    EXPECT_EQ(sent + toUser, "");
+}
+
+TEST_F(DetachedCompanion, TheUsersLinesArriveAsLinesWithoutTheirCarriageReturns)
+{
+    struct Case {
+        const char* typed;
+        const char* sent;
+    } cases[] = {
+        {"querysheets\r\nzoom -fit\r\n", "querysheets\nzoom -fit\n"},
+        {"zoom -fit\r", "zoom -fit\n"},  // the last line without its line end
+        {"a\n\nb", "a\n\nb\n"},         // an empty line stays a line
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string typed = c.typed;
+        Start(&typed);
+        std::string sent, toUser;
+        EXPECT_EQ(Finish(&sent, &toUser), 0) << c.typed;
+        EXPECT_EQ(sent, c.sent) << c.typed;
+        TearDown();
+    }
+}
+
+TEST_F(DetachedCompanion, ALongSessionArrivesWholeAndInOrder)
+{
+    // 40000 lines of every length up to 300 characters, and one of a megabyte: four and a half
+    // megabytes that the companion passes on while the runtime reads them as they come.
+    std::string typed, expected;
+    for (int i = 0; i < 40000; ++i) {
+        std::string line = "appendbuffer -string " + std::to_string(i) + " " + std::string(size_t(i % 280), char('a' + i % 26));
+        typed += line + (i % 3 ? "\n" : "\r\n");
+        expected += line + "\n";
+        if (i == 20000) {
+            const std::string huge(1 << 20, 'h');
+            typed += huge + "\n";
+            expected += huge + "\n";
+        }
+    }
+    Start(&typed);
+    std::string sent, toUser;
+    EXPECT_EQ(Finish(&sent, &toUser), 0);
+    EXPECT_EQ(sent.size(), expected.size());
+    EXPECT_TRUE(sent == expected) << "the lines differ from the first at " << std::mismatch(sent.begin(), sent.end(), expected.begin(), expected.end()).first - sent.begin();
+    EXPECT_EQ(toUser, "");
 }
 
 }  // namespace
