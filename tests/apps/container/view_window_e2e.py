@@ -203,7 +203,9 @@ def main():
                 xdotool(env, "click", "1")
                 magnifier = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^Magnifier$")[0]
                 xdotool(env, "windowmove", magnifier, "500", "0")
-                time.sleep(0.5)
+                moved = wait_for(lambda: xdotool(env, "getwindowgeometry", magnifier), lambda w: "500,0" in w)
+                if "500,0" not in moved:
+                    failures.append("the magnifier did not move aside: %s" % " ".join(moved))
                 xdotool(env, "mousemove", "--window", window, "140", "145")
                 xdotool(env, "mousemove", "--window", window, "150", "150")
                 lens = wait_for(lambda: screenshot(magnifier, env), lambda r: count(inside(r), is_black) > 200)
