@@ -5,6 +5,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -119,6 +120,71 @@ TEST_F(Gdi, TriangleFillsMatchPixmanOneSampleRasteriser) {
                                                        << "," << p[2].y << ")";
             }
         pixman_image_unref(mask);
+    }
+}
+
+TEST(GdiPixman, LargeConvexPolygonsFillAsPixmansTrianglesOfThem) {
+    // Convex polygons of some 80 to 100 edges (as many as whole-pixel corners allow at this size)
+    // on a 400 x 400 surface: their fan of triangles,
+    // rasterised by pixman with one sample a pixel, covers exactly the pixels the polygon fill
+    // covers (a pixel on a diagonal of the fan belongs to one triangle, as it does to the fill).
+    constexpr int kSide = 400;
+    uint32_t seed = 31;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(range));
+    };
+    for (int polygon = 0; polygon < 6; ++polygon) {
+        // The hull of points scattered near a circle (or an ellipse), from Andrew's monotone chain.
+        std::vector<POINT> points;
+        const double rx = 120 + next(80), ry = 60 + next(140), cx = 200 + next(20) - 10, cy = 200 + next(20) - 10;
+        for (int i = 0; i < 20000; ++i) {
+            const double angle = next(100000) * 2 * M_PI / 100000, r = 0.99 + next(1000) / 100000.0;
+            points.push_back(POINT{int(std::lround(cx + rx * r * std::cos(angle))), int(std::lround(cy + ry * r * std::sin(angle)))});
+        }
+        std::sort(points.begin(), points.end(), [](POINT a, POINT b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        const auto turn = [](POINT o, POINT a, POINT b) {
+            return long(a.x - o.x) * (b.y - o.y) - long(a.y - o.y) * (b.x - o.x);
+        };
+        std::vector<POINT> hull(2 * points.size());
+        size_t k = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+            hull[k++] = points[i];
+        }
+        for (size_t i = points.size() - 1, low = k + 1; i-- > 0;) {
+            while (k >= low && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+            hull[k++] = points[i];
+        }
+        hull.resize(k - 1);
+        ASSERT_GE(hull.size(), 40u);
+
+        GDI_Surface surface;
+        ASSERT_EQ(GDI_InitSurface(surface, kSide, kSide, GDI_DEVICE_TRUECOLOUR, 0xFFFFFF), 0);
+        HDC dc = GDI_CreateSurfaceDC(&surface);
+        ASSERT_NE(dc, nullptr);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        ASSERT_TRUE(Polygon(dc, hull.data(), int(hull.size())));
+        DeleteDC(dc);
+
+        std::vector<pixman_triangle_t> fan;
+        const auto fixed = [](POINT p) { return pixman_point_fixed_t{pixman_int_to_fixed(p.x), pixman_int_to_fixed(p.y)}; };
+        for (size_t i = 1; i + 1 < hull.size(); ++i) fan.push_back({fixed(hull[0]), fixed(hull[i]), fixed(hull[i + 1])});
+        pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a1, kSide, kSide, nullptr, 0);
+        pixman_add_triangles(mask, 0, 0, int(fan.size()), fan.data());
+        const uint32_t* bits = pixman_image_get_data(mask);
+        const int stride = pixman_image_get_stride(mask) / 4;
+        long differ = 0, covered = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const bool inside = (bits[y * stride + (x >> 5)] >> (x & 31)) & 1;
+                covered += inside;
+                differ += inside != (GDI_SurfacePixel(surface, x, y) == kBlack);
+            }
+        pixman_image_unref(mask);
+        EXPECT_GT(covered, 10000) << "polygon " << polygon;
+        EXPECT_EQ(differ, 0) << "polygon " << polygon << " of " << hull.size() << " edges";
     }
 }
 
