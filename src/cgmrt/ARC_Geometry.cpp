@@ -316,6 +316,42 @@ int ARC_FromEllipArcClose(ArcGeometry* arc, const CgmEllipArcParams* params, int
 
 // ---- out of the canonical form ----
 
+// The largest component of a start or end vector written as integers: only the vectors'
+// directions count, and at full length a few hundredths of a degree still tell them apart.
+static constexpr double _ARC_VectorLength = 32767.0;
+
+// A direction as a VDC vector: reals as they are; integers scaled up to full length before
+// rounding, so that a short vector keeps its direction instead of rounding to a neighbour's.
+static CgmPoint _ARC_Direction(double dx, double dy, int realFlag)
+{
+    const double largest = std::fmax(std::fabs(dx), std::fabs(dy));
+    if (realFlag == 1 || !(largest > 0.0) || !std::isfinite(largest)) return _ARC_CgmPoint(dx, dy, realFlag);
+    const double scale = _ARC_VectorLength / largest;
+    return _ARC_CgmPoint(dx * scale, dy * scale, realFlag);
+}
+
+// The start and end vectors of an arc relative to its centre. Two directions that still round to
+// the same vector would read back as the whole curve: for a short arc the end one is turned a
+// unit onward (counter-clockwise, the way every arc here runs) so that it stays short.
+static void _ARC_Directions(const ArcGeometry* arc, double cx, double cy, int realFlag, int scaleMode, float factor,
+                            CgmPoint* start, CgmPoint* end)
+{
+    const double sx = _ARC_Scale(arc->start.x, scaleMode, factor) - cx, sy = _ARC_Scale(arc->start.y, scaleMode, factor) - cy;
+    const double ex = _ARC_Scale(arc->end.x, scaleMode, factor) - cx, ey = _ARC_Scale(arc->end.y, scaleMode, factor) - cy;
+    *start = _ARC_Direction(sx, sy, realFlag);
+    *end = _ARC_Direction(ex, ey, realFlag);
+    if (realFlag == 1 || start->x.integer != end->x.integer || start->y.integer != end->y.integer) return;
+    // The same direction is the whole curve; an end just clockwise of the start is an arc of
+    // nearly the whole curve, which the whole curve draws closely enough.
+    if (!(sx * ey - sy * ex > 0.0)) return;
+    const int32_t x = end->x.integer, y = end->y.integer;
+    // The counter-clockwise normal of (x, y) is (-y, x): step along its larger component.
+    if (std::abs(y) >= std::abs(x))
+        end->x.integer = x + (y > 0 ? -1 : 1);
+    else
+        end->y.integer = y + (x > 0 ? 1 : -1);
+}
+
 void ARC_ToCircleParams(CgmCircleParams* params, int realFlag, int scaleMode, float factor, const ArcGeometry* arc)
 {
     std::memset(params, 0, sizeof *params);
@@ -329,10 +365,7 @@ void ARC_ToArcCtrParams(CgmArcCtrParams* params, int realFlag, int scaleMode, fl
     std::memset(params, 0, sizeof *params);
     const double cx = _ARC_Scale(arc->centre.x, scaleMode, factor), cy = _ARC_Scale(arc->centre.y, scaleMode, factor);
     params->centre = _ARC_CgmPoint(cx, cy, realFlag);
-    params->start = _ARC_CgmPoint(_ARC_Scale(arc->start.x, scaleMode, factor) - cx,
-                                  _ARC_Scale(arc->start.y, scaleMode, factor) - cy, realFlag);
-    params->end = _ARC_CgmPoint(_ARC_Scale(arc->end.x, scaleMode, factor) - cx, _ARC_Scale(arc->end.y, scaleMode, factor) - cy,
-                                realFlag);
+    _ARC_Directions(arc, cx, cy, realFlag, scaleMode, factor, &params->start, &params->end);
     params->radius = _ARC_Vdc(_ARC_Scale(arc->firstRadius, scaleMode, factor), realFlag);
     params->closeType = arc->closeType == 2 ? 1 : 0;
 }
@@ -346,10 +379,7 @@ void ARC_ToEllipseParams(CgmEllipArcParams* params, int realFlag, int scaleMode,
     params->centre = _ARC_CgmPoint(cx, cy, realFlag);
     params->first = _ARC_CgmPoint(r1 * std::cos(r) + cx, r1 * std::sin(r) + cy, realFlag);
     params->second = _ARC_CgmPoint(-r2 * std::sin(r) + cx, r2 * std::cos(r) + cy, realFlag);
-    params->start = _ARC_CgmPoint(_ARC_Scale(arc->start.x, scaleMode, factor) - cx,
-                                  _ARC_Scale(arc->start.y, scaleMode, factor) - cy, realFlag);
-    params->end = _ARC_CgmPoint(_ARC_Scale(arc->end.x, scaleMode, factor) - cx, _ARC_Scale(arc->end.y, scaleMode, factor) - cy,
-                                realFlag);
+    _ARC_Directions(arc, cx, cy, realFlag, scaleMode, factor, &params->start, &params->end);
     params->closeType = arc->closeType == 2 ? 1 : 0;
 }
 

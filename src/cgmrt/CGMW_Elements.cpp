@@ -470,6 +470,19 @@ static int _CGMW_Points(int element, const CgmPoint* points, int n) {
     return CGMW_EndElement(&e);
 }
 
+// POLYBEZIER: the continuity indicator, then the control points.
+static int _CGMW_PolyBezierBody(const CgmPolyBezierParams* params) {
+    if (_CGMW_File() == nullptr) return 1;
+    if (params == nullptr || params->points.count < 0 || (params->points.count > 0 && params->points.points == nullptr))
+        return _CGMW_Refuse();
+    const int n = params->points.count;
+    CgmOutElement e;
+    if (_CGMW_Begin(e, CGM_ELEM_POLYBEZIER, Size(CGM_DT_INDEX) + n * PointSize()) != 0) return 1;
+    if (CGMW_PutInteger(&e, CGM_DT_INDEX, params->continuity) != 0) return 1;
+    if (CGMW_PutPoints(&e, params->points.points, n) != 0) return 1;
+    return CGMW_EndElement(&e);
+}
+
 static int _CGMW_VectorPairBody(int element, const CgmPoint* vectors) {
     if (element != CGM_ELEM_CHARORI && element != CGM_ELEM_PATSIZE) {
         if (_CGMW_File() == nullptr) return 1;
@@ -855,6 +868,21 @@ int CGMW_FillRefPt(const CgmPoint& point) {
 
 int CGMW_PointList(int element, const CgmPointList* list) {
     return CGMW_Checked([&] { return _CGMW_PointListBody(element, list); });
+}
+
+int CGMW_PolyBezier(const CgmPolyBezierParams* params) {
+    return CGMW_Checked([&] { return _CGMW_PolyBezierBody(params); });
+}
+
+int CGMW_RawElement(const void* bytes, size_t length) {
+    CgmOutFile* out = _CGMW_File();
+    if (out == nullptr) return 1;
+    if (bytes == nullptr || length == 0) return _CGMW_Refuse();
+    // A binary element is whole with its pad byte: an odd length would put the next element's
+    // header on an odd byte.
+    if (Binary(out) && (length % 2) != 0) return _CGMW_Refuse();
+    if (CGMW_PutBytes(bytes, length) != 0) return 1;
+    return Binary(out) ? 0 : CGMW_PutBytes("\n", 1);
 }
 
 int CGMW_PolygonSet(int element, const CgmPolygonSetList* list) {

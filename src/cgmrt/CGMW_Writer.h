@@ -192,6 +192,11 @@ int CGMW_VdcRectangle(int element, const CgmPoint* corners); // VDCEXT, CLIPRECT
 int CGMW_FillRefPt(const CgmPoint& point);     // FILLREFPT
 int CGMW_PointList(int element, const CgmPointList* list); // LINE, POLYGON, DISJTLINE, MARKER, INCR*
 int CGMW_PolygonSet(int element, const CgmPolygonSetList* list); // POLYGONSET, INCRPOLYGONSET
+int CGMW_PolyBezier(const CgmPolyBezierParams* params); // POLYBEZIER
+// An element as it stood in a metafile of the current file's encoding, with its header (binary,
+// an even number of bytes) or its keyword and terminator (clear text, a line feed follows); the
+// caller answers for its values following the file's precisions.
+int CGMW_RawElement(const void* bytes, size_t length);
 int CGMW_Circle(const CgmCircleParams* params); // CIRCLE
 int CGMW_ArcCtr(const CgmArcCtrParams* params); // ARCCTR
 int CGMW_ArcCtrClose(const CgmArcCtrParams* params); // ARCCTRCLOSE

@@ -130,6 +130,12 @@ struct CgmPointList {
     const CgmPoint* points;  // the points
 };
 
+// POLYBEZIER: the continuity indicator (1 discontinuous, 2 continuous) and the control points.
+struct CgmPolyBezierParams {
+    int32_t continuity;
+    CgmPointList points;
+};
+
 // One vertex of a polygon set.
 struct CgmPolygonSetVertex {
     CgmPoint point;    // the vertex

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "did/draw/DID_Transform.h"
+#include "toolkit/kernel/ZLK_Kept.h"
 #include "toolkit/cgmout/CGMOUT_Writer.h"
 #include "toolkit/ZI_Compose.h"
 #include "toolkit/ZI_Internal.h"
@@ -83,6 +84,9 @@ static bool _ZI_AddCopies(ZI_Sheet* composed, ZI_Sheet* sheet, ZI_Window* window
     const float scale = sheet->properties.scale;
     const float ox = sheet->properties.xOffset, oy = sheet->properties.yOffset;
     const bool transform = scale != 1.0f || ox != 0.0f || oy != 0.0f;
+    // What the sheet's load kept goes with its objects, placed among their copies.
+    if (!ZLK_AppendKept(composed->pictureDescriptor, sheet->pictureDescriptor, composed->objects.count, scale, ox, oy))
+        return false;
     for (ZI_Object* object = sheet->objects.first; object; object = object->next) {
         ZI_Object* copy = ZI_CopyObject(state->objectTable, state->objectPool, object, composed);
         if (!copy) return false;

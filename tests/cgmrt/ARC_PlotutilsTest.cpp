@@ -130,9 +130,10 @@ TEST_P(ArcPlotutils, ArcsMatchThePicDrawing)
     ARC_ToElement(&out, &element, 0, 0, 1, &arc);
     ASSERT_EQ(element, CGM_ELEM_ARCCTR);
     const auto* written = static_cast<const CgmArcCtrParams*>(out);
+    // The vectors keep their directions (down, then right) at full length.
     EXPECT_EQ(written->start.x.integer, 0);
-    EXPECT_EQ(written->start.y.integer, -2048);
-    EXPECT_EQ(written->end.x.integer, 2048);
+    EXPECT_EQ(written->start.y.integer, -32767);
+    EXPECT_EQ(written->end.x.integer, 32767);
     EXPECT_EQ(written->end.y.integer, 0);
     EXPECT_EQ(written->radius.integer, 2048);
 }

@@ -617,6 +617,38 @@ int _RTIP_MeasuredPointList(Ctx& c, CgmPointList* list)
     return 0;
 }
 
+// POLYBEZIER: the continuity indicator (index), then the points to the end of the element.
+int _RTIP_DecodePolyBezier(CgmElementInfo* info)
+{
+    Ctx c = _RTIP_Begin(info);
+    CgmPolyBezierParams a{};
+    if (_RTIP_Int(c, CGM_DT_INDEX, &a.continuity)) return 1;
+    std::vector<CgmPoint> points;
+    if (!c.text) {
+        for (;;) {
+            int32_t left = 0;
+            if (_RTIP_More(c, &left)) return 1;
+            if (!left) break;
+            CgmPoint pt{};
+            if (RTIP_ReadBinaryPoint(c.info, &pt)) return 1;
+            points.push_back(pt);
+        }
+    } else {
+        const int32_t isReal = c.f->state.vdcType == CGM_VDC_REAL;
+        if (_RTIP_TextList(c, [&]() {
+                CgmPoint pt{};
+                if (!RTIP_ReadTextPoint(c.t, &c.p, c.n, isReal, &pt, &c.e)) return 0;
+                points.push_back(pt);
+                return 1;
+            }))
+            return 1;
+    }
+    a.points.count = static_cast<int32_t>(points.size());
+    a.points.points = _RTIP_Store(points);
+    if (!a.points.points) return 1;
+    return _RTIP_Finish(c, _RTIP_CallData(c, &a));
+}
+
 int _RTIP_DecodePointList(CgmElementInfo* info)
 {
     Ctx c = _RTIP_Begin(info);
@@ -1283,6 +1315,7 @@ DecoderRow _RTIP_Row(int32_t element)
     case E::CGM_ELEM_LINE: case E::CGM_ELEM_POLYGON: case E::CGM_ELEM_INCRLINE: case E::CGM_ELEM_DISJTLINE:
     case E::CGM_ELEM_INCRDISJTLINE: case E::CGM_ELEM_MARKER: case E::CGM_ELEM_INCRMARKER: case E::CGM_ELEM_INCRPOLYGON:
         return {_RTIP_DecodePointList, CGM_CB_DATA};
+    case E::CGM_ELEM_POLYBEZIER: return {_RTIP_DecodePolyBezier, CGM_CB_DATA};
     case E::CGM_ELEM_TEXT: return {_RTIP_DecodeTextElement, CGM_CB_DATA};
     case E::CGM_ELEM_RESTRTEXT: return {_RTIP_DecodeRestrText, CGM_CB_DATA};
     case E::CGM_ELEM_APNDTEXT: case E::CGM_ELEM_MESSAGE: return {_RTIP_DecodeFlagText, CGM_CB_DATA};
@@ -1294,7 +1327,7 @@ DecoderRow _RTIP_Row(int32_t element)
     case E::CGM_ELEM_TEXTINDEX: case E::CGM_ELEM_TEXTFONTINDEX: case E::CGM_ELEM_CHARSETINDEX:
     case E::CGM_ELEM_ALTCHARSETINDEX: case E::CGM_ELEM_FILLINDEX: case E::CGM_ELEM_HATCHINDEX: case E::CGM_ELEM_PATINDEX:
     case E::CGM_ELEM_EDGEINDEX: case E::CGM_ELEM_EDGETYPE: case E::CGM_ELEM_MFVERSION: case E::CGM_ELEM_COLRPREC:
-    case E::CGM_ELEM_COLRINDEXPREC: case E::CGM_ELEM_MAXCOLRINDEX:
+    case E::CGM_ELEM_COLRINDEXPREC: case E::CGM_ELEM_MAXCOLRINDEX: case E::CGM_ELEM_RESTRTEXTTYPE:
         return {_RTIP_DecodeInteger, CGM_CB_INT};
     case E::CGM_ELEM_INTSTYLE: case E::CGM_ELEM_TEXTPATH: case E::CGM_ELEM_TEXTPREC: case E::CGM_ELEM_TRANSPARENCY:
     case E::CGM_ELEM_CLIP: case E::CGM_ELEM_EDGEVIS: case E::CGM_ELEM_CHARCODING: case E::CGM_ELEM_VDCTYPE:

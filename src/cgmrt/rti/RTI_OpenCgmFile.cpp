@@ -183,6 +183,7 @@ int RTI_ResetFileState(int32_t file, int32_t encoding)
     if (encoding != CGM_ENCODING_BINARY && encoding != CGM_ENCODING_CLEAR_TEXT) return 1;
     CgmParseFile* f = RTIP_State.slots[file];
     for (CgmCallback& cb : f->callbacks) cb = CgmCallback{CGM_CB_NONE, nullptr};
+    f->passedOver = nullptr;
     f->encoding = encoding;
     f->state = CGM_DefaultDecodingState();
     return 0;

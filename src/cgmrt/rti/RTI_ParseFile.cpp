@@ -2,6 +2,7 @@
 // the dispatch to the element decoders, the end conditions and the pause.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "cgmrt/rti/RTIP_Reader.h"
 
@@ -129,6 +130,53 @@ static int _RTI_SkipElement(int32_t length, int32_t more)
     return RTIP_SkipParameters(&info, nullptr);
 }
 
+int RTI_SetPassedOverHook(int32_t file, RtiPassedOverHook hook)
+{
+    if (file < 0 || file >= RTI_MAX_FILES) return _RTI_Fail(RTI_ERR_BAD_INDEX);
+    CgmParseFile* f = RTIP_State.slots[file];
+    if (!f) return _RTI_Fail(RTI_ERR_NOT_OPEN);
+    f->passedOver = hook;
+    return 0;
+}
+
+// The bytes of the metafile data from start to the reading position: from the input buffer when
+// it still holds them, else read again from the file (the reading position is kept).
+static bool _RTI_BytesSince(CgmParseFile* f, uint64_t start, std::vector<uint8_t>* bytes)
+{
+    const uint64_t end = f->bufferOffset + f->position;
+    if (end < start) return false;
+    const size_t length = static_cast<size_t>(end - start);
+    if (start >= f->bufferOffset) {
+        const uint8_t* from = f->buffer + (start - f->bufferOffset);
+        bytes->assign(from, from + length);
+        return true;
+    }
+    if (!f->file) return false;
+    const long saved = std::ftell(f->file);
+    bytes->resize(length);
+    const bool read = saved >= 0 && std::fseek(f->file, static_cast<long>(f->headerSize + start), SEEK_SET) == 0 &&
+                      std::fread(bytes->data(), 1, length, f->file) == length;
+    std::clearerr(f->file);
+    if (saved >= 0) std::fseek(f->file, saved, SEEK_SET);
+    return read;
+}
+
+// Tells the file's hook of the element just passed over, which began at start.
+static void _RTI_TellPassedOver(CgmParseFile* f, int32_t element, uint64_t start, void* userData)
+{
+    std::vector<uint8_t> bytes;
+    if (!_RTI_BytesSince(f, start, &bytes)) return;
+    size_t first = 0;
+    if (f->encoding == CGM_ENCODING_CLEAR_TEXT) {
+        // The separators in front of the keyword belong to no element.
+        while (first < bytes.size() && (bytes[first] == ' ' || bytes[first] == '\n' || bytes[first] == '\r' ||
+                                        bytes[first] == '\t' || bytes[first] == ','))
+            ++first;
+    }
+    const RtiPassedOver passed{element, f->encoding, bytes.data() + first, bytes.size() - first, &f->state};
+    f->passedOver(userData, &passed);
+}
+
 // The dispatch of an element of the file being read, inline in the element loop.
 static inline int _RTI_Dispatch(CgmParseFile* f, int32_t element, int32_t length, int32_t more, void* userData)
 {
@@ -253,6 +301,7 @@ static int _RTI_ElementLoop(CgmParseFile* f, int32_t skipUnregistered, void* use
         if (!known || (!registered && skipUnregistered && !_RTI_IsStateElement(element))) {
             ++RTIP_State.skipped[known ? element : CGM_ELEMENT_COUNT];
             result = _RTI_SkipElement(length, more);
+            if (!result && f->passedOver) _RTI_TellPassedOver(f, known ? element : -1, start, userData);
         } else
             result = _RTI_Dispatch(f, element, length, more, userData);
         // A pause is no failure: the parse goes on from here later.

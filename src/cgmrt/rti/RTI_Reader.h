@@ -112,6 +112,18 @@ struct CgmElementInfo {
     void* userData;     // the user data given to RTI_ParseFile
 };
 
+// An element a parse passed over without decoding it, as it stands in the file.
+struct RtiPassedOver {
+    int32_t element;                // element number, -1 for one of no known number or keyword
+    int32_t encoding;               // CGM_ENCODING_BINARY or CGM_ENCODING_CLEAR_TEXT
+    const uint8_t* bytes;           // binary: header, parameters and pad byte; clear text: the
+                                    // element's text from its keyword to its terminator
+    size_t length;
+    const CgmDecodingState* state;  // the precisions and modes its values were written in
+};
+// Told of every element a parse passes over; what it is given is valid during the call only.
+using RtiPassedOverHook = void (*)(void* userData, const RtiPassedOver* element);
+
 // One open metafile.
 struct CgmParseFile {
     int32_t encoding;                          // CGM_ENCODING_BINARY or CGM_ENCODING_CLEAR_TEXT
@@ -129,6 +141,7 @@ struct CgmParseFile {
     int32_t busy;                              // parses of this file in progress
     int32_t closePending;                      // a callback asked to close the file while it was parsed
     CgmDecodingState state;                    // decoding state of the metafile
+    RtiPassedOverHook passedOver;              // told of every element passed over, or null
 };
 
 // Allocation hooks: allocate a byte count, release a pointer.
@@ -186,6 +199,9 @@ int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbText callback);  
 int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbData callback);         // CGM_CB_DATA
 int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbDataData callback);     // CGM_CB_DATA_DATA
 int RTI_SetElementCallback(int32_t file, int32_t element, CgmCbCells callback);        // CGM_CB_CELLS
+// Sets (or, with nullptr, removes) the hook told of each element the parses of a file pass over:
+// 0, or 1 with 2009 or 2010.
+int RTI_SetPassedOverHook(int32_t file, RtiPassedOverHook hook);
 // Parses the file to END METAFILE: 0; 1 on error or pause (RTI_GetError tells which). The file
 // is closed afterwards unless the parse was paused (2026).
 int RTI_ParseFile(int32_t file, int32_t skipUnregistered, void* userData);

@@ -88,6 +88,7 @@ int CVT_RestrictedText2TextData(TextData* record, const CgmRestrTextParams* para
 int CVT_TextData2RestrictedText(CgmRestrTextParams* params, int vdcType, int scaleFlag, float scale,
                                 const TextData* record);
 // Finishes a text bundle: unit vectors, advance factors, alignments and code, font entry; for
-// restricted text also the height and expansion that fill the box.
+// restricted text also the height and expansion that fit the box. restrictedFlag is 0 for a
+// plain text, else the restricted text type (1 basic to 6 justified; another value is basic).
 int CVT_TextAttr2TextGeometry(TextAttributes* bundle, const TextData* record, FontCache* registry,
                               int restrictedFlag, float boxWidth, float boxHeight);

@@ -102,6 +102,44 @@ static bool _CVT_SetFontName(TextAttributes* bundle, const char* text) {
     return true;
 }
 
+// The height of a font's capitals in character heights: its "T", as the layout measures the cap
+// line; 1 for a font without one.
+static float _CVT_CapHeight(const FontRecord* font)
+{
+    const float cap = font->cells[uint8_t('T')].height;
+    return cap > 0.0f && std::isfinite(cap) ? cap : 1.0f;
+}
+
+// The character height and expansion that fit a restricted text to its box, by the restricted
+// text type of ISO 8632:
+// 1 basic: the whole body (base line to the font's top, 1 + size factor heights) fills the box's
+//   height and the text its width;
+// 2 boxed-cap: base line to cap line fills the height, the text fills the width;
+// 3 boxed-all: bottom line to top line fills the height, the text fills the width;
+// 4 isotropic-cap, 5 isotropic-all: as 2 and 3, but the expansion stays the text's own and the
+//   text shrinks to the box's width when it would pass it;
+// 6 justified: as boxed-all (the spacing of this layout stretches the text like the expansion).
+// Only horizontal paths have a width to fit; a vertical text fits its height alone.
+static void _CVT_FitRestrictedText(TextAttributes* bundle, const TextData* record, const FontRecord* font, int type,
+                                   float boxWidth, float boxHeight)
+{
+    const bool toCap = type == 2 || type == 4;
+    const bool isotropic = type == 4 || type == 5;
+    const float body = toCap ? _CVT_CapHeight(font) : 1.0f + font->sizeFactor;
+    bundle->characterHeight = boxHeight / body;
+    const int path = bundle->textPath;
+    if (path != 0 && path != 1) return;
+    if (!isotropic) bundle->expansionFactor = 1.0f;
+    if (!(bundle->expansionFactor > 0.0f)) bundle->expansionFactor = 1.0f;
+    float width = 0.0f;
+    if (!record || DID_TextWidth(record, bundle, &width) != DID_OK || !(width > 0.0f)) return;
+    if (!isotropic) {
+        bundle->expansionFactor = boxWidth / width;
+    } else if (width > boxWidth && boxWidth > 0.0f) {
+        bundle->characterHeight *= boxWidth / width;
+    }
+}
+
 int CVT_TextAttr2TextGeometry(TextAttributes* bundle, const TextData* record, FontCache* registry,
                               int restrictedFlag, float boxWidth, float boxHeight) {
     if (!bundle) return CVT_FAILED;
@@ -155,12 +193,6 @@ int CVT_TextAttr2TextGeometry(TextAttributes* bundle, const TextData* record, Fo
 
     const FontRecord* font = FNT_GetFont(entry);
     if (!font) return CVT_FAILED;
-    bundle->characterHeight = boxHeight / (1.0f + font->sizeFactor);
-    if (path == 0 || path == 1) {
-        bundle->expansionFactor = 1.0f;
-        float width = 0.0f;
-        if (record && DID_TextWidth(record, bundle, &width) == DID_OK && width > 0.0f)
-            bundle->expansionFactor = boxWidth / width;
-    }
+    _CVT_FitRestrictedText(bundle, record, font, restrictedFlag, boxWidth, boxHeight);
     return CVT_OK;
 }

@@ -82,6 +82,9 @@ struct CgmWriterState {
     int32_t textBlockCount = 0;
     int32_t polygonCount = 0;
     CgmAttributeCache cache;
+    bool wholeSheet = false;  // the sheet's whole list is written: so is what its load kept
+    size_t keptNext = 0;      // the next kept element of the body to consider
+    int keptDepth = 0;        // kept application structures open
 };
 
 // Counts one writer element's result against the injected failure; true when it succeeded.
@@ -118,6 +121,13 @@ int _CGMOUT_Body();                   // BEGAPSBODY
 int _CGMOUT_End();                    // ENDAPS
 int _CGMOUT_ApplData(int32_t identifier, const char* text);
 std::string _CGMOUT_Cut(const char* text);  // a model text cut to 2047 characters ("" for null)
+
+// ---- what the load kept (CGMOUT_Kept.cpp) ----
+// The kept elements of the picture descriptor part, before BEGIN PICTURE BODY.
+int _CGMOUT_WriteKeptDescriptorPart(CgmWriterState& w);
+// The kept elements of the body that stood in front of object number before of the list; with
+// before -1 all that are left, and the kept structures still open are closed.
+int _CGMOUT_WriteKeptBody(CgmWriterState& w, int64_t before);
 
 // ---- objects (the object part) ----
 // Writes one object with its group bookkeeping; 0 or 1.

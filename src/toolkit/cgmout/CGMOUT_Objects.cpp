@@ -279,7 +279,12 @@ static int _CGMOUT_WritePolyline(CgmWriterState& w, const PolylineData& p)
 {
     const float k = static_cast<float>(w.k);
     CgmPointList list{};
-    if (p.fill.interiorStyle == 5 && p.fill.edgeVisible == 1) {
+    // An open polyline (kinds 0 and 1) with an empty interior and a visible edge is a line. A
+    // polygon or polygon set is an area whatever its interior: an EMPTY one read from a file has
+    // the line's style too, and written as LINE it would lose its closing edge and draw the
+    // invisible edges of a set.
+    const bool open = p.kind == 0 || p.kind == 1;
+    if (open && p.fill.interiorStyle == 5 && p.fill.edgeVisible == 1) {
         if (_CGMOUT_LineAttributesOf(w, p.line)) return 1;
         if (p.kind == 1)
             return _CGMOUT_WritePointList(w, CGM_ELEM_DISJTLINE, CVT_DisjointPolyline2VdcPoints(&list, w.vdcType, 1, k, &p), list);

@@ -327,7 +327,9 @@ static int _CGMOUT_WriteHeader(CgmWriterState& w, FontCache* fontRegistry)
         if (!_CGMOUT_Ok(realOk ? 0 : 1)) return 1;
         if (!_CGMOUT_Ok(CGMW_IndexPrec(16, 0))) return 1;
         if (!_CGMOUT_Ok(CGMW_IntegerElement(CGM_ELEM_COLRPREC, 8))) return 1;
-        if (!_CGMOUT_Ok(CGMW_IntegerElement(CGM_ELEM_COLRINDEXPREC, wideIndexes ? 16 : 8))) return 1;
+        // 16-bit colour indexes: readers of other makers misread 8-bit indexes with a maximum
+        // colour index of 255, the edge of their range.
+        if (!_CGMOUT_Ok(CGMW_IntegerElement(CGM_ELEM_COLRINDEXPREC, 16))) return 1;
     } else {
         const int64_t largest = w.wide ? 2147483647 : 32767;
         if (!_CGMOUT_Ok(CGMW_IntegerPrec(CGM_ELEM_INTEGERPREC, -largest, largest))) return 1;
@@ -473,6 +475,7 @@ static int _CGMOUT_BeginPicture(CgmWriterState& w, const std::string& name, bool
         background.blue = _CGMOUT_Component(d.backgroundColor->blue);
     }
     if (!_CGMOUT_Ok(CGMW_ColourElement(CGM_ELEM_BACKCOLR, &background))) return 1;
+    if (first && _CGMOUT_WriteKeptDescriptorPart(w)) return 1;
     if (!_CGMOUT_Ok(CGMW_NoParamElement(CGM_ELEM_BEGPICBODY))) return 1;
     if (!_CGMOUT_Ok(CGMW_OnOffElement(CGM_ELEM_TRANSPARENCY, d.transparency ? 1 : 0))) return 1;
     w.cache.transparency = d.transparency ? 1 : 0;
@@ -503,13 +506,16 @@ static int _CGMOUT_WriteFile(CgmWriterState& w, const char* path, const std::vec
     const std::string firstName =
         composite ? CGMOUT_PictureName(w.sheet->properties.name, w.sheet->properties.sheetType) : kPlainPictureName;
     if (_CGMOUT_BeginPicture(w, firstName, true)) return 1;
+    int64_t position = 0;
     for (ZI_Object* object : objects) {
+        if (_CGMOUT_WriteKeptBody(w, position++)) return 1;
         if (CGMOUT_IsLayerMarker(object)) {
             if (_CGMOUT_BeginPicture(w, object->data.text.string, false)) return 1;
             continue;
         }
         if (_CGMOUT_WriteObject(w, object)) return 1;
     }
+    if (_CGMOUT_WriteKeptBody(w, -1)) return 1;
     if (!_CGMOUT_Ok(CGMW_NoParamElement(CGM_ELEM_ENDPIC))) return 1;
     if (!_CGMOUT_Ok(CGMW_NoParamElement(CGM_ELEM_ENDMF))) return 1;
     return 0;
@@ -557,6 +563,7 @@ int CGMOUT_WriteSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objec
         w.descriptor = d;
         w.vdcType = d->vdcType == CGM_VDC_REAL ? CGM_VDC_REAL : CGM_VDC_INTEGER;
         w.direct = d->colorSelectionMode == 1;
+        w.wholeSheet = objects == nullptr;
         int slot = -1;
         const int result = _CGMOUT_WriteFile(w, path, list, fontRegistry, composite, &slot);
         // A value refused for its size is what the wide precisions mend; a failed write is not.

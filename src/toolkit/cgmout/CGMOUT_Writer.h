@@ -23,6 +23,13 @@ struct CgmSaveOptions {
 int CGMOUT_WriteSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objects, int32_t count,
                       const CgmSaveOptions* options, FontCache* fontRegistry, int composite);
 
+// What a save of the whole sheet with these options would leave out of what its load kept
+// (ZLK_Kept.h): elements of another encoding, ones whose values the save's VDC or precisions
+// would change, ones from outside a picture, and application structures in a version 1 file.
+// Answers how many; summary gets them per kind, as "2 POLYBEZIER elements, 1 application
+// structure of type \"layer\"".
+int CGMOUT_LeftOut(ZI_Sheet* sheet, const CgmSaveOptions* options, std::string* summary);
+
 // The layer word of a sheet type: "base", "overlay", "redline" or "hotspot".
 const char* CGMOUT_LayerWord(int32_t sheetType);
 // The picture name of a composite save: name (or "NO NAME"), ":type:" and the layer word.

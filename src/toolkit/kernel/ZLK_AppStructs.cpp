@@ -106,9 +106,87 @@ static void _ZLK_DiscardObject(void* object) { ZI_FreeObject(static_cast<ZI_Obje
 static void _ZLK_DiscardLink(void* link) { ZI_DestroyLink(static_cast<ZI_Link*>(link)); }
 static void _ZLK_DiscardGroup(void* group) { ZI_FreeGroup(static_cast<ZI_Group*>(group)); }
 
+// ---- structures kept for the save ----
+
+// A member of a record as the kept list holds it: owned, VDC values in sheet units (an even
+// count of them read as x, y pairs through the orientation, any other count as lengths).
+static void _ZLK_KeepRecord(const PictureDescriptor* d, const CgmSdrNode* n, ZLK_KeptRecord* kept, int depth = 0)
+{
+    kept->type = n->type;
+    kept->group = n->group;
+    if (!n->values || n->count <= 0 || depth > 64) return;
+    const size_t count = size_t(n->count);
+    switch (n->group) {
+    case CGM_SDR_RECORDS: {
+        const CgmSdrNode* members = static_cast<const CgmSdrNode*>(n->values);
+        kept->members.resize(count);
+        for (size_t i = 0; i < count; ++i) _ZLK_KeepRecord(d, &members[i], &kept->members[i], depth + 1);
+        break;
+    }
+    case CGM_SDR_SIGNED: case CGM_SDR_UNSIGNED: {
+        const int32_t* words = static_cast<const int32_t*>(n->values);
+        kept->words.assign(words, words + count);
+        break;
+    }
+    case CGM_SDR_COLOURS: {
+        const int32_t* words = static_cast<const int32_t*>(n->values);
+        kept->words.assign(words, words + 3 * count);
+        break;
+    }
+    case CGM_SDR_REALS: {
+        const double* reals = static_cast<const double*>(n->values);
+        kept->numbers.assign(reals, reals + count);
+        break;
+    }
+    case CGM_SDR_STRINGS: {
+        const char* const* texts = static_cast<const char* const*>(n->values);
+        for (size_t i = 0; i < count; ++i) kept->texts.emplace_back(texts[i] ? texts[i] : "");
+        break;
+    }
+    case CGM_SDR_VDCS: {
+        const DidMatrix& m = _ZLK_State().orientation;
+        const bool pairs = count % 2 == 0;
+        for (size_t i = 0; i < count; ++i) {
+            const double v = _ZLK_VdcAt(d, n, int32_t(i));
+            kept->numbers.push_back(pairs ? v * (i % 2 ? m.d : m.a) : v);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The structure begun is one the kernel passes over (its marker was pushed): it is kept.
+static void _ZLK_KeepBegin(ZLK_LoadContext* cx, const CgmBegApsParams* p)
+{
+    ZLK_KeptElement e;
+    e.kind = ZLK_KEPT_BEGAPS;
+    e.element = CGM_ELEM_BEGAPS;
+    e.identifier = p->identifier ? p->identifier : "";
+    e.type = p->type ? p->type : "";
+    e.inheritance = p->inheritance;
+    ZLK_KeepStructureElement(cx, std::move(e));
+}
+
+static int _ZLK_BeginStructureOf(ZLK_LoadContext* cx, const void* params);
+
 int ZLK_BeginStructure(const CgmCallbackHeader* header, const void* params)
 {
     ZLK_LoadContext* cx = _ZLK_Context(header);
+    const size_t depth = _ZLK_State().stack.size();
+    const int answer = _ZLK_BeginStructureOf(cx, params);
+    if (answer && cx && params && _ZLK_State().stack.size() > depth && ZLK_MarkerKind(ZLK_StackTop()) == ZLK_MARKER_UNKNOWN) {
+        try {
+            _ZLK_KeepBegin(cx, static_cast<const CgmBegApsParams*>(params));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return answer;
+}
+
+static int _ZLK_BeginStructureOf(ZLK_LoadContext* cx, const void* params)
+{
     if (!cx || !params || !ZLK_StackTop()) return 1;
     const CgmBegApsParams* p = static_cast<const CgmBegApsParams*>(params);
     const char* type = p->type ? p->type : "";
@@ -607,6 +685,15 @@ int ZLK_StructureAttribute(const CgmCallbackHeader* header, const void* params)
     if (type == 0) {
         switch (kind) {
         case ZLK_MARKER_UNKNOWN:
+            try {
+                ZLK_KeptElement e;
+                e.kind = ZLK_KEPT_APSATTR;
+                e.element = CGM_ELEM_APSATTR;
+                e.type = name;
+                if (n) _ZLK_KeepRecord(_ZLK_SheetDescriptor(cx), n, &e.record);
+                ZLK_KeepStructureElement(cx, std::move(e));
+            } catch (const std::bad_alloc&) {
+            }
             return 1;
         case ZLK_MARKER_COLOR_TABLE:
             return _ZLK_NamedColour(static_cast<ZLK_StructureMarker*>(top)->sheet, name, n);
@@ -718,6 +805,15 @@ int ZLK_EndStructure(const CgmCallbackHeader* header)
     const int32_t type = _ZLK_TypeOf(done);
     if (type == 0) {
         if (!kind) return 0;
+        if (kind == ZLK_MARKER_UNKNOWN) {
+            try {
+                ZLK_KeptElement e;
+                e.kind = ZLK_KEPT_ENDAPS;
+                e.element = CGM_ELEM_ENDAPS;
+                ZLK_KeepStructureElement(cx, std::move(e));
+            } catch (const std::bad_alloc&) {
+            }
+        }
         if (kind == ZLK_MARKER_USER_DATA && cx->userData) return cx->userData(cx->lastObject, "PM_END_STRUCTURE", nullptr);
         return 1;
     }

@@ -415,6 +415,7 @@ ZLK_INT_ATTRIBUTE(_ZLK_MarkerType, d->markerType = _ZLK_Kind(v))
 ZLK_INT_ATTRIBUTE(_ZLK_EdgeType, d->edgeType = _ZLK_Kind(v))
 ZLK_INT_ATTRIBUTE(_ZLK_InteriorStyle, d->interiorStyle = v >= 0 && v <= 3 ? v + 1 : 5)
 ZLK_INT_ATTRIBUTE(_ZLK_TextPrecision, d->textPrecision = v >= 0 && v <= 2 ? v + 1 : 1)
+ZLK_INT_ATTRIBUTE(_ZLK_RestrictedTextType, d->restrictedTextType = v >= 1 && v <= 6 ? v : 1)
 ZLK_INT_ATTRIBUTE(_ZLK_TextPath, d->textPath = v == 1 ? 1 : v == 2 ? 3 : v == 3 ? 2 : 0)
 ZLK_INT_ATTRIBUTE(_ZLK_TextFontIndex, d->textFontIndex = v - 1 < 0 ? 0 : v - 1)
 ZLK_INT_ATTRIBUTE(_ZLK_EdgeVisibility, d->edgeVisibility = v == 0 || v == 2 ? 0 : 1)
@@ -723,6 +724,7 @@ void _ZLK_RegisterAttributeHandlers(int32_t f)
     RTI_SetElementCallback(f, CGM_ELEM_TEXTPATH, &_ZLK_TextPath);
     RTI_SetElementCallback(f, CGM_ELEM_TEXTALIGN, &_ZLK_TextAlignment);
     RTI_SetElementCallback(f, CGM_ELEM_INTSTYLE, &_ZLK_InteriorStyle);
+    RTI_SetElementCallback(f, CGM_ELEM_RESTRTEXTTYPE, &_ZLK_RestrictedTextType);
     RTI_SetElementCallback(f, CGM_ELEM_FILLCOLR, &_ZLK_FillColour);
     RTI_SetElementCallback(f, CGM_ELEM_HATCHINDEX, &_ZLK_HatchIndex);
     RTI_SetElementCallback(f, CGM_ELEM_PATINDEX, &_ZLK_PatternIndex);

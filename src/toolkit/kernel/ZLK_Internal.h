@@ -6,6 +6,7 @@
 
 #include "cgmrt/ARC_Geometry.h"
 #include "did/draw/DID_TextLayout.h"
+#include "toolkit/kernel/ZLK_Kept.h"
 #include "toolkit/kernel/ZLK_Kernel.h"
 
 // One ESCAPE 500 declaration.
@@ -50,6 +51,8 @@ struct ZLK_KernelState {
     int64_t cellBytes = 0;             // bytes of every cell array's cells taken by this load so far
     bool parsing = false;              // a parse runs: the poll hook must not start another load
     std::vector<ZLK_PendingText> pendingText;  // text blocks with lines not yet made their text
+    ZLK_KeptPlace place = ZLK_KEPT_OUTSIDE_PICTURE;  // where in the metafile the parse is
+    std::vector<uint32_t> keptNotDrawn;  // elements of each number kept for the save but not drawn
 
     // composite load
     bool compositeOpen = false;
@@ -166,3 +169,8 @@ bool _ZLK_SettleTextBlock(ZI_Object* block);
 // Parses a number the way C's "C" locale does, whatever the process locale; false when no number.
 bool _ZLK_ParseFloat(const char*& text, double* value);
 bool _ZLK_ParseLong(const char*& text, long* value);
+
+// Keeps an element of an application structure of a type the kernel does not know, where the
+// parse stands (ZLK_Kept.h).
+void ZLK_KeepStructureElement(ZLK_LoadContext* context, ZLK_KeptElement&& element);
+

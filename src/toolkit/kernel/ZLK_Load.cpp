@@ -164,6 +164,7 @@ void ZLK_FreePictureDescriptor(PictureDescriptor* descriptor, int whole, int rel
     descriptor->colorTableCapacity = 0;
     descriptor->colorTableUsed = 0;
     if (whole) {
+        ZLK_FreeKept(descriptor);
         if (descriptor->fontList) {
             for (char** n = descriptor->fontList; *n; ++n) std::free(*n);
             std::free(descriptor->fontList);
@@ -253,6 +254,7 @@ static int _ZLK_BeginPictureHandler(const CgmCallbackHeader* header, const char*
 {
     ZI_Sheet* sheet = _ZLK_Sheet(_ZLK_Context(header));
     if (_ZLK_State().defaultsMode || !sheet) return 1;
+    _ZLK_State().place = ZLK_KEPT_IN_PICTURE_DESCRIPTOR;
     _ZLK_BeginPicture(sheet);
     return 1;
 }
@@ -261,11 +263,61 @@ static int _ZLK_BeginPictureBody(const CgmCallbackHeader* header)
 {
     PictureDescriptor* d = _ZLK_SheetDescriptor(_ZLK_Context(header));
     if (!d) return 0;
+    _ZLK_State().place = ZLK_KEPT_IN_BODY;
     _ZLK_PictureBodyFixup(d);
     return 1;
 }
 
-static int _ZLK_Accept(const CgmCallbackHeader*) { return 1; }
+static int _ZLK_EndPicture(const CgmCallbackHeader*)
+{
+    _ZLK_State().place = ZLK_KEPT_OUTSIDE_PICTURE;
+    return 1;
+}
+
+// An element the parse passed over goes into the sheet's kept list as its bytes, with where it
+// stood; a save writes it back there when it can (ZLK_Kept.h). NOOP holds nothing, and every
+// save begins its own metafile; the start of a structure's body is the structure's own, written
+// again with it, unless the structure is one the kernel keeps.
+static void _ZLK_PassedOver(void* userData, const RtiPassedOver* passed)
+{
+    ZLK_KernelState& s = _ZLK_State();
+    ZLK_LoadContext* cx = static_cast<ZLK_LoadContext*>(userData);
+    ZI_Sheet* sheet = cx ? _ZLK_Sheet(cx) : nullptr;
+    if (!sheet || s.defaultsMode || passed->element == CGM_ELEM_NOOP || passed->element == CGM_ELEM_BEGMF) return;
+    ZLK_KeptElements* kept = ZLK_Kept(sheet->pictureDescriptor);
+    if (!kept) return;
+    try {
+        ZLK_KeptElement e;
+        e.element = passed->element;
+        e.place = s.place;
+        e.anchor = sheet->objects.count;
+        if (passed->element == CGM_ELEM_BEGAPSBODY) {
+            if (ZLK_MarkerKind(ZLK_StackTop()) != ZLK_MARKER_UNKNOWN) return;
+            e.kind = ZLK_KEPT_BEGAPSBODY;
+        } else {
+            e.encoding = passed->encoding;
+            e.bytes.assign(passed->bytes, passed->bytes + passed->length);
+            if (passed->state) e.state = *passed->state;
+        }
+        kept->elements.push_back(std::move(e));
+    } catch (const std::bad_alloc&) {
+        // What cannot be kept is told by the save as left out, like any element it cannot place.
+    }
+}
+
+void ZLK_KeepStructureElement(ZLK_LoadContext* cx, ZLK_KeptElement&& element)
+{
+    ZI_Sheet* sheet = cx ? _ZLK_Sheet(cx) : nullptr;
+    ZLK_KeptElements* kept = sheet ? ZLK_Kept(sheet->pictureDescriptor) : nullptr;
+    if (!kept) return;
+    element.place = _ZLK_State().place;
+    element.anchor = sheet->objects.count;
+    try {
+        kept->elements.push_back(std::move(element));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 static int _ZLK_AcceptText(const CgmCallbackHeader*, const char*) { return 1; }
 static int _ZLK_AcceptInt(const CgmCallbackHeader*, int32_t) { return 1; }
 static int _ZLK_AcceptData(const CgmCallbackHeader*, const void*) { return 1; }
@@ -291,7 +343,8 @@ void ZLK_RegisterHandlers(int32_t file)
     RTI_SetElementCallback(file, CGM_ELEM_APSATTR, &ZLK_StructureAttribute);
     RTI_SetElementCallback(file, CGM_ELEM_BEGPIC, &_ZLK_BeginPictureHandler);
     RTI_SetElementCallback(file, CGM_ELEM_BEGPICBODY, &_ZLK_BeginPictureBody);
-    RTI_SetElementCallback(file, CGM_ELEM_ENDPIC, &_ZLK_Accept);
+    RTI_SetElementCallback(file, CGM_ELEM_ENDPIC, &_ZLK_EndPicture);
+    RTI_SetPassedOverHook(file, &_ZLK_PassedOver);
     RTI_SetElementCallback(file, CGM_ELEM_BEGMFDEFAULTS, &_ZLK_BeginDefaults);
     RTI_SetElementCallback(file, CGM_ELEM_ENDMFDEFAULTS, &_ZLK_EndDefaults);
     RTI_SetElementCallback(file, CGM_ELEM_MFVERSION, &_ZLK_AcceptInt);
@@ -403,6 +456,8 @@ static int _ZLK_Parse(int32_t file, void* context)
     // The reader counts from its initialisation at the start of the load, over all its parses.
     s.skipped.assign(CGM_ELEMENT_COUNT, 0);
     for (int32_t e = 0; e < CGM_ELEMENT_COUNT; ++e) s.skipped[size_t(e)] = RTI_SkippedCount(e);
+    // Kept for the save is still not drawn.
+    for (size_t e = 0; e < s.keptNotDrawn.size() && e < s.skipped.size(); ++e) s.skipped[e] += s.keptNotDrawn[e];
     return answer;
 }
 
@@ -425,6 +480,8 @@ static bool _ZLK_StartLoad(ZLK_LoadContext* context, ZI_Sheet* sheet, const char
     ZLK_FreeTints();
     s.orientation = DidMatrix{};
     s.skipped.clear();
+    s.keptNotDrawn.assign(CGM_ELEMENT_COUNT, 0);
+    s.place = ZLK_KEPT_OUTSIDE_PICTURE;
     if (!sheet || sheet->type != ZI_TYPE_SHEET || !path) return false;
     if (sheet->pictureDescriptor) {
         ZLK_FreePictureDescriptor(sheet->pictureDescriptor, 1, 1);
@@ -592,6 +649,7 @@ static int _ZLK_CompositePicture(const CgmCallbackHeader* header, const char* na
     ZLK_KernelState& s = _ZLK_State();
     ZI_Sheet* sheet = _ZLK_Sheet(_ZLK_Context(header));
     if (s.defaultsMode || !sheet) return RTI_CALLBACK_PAUSE;
+    s.place = ZLK_KEPT_IN_PICTURE_DESCRIPTOR;
     if (s.firstPicture) {
         _ZLK_BeginPicture(sheet);
         // Keep the metafile descriptor for the pictures that follow.
@@ -664,6 +722,8 @@ int ZLK_LoadNextPicture(ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCall
         return 1;
     }
     PictureDescriptor* d = sheet->pictureDescriptor;
+    // What this sheet kept of a file read before is no part of this picture.
+    if (!(first && sheet == s.descriptorSheet)) ZLK_FreeKept(d);
     if (!(first && sheet == s.descriptorSheet)) {
         // A later picture starts from the metafile descriptor and defaults, as the first did.
         _ZLK_ApplyMetafilePart(d);

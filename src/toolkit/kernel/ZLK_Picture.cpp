@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "did/draw/DID_ColorTable.h"
+#include "toolkit/kernel/ZLK_Kept.h"
 #include "toolkit/ZI_Types.h"
 
 // The sheet's entry of a standard colour, or null.
@@ -25,6 +26,7 @@ static void _ZLK_FreeParts(PictureDescriptor* descriptor)
     }
     std::free(descriptor->colorTable);
     descriptor->colorTable = nullptr;
+    ZLK_FreeKept(descriptor);
 }
 
 int ZLK_ResetPictureDescriptor(PictureDescriptor* descriptor, ZI_Sheet* sheet)
@@ -65,6 +67,7 @@ int ZLK_ResetPictureDescriptor(PictureDescriptor* descriptor, ZI_Sheet* sheet)
     d.edgeWidth = 1.0f;
     d.patternSize[1] = 1.0f;
     d.patternSize[2] = 1.0f;
+    d.restrictedTextType = 1;
 
     d.fontList = static_cast<char**>(std::calloc(2, sizeof(char*)));
     if (d.fontList) d.fontList[0] = strdup("SWISS");

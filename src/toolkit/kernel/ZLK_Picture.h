@@ -7,6 +7,7 @@
 
 struct ColorEntry;
 struct ZI_Sheet;
+struct ZLK_KeptElements;
 
 constexpr int ZLK_DEFAULT_COLOR_CAPACITY = 64;  // entries of the default colour table
 
@@ -79,10 +80,14 @@ struct PictureDescriptor {
     int32_t edgeVisibility;
     float fillReferencePoint[2];
     float patternSize[4];                // height vector x, y, width vector x, y
+    int32_t restrictedTextType;          // 1 basic, 2 boxed-cap, 3 boxed-all, 4 isotropic-cap, 5 isotropic-all, 6 justified
     int32_t colorTableUsed;              // always 0
     int32_t colorTableCapacity;
     ZLK_ColorTriple* colorTable;         // capacity entries (own)
     uint32_t setByPicture;               // ZLK_SET_* bits
+    // What the load read and did not turn into objects (own; outside the parts, so the copies
+    // of the metafile and picture parts never share it).
+    ZLK_KeptElements* kept;
 };
 
 // Gives the sheet a descriptor set to the defaults (allocating one when it has none); 0 on failure.

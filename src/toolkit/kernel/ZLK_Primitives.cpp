@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "did/draw/DID_Device.h"
 #include "toolkit/ZI_Toolkit.h"
@@ -397,8 +398,10 @@ static int _ZLK_MakeText(TextData* record, ZI_Sheet* sheet, int32_t element, con
     if (answer != CVT_OK) return answer;
     if (!ZLK_TextAttributesFromDescriptor(sheet, &record->attributes)) return CVT_FAILED;
     if (geometry) *geometry = true;
-    return CVT_TextAttr2TextGeometry(&record->attributes, record, _ZLK_Fonts(), element == CGM_ELEM_RESTRTEXT,
-                                     boxWidth, boxHeight);
+    // A restricted text is fitted to its box by the picture's restricted text type.
+    const PictureDescriptor* d = sheet ? sheet->pictureDescriptor : nullptr;
+    const int restricted = element != CGM_ELEM_RESTRTEXT ? 0 : d ? std::max(1, d->restrictedTextType) : 1;
+    return CVT_TextAttr2TextGeometry(&record->attributes, record, _ZLK_Fonts(), restricted, boxWidth, boxHeight);
 }
 
 static int _ZLK_Text(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, int32_t element, const void* params,
@@ -576,8 +579,37 @@ static int _ZLK_PrimitiveHandler(const CgmCallbackHeader* header, const void* pa
     return ZLK_BuildPrimitive(_ZLK_Context(header), header ? header->element : -1, params);
 }
 
+// POLYBEZIER is not drawn: its points are kept in sheet units, so that a save in either encoding
+// writes the curve back where it stood.
+static int _ZLK_PolyBezier(const CgmCallbackHeader* header, const void* params)
+{
+    ZLK_LoadContext* cx = _ZLK_Context(header);
+    ZI_Sheet* sheet = cx ? _ZLK_Sheet(cx) : nullptr;
+    const CgmPolyBezierParams* p = static_cast<const CgmPolyBezierParams*>(params);
+    if (!sheet || !p) return 1;
+    if (cx->pollHook) cx->pollHook();
+    ZLK_KernelState& s = _ZLK_State();
+    if (size_t(CGM_ELEM_POLYBEZIER) < s.keptNotDrawn.size()) ++s.keptNotDrawn[CGM_ELEM_POLYBEZIER];
+    const _ZLK_Conv c = _ZLK_Parameters(sheet->pictureDescriptor);
+    try {
+        ZLK_KeptElement e;
+        e.kind = ZLK_KEPT_POLYBEZIER;
+        e.element = CGM_ELEM_POLYBEZIER;
+        e.continuity = p->continuity;
+        std::vector<DidPoint> points(size_t(std::max(0, p->points.count)));
+        if (!points.empty() && CVT_VdcPoints2Points(points.data(), p->points.points, p->points.count, 0, c.vdcType,
+                                                    c.scaleFlag, c.scale, &c.matrix) != CVT_OK)
+            return 1;
+        for (const DidPoint& point : points) e.points.insert(e.points.end(), {double(point.x), double(point.y)});
+        ZLK_KeepStructureElement(cx, std::move(e));
+    } catch (const std::bad_alloc&) {
+    }
+    return 1;
+}
+
 void _ZLK_RegisterPrimitiveHandlers(int32_t f)
 {
+    RTI_SetElementCallback(f, CGM_ELEM_POLYBEZIER, &_ZLK_PolyBezier);
     static const int32_t elements[] = {
         CGM_ELEM_LINE,        CGM_ELEM_INCRLINE,       CGM_ELEM_DISJTLINE,   CGM_ELEM_INCRDISJTLINE,
         CGM_ELEM_POLYGON,     CGM_ELEM_INCRPOLYGON,    CGM_ELEM_POLYGONSET,  CGM_ELEM_INCRPOLYGONSET,

@@ -43,15 +43,17 @@ TEST_F(WriterTest, EqualAttributesAreWrittenOnceAndAreasAreToldFromLines)
     AddLine(sheet, {{0, 1, 0}, {1, 0, 0}});
     ZI_Object* solid = AddLine(sheet, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 0, 2);
     solid->data.polyline.fill.fillColor = Colour(sheet, "red");
-    AddLine(sheet, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, 2, 5);  // a polygon shown as its outline
+    // A polygon shown as its outline stays a polygon (EMPTY, edge on): as a LINE it would lose
+    // its closing edge.
+    AddLine(sheet, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, 2, 5);
     const Recording r = Save(sheet, 1, 1);
     ASSERT_TRUE(r.ok);
     const std::vector<int> body = BodyElements(r);
     EXPECT_EQ(CountOf(body, CGM_ELEM_LINETYPE), 1);
     EXPECT_EQ(CountOf(body, CGM_ELEM_LINECOLR), 1);
     EXPECT_EQ(CountOf(body, CGM_ELEM_LINEWIDTH), 1);
-    EXPECT_EQ(CountOf(body, CGM_ELEM_LINE), 3);
-    EXPECT_EQ(CountOf(body, CGM_ELEM_POLYGON), 1);
+    EXPECT_EQ(CountOf(body, CGM_ELEM_LINE), 2);
+    EXPECT_EQ(CountOf(body, CGM_ELEM_POLYGON), 2);
     const int firstLine = r.Find(CGM_ELEM_LINE);
     EXPECT_LT(r.Find(CGM_ELEM_LINEWIDTH), firstLine);
     EXPECT_LT(r.Find(CGM_ELEM_LINETYPE), r.Find(CGM_ELEM_LINECOLR));
