@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "cgmrt/CGM_Tables.h"
 #include "foundation/GEO_Geometry.h"
@@ -374,8 +375,16 @@ void ARC_ToEllipseParams(CgmEllipArcParams* params, int realFlag, int scaleMode,
 {
     std::memset(params, 0, sizeof *params);
     const double cx = _ARC_Scale(arc->centre.x, scaleMode, factor), cy = _ARC_Scale(arc->centre.y, scaleMode, factor);
-    const double r1 = _ARC_Scale(arc->firstRadius, scaleMode, factor), r2 = _ARC_Scale(arc->secondRadius, scaleMode, factor);
-    const double r = arc->rotation;
+    double r1 = _ARC_Scale(arc->firstRadius, scaleMode, factor), r2 = _ARC_Scale(arc->secondRadius, scaleMode, factor);
+    // A quarter turn swaps the two axes and a half turn changes nothing: the rotation is written
+    // below a quarter turn, so that an ellipse along the axes has its first conjugate diameter
+    // along x and its second along y, the one form other readers take.
+    const double quarter = _ARC_TwoPi / 4.0;
+    double turns = std::isfinite(arc->rotation) ? arc->rotation / quarter : 0.0;
+    double whole = std::round(turns);
+    if (std::fabs(turns - whole) > 1e-6) whole = std::floor(turns);
+    const double r = std::fabs(turns - whole) <= 1e-6 ? 0.0 : (turns - whole) * quarter;
+    if (std::fmod(std::fabs(whole), 2.0) == 1.0) std::swap(r1, r2);
     params->centre = _ARC_CgmPoint(cx, cy, realFlag);
     params->first = _ARC_CgmPoint(r1 * std::cos(r) + cx, r1 * std::sin(r) + cy, realFlag);
     params->second = _ARC_CgmPoint(-r2 * std::sin(r) + cx, r2 * std::cos(r) + cy, realFlag);

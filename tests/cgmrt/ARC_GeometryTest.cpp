@@ -159,6 +159,56 @@ TEST(ArcGeometry, EllipseAndCircleRecognition)
     EXPECT_NEAR(e->second.y.real, -1, 1e-5);
 }
 
+// An ellipse along the axes is written with its first conjugate diameter along +x and its second
+// along +y whatever quarter or half turn its record holds (the only form other readers take); a
+// turned one keeps its turn below a quarter.
+TEST(ArcGeometry, EllipsesAreWrittenWithTheirTurnBelowAQuarter)
+{
+    const struct {
+        float rotation, r1, r2;
+        double firstX, firstY, secondX, secondY;  // relative to the centre
+    } cases[] = {{float(M_PI / 2), 2, 4, 4, 0, 0, 2},
+                 {float(M_PI), 4, 2, 4, 0, 0, 2},
+                 {float(-M_PI / 2), 2, 4, 4, 0, 0, 2},
+                 {float(M_PI / 2 + 0.5), 2, 4, 4 * std::cos(0.5), 4 * std::sin(0.5), -2 * std::sin(0.5), 2 * std::cos(0.5)}};
+    for (const auto& c : cases) {
+        ArcGeometry arc{};
+        arc.centre = DidPoint{7, -3, 0};
+        arc.firstRadius = c.r1;
+        arc.secondRadius = c.r2;
+        arc.rotation = c.rotation;
+        arc.start = arc.end = DidPoint{9, -3, 0};
+        CgmEllipArcParams e{};
+        ARC_ToEllipseParams(&e, 1, 0, 1, &arc);
+        EXPECT_NEAR(e.first.x.real - 7, c.firstX, 1e-5) << c.rotation;
+        EXPECT_NEAR(e.first.y.real + 3, c.firstY, 1e-5) << c.rotation;
+        EXPECT_NEAR(e.second.x.real - 7, c.secondX, 1e-5) << c.rotation;
+        EXPECT_NEAR(e.second.y.real + 3, c.secondY, 1e-5) << c.rotation;
+    }
+}
+
+// Short arcs keep their direction vectors: integers are scaled to full length before rounding,
+// and two directions that still round alike are kept apart by a unit, onward.
+TEST(ArcGeometry, ShortArcVectorsKeepTheirDirections)
+{
+    ArcGeometry arc{};
+    arc.centre = DidPoint{100, 100, 0};
+    arc.firstRadius = arc.secondRadius = 40;
+    arc.start = DidPoint{60.0f, 100.17f, 0};
+    arc.end = DidPoint{60.0f, 100.16f, 0};
+    CgmArcCtrParams p{};
+    ARC_ToArcCtrParams(&p, 0, 0, 1, &arc);
+    EXPECT_EQ(p.start.x.integer, -32767);
+    EXPECT_EQ(p.end.x.integer, -32767);
+    EXPECT_GT(p.start.y.integer, p.end.y.integer);  // counter-clockwise from start to end
+    EXPECT_GT(p.end.y.integer, 0);
+    // A few millionths of a degree: still apart after rounding.
+    arc.start = DidPoint{60.0f, 100.00006f, 0};
+    arc.end = DidPoint{60.0f, 100.00005f, 0};
+    ARC_ToArcCtrParams(&p, 0, 0, 1, &arc);
+    EXPECT_FALSE(p.start.x.integer == p.end.x.integer && p.start.y.integer == p.end.y.integer);
+}
+
 TEST(ArcGeometry, CloseTypesAndChordWriteBack)
 {
     const struct {

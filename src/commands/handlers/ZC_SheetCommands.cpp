@@ -30,6 +30,10 @@ int ZC_SaveSingleCgm(ZI_Window* window, std::string* path, int dialog) {
     }
     if (!ZC_GetWindowState(window)) return answer;
     const CgmSaveOptions options{0, ZC_GetSaveOption() == 1 ? 4 : 1, ZC_GetClearText() == 1 ? 0 : 1};
+    std::vector<ZI_Sheet*> shown;
+    for (ZI_Sheet* sheet = window->sheets.first; sheet; sheet = sheet->next)
+        if (sheet->properties.visible == 1 && sheet->properties.shownAsBoundary != 1) shown.push_back(sheet);
+    if (!ZC_ConfirmLeftOut(window, shown, *path, options, "Save Graphics As Single CGM")) return answer;
     LastErrorCode = 0;
     if (ZI_SaveWindowAsCgm(ZI_GetState(), window, path->c_str(), &options) != ZI_OK) {
         std::vector<std::string> lines{"Error saving graphics into " + *path + "."};

@@ -123,6 +123,8 @@ int _CGMOUT_ApplData(int32_t identifier, const char* text);
 std::string _CGMOUT_Cut(const char* text);  // a model text cut to 2047 characters ("" for null)
 
 // ---- what the load kept (CGMOUT_Kept.cpp) ----
+// The kept elements of the metafile descriptor, after the writer's own.
+int _CGMOUT_WriteKeptMetafilePart(CgmWriterState& w);
 // The kept elements of the picture descriptor part, before BEGIN PICTURE BODY.
 int _CGMOUT_WriteKeptDescriptorPart(CgmWriterState& w);
 // The kept elements of the body that stood in front of object number before of the list; with

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "toolkit/cgmout/CGMOUT_Internal.h"
+#include "cgmrt/CGM_Tables.h"
 #include "toolkit/kernel/ZLK_Kept.h"
 #include "toolkit/ZI_Types.h"
 
@@ -31,10 +32,11 @@ CgmDecodingState _CGMOUT_OutputState(const PictureDescriptor& d, const CgmOutFil
     return s;
 }
 
-// Elements whose parameters are indexes and enumerations only.
+// Elements whose parameters are indexes, enumerations and strings only.
 bool _CGMOUT_IndexesOnly(int32_t element)
 {
     switch (element) {
+    case CGM_ELEM_CHARSETLIST: case CGM_ELEM_CHARCODING: case CGM_ELEM_MESSAGE:
     case CGM_ELEM_LINEINDEX: case CGM_ELEM_MARKERINDEX: case CGM_ELEM_TEXTINDEX: case CGM_ELEM_CHARSETINDEX:
     case CGM_ELEM_ALTCHARSETINDEX: case CGM_ELEM_FILLINDEX: case CGM_ELEM_EDGEINDEX: case CGM_ELEM_LINECAP:
     case CGM_ELEM_LINEJOIN: case CGM_ELEM_EDGECAP: case CGM_ELEM_EDGEJOIN: case CGM_ELEM_LINETYPECONT:
@@ -63,7 +65,10 @@ bool _CGMOUT_Writable(const ZLK_KeptElement& e, bool binary, bool structures, co
     switch (e.kind) {
     case ZLK_KEPT_POLYBEZIER: return true;
     case ZLK_KEPT_BYTES:
-        if (e.place == ZLK_KEPT_OUTSIDE_PICTURE) return false;
+        // Outside a picture only the metafile descriptor's own elements have a place.
+        if (e.place == ZLK_KEPT_OUTSIDE_PICTURE &&
+            (e.element < 0 || e.element >= CGM_ELEMENT_COUNT || CgmElementTable[e.element].elementClass != 1))
+            return false;
         if (e.encoding != (binary ? CGM_ENCODING_BINARY : CGM_ENCODING_CLEAR_TEXT)) return false;
         if (ZLK_KeptHoldsVdc(e)) return false;
         return !binary || _CGMOUT_SameValues(e, output);
@@ -172,6 +177,18 @@ const ZLK_KeptElements* _CGMOUT_KeptOf(const CgmWriterState& w)
 
 }  // namespace
 
+int _CGMOUT_WriteKeptMetafilePart(CgmWriterState& w)
+{
+    const ZLK_KeptElements* kept = _CGMOUT_KeptOf(w);
+    if (!kept) return 0;
+    const CgmDecodingState output = _CGMOUT_OutputState(*w.descriptor, CGMW_CurrentFile());
+    for (const ZLK_KeptElement& e : kept->elements)
+        if (e.place == ZLK_KEPT_OUTSIDE_PICTURE && _CGMOUT_Writable(e, w.binary, w.structures, output) &&
+            _CGMOUT_WriteKeptElement(w, e))
+            return 1;
+    return 0;
+}
+
 int _CGMOUT_WriteKeptDescriptorPart(CgmWriterState& w)
 {
     const ZLK_KeptElements* kept = _CGMOUT_KeptOf(w);
@@ -191,7 +208,7 @@ int _CGMOUT_WriteKeptBody(CgmWriterState& w, int64_t before)
     const CgmDecodingState output = _CGMOUT_OutputState(*w.descriptor, CGMW_CurrentFile());
     for (; w.keptNext < kept->elements.size(); ++w.keptNext) {
         const ZLK_KeptElement& e = kept->elements[w.keptNext];
-        if (e.place == ZLK_KEPT_IN_PICTURE_DESCRIPTOR) continue;
+        if (e.place != ZLK_KEPT_IN_BODY) continue;
         if (before >= 0 && e.anchor > before) break;
         if (_CGMOUT_Writable(e, w.binary, w.structures, output) && _CGMOUT_WriteKeptElement(w, e)) return 1;
     }
@@ -199,6 +216,22 @@ int _CGMOUT_WriteKeptBody(CgmWriterState& w, int64_t before)
     for (; before < 0 && w.keptDepth > 0; --w.keptDepth)
         if (_CGMOUT_End()) return 1;
     return 0;
+}
+
+// Elements that only name character sets and font properties for other readers, or shape the
+// ends and joins of lines: this system draws single bytes in its own fonts and plain ends, so
+// leaving them out changes nothing it shows. They are still written back where they can be, and
+// a save does not stop to tell them.
+static bool _CGMOUT_WithoutPictureOfItsOwn(int32_t element)
+{
+    switch (element) {
+    case CGM_ELEM_CHARSETLIST: case CGM_ELEM_CHARCODING: case CGM_ELEM_FONTPROP: case CGM_ELEM_CHARSETINDEX:
+    case CGM_ELEM_ALTCHARSETINDEX: case CGM_ELEM_LINECAP: case CGM_ELEM_LINEJOIN: case CGM_ELEM_EDGECAP:
+    case CGM_ELEM_EDGEJOIN: case CGM_ELEM_MITRELIMIT: case CGM_ELEM_LINETYPECONT: case CGM_ELEM_EDGETYPECONT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int CGMOUT_LeftOut(ZI_Sheet* sheet, const CgmSaveOptions* options, std::string* summary)
@@ -212,6 +245,7 @@ int CGMOUT_LeftOut(ZI_Sheet* sheet, const CgmSaveOptions* options, std::string* 
     int total = 0;
     for (const ZLK_KeptElement& e : sheet->pictureDescriptor->kept->elements) {
         if (_CGMOUT_Writable(e, binary, structures, output)) continue;
+        if (e.kind == ZLK_KEPT_BYTES && _CGMOUT_WithoutPictureOfItsOwn(e.element)) continue;
         // A structure counts once, under its type; its attributes, body and end go with it.
         if (e.kind == ZLK_KEPT_APSATTR || e.kind == ZLK_KEPT_BEGAPSBODY || e.kind == ZLK_KEPT_ENDAPS) continue;
         const std::string kind = e.kind == ZLK_KEPT_BEGAPS ? "application structure of type \"" + e.type + "\""

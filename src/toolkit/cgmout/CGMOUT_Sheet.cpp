@@ -362,7 +362,8 @@ static int _CGMOUT_WriteHeader(CgmWriterState& w, FontCache* fontRegistry)
     static const char* const kDefaultFont[1] = {"SWISS"};
     const CgmStringList fonts = fontNames.empty() ? CgmStringList{1, kDefaultFont}
                                                   : CgmStringList{int32_t(fontNames.size()), fontNames.data()};
-    return _CGMOUT_Ok(CGMW_FontList(&fonts)) ? 0 : 1;
+    if (!_CGMOUT_Ok(CGMW_FontList(&fonts))) return 1;
+    return _CGMOUT_WriteKeptMetafilePart(w);
 }
 
 // Colour indexes 0 and 1 come from the loaded file's own colour table; the sheet's colours follow.

@@ -25,7 +25,9 @@ int CGMOUT_WriteSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objec
 
 // What a save of the whole sheet with these options would leave out of what its load kept
 // (ZLK_Kept.h): elements of another encoding, ones whose values the save's VDC or precisions
-// would change, ones from outside a picture, and application structures in a version 1 file.
+// would change, ones from outside a picture, and application structures in a version 1 file
+// (character set, font property, line end and join elements, which change nothing this system
+// draws, are not counted).
 // Answers how many; summary gets them per kind, as "2 POLYBEZIER elements, 1 application
 // structure of type \"layer\"".
 int CGMOUT_LeftOut(ZI_Sheet* sheet, const CgmSaveOptions* options, std::string* summary);

@@ -42,6 +42,8 @@ bool ZLK_KeptHoldsVdc(const ZLK_KeptElement& element)
     case CGM_ELEM_LINETYPECONT: case CGM_ELEM_TEXTSCORETYPE: case CGM_ELEM_INTERPINT: case CGM_ELEM_EDGECAP:
     case CGM_ELEM_EDGEJOIN: case CGM_ELEM_EDGETYPECONT: case CGM_ELEM_SYMBOLINDEX: case CGM_ELEM_SYMBOLCOLR:
     case CGM_ELEM_INTSTYLEMODE: case CGM_ELEM_TRANSPCELLCOLR: case CGM_ELEM_GENTEXTPATHMODE:
+    case CGM_ELEM_CHARSETLIST: case CGM_ELEM_CHARCODING: case CGM_ELEM_FONTPROP: case CGM_ELEM_NAMEPREC:
+    case CGM_ELEM_COLRMODEL: case CGM_ELEM_SEGPRIEXT: case CGM_ELEM_SYMBOLLIST:
         return false;
     case CGM_ELEM_LINEEDGETYPEDEF:
         // Its dash cycle length is a size: a VDC value in absolute line width mode.

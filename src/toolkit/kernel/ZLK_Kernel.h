@@ -59,8 +59,9 @@ struct ZLK_StructureMarker {
 // ---- loading ----
 // Loads every picture of the file into the sheet; 0 parsed to its end, 1 failure.
 int ZLK_LoadFile(ZI_Sheet* sheet, const char* path, ZLK_PollHook pollHook, ZLK_UserDataCallback userData);
-// How many elements of a kind that draws but that the system does not draw (graphical primitives
-// such as POLYBEZIER or NURB, segment copies) the last load passed over; 0 for other elements.
+// How many elements of a kind that changes the picture but that the system does not draw
+// (graphical primitives such as POLYBEZIER or NURB, segment copies, line type, hatch and pattern
+// definitions, figures) the last load passed over; 0 for other elements.
 uint32_t ZLK_SkippedDrawingElements(int32_t element);
 // Layer (0 base .. 3 hotspot, 4 none) and name of the file's first picture; 0 or 1.
 int ZLK_InquireFirstPicture(const char* path, int32_t* layer, std::string* name);

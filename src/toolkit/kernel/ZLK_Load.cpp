@@ -465,7 +465,11 @@ uint32_t ZLK_SkippedDrawingElements(int32_t element)
 {
     const ZLK_KernelState& s = _ZLK_State();
     if (element < 0 || element >= CGM_ELEMENT_COUNT || size_t(element) >= s.skipped.size()) return 0;
-    const bool draws = CgmElementTable[element].elementClass == 4 || element == CGM_ELEM_COPYSEG;
+    // Primitives, and the elements that change how primitives look or what they make: copied
+    // segments, line type, hatch and pattern definitions, and figures (counted at their start).
+    const bool draws = CgmElementTable[element].elementClass == 4 || element == CGM_ELEM_COPYSEG ||
+                       element == CGM_ELEM_LINEEDGETYPEDEF || element == CGM_ELEM_HATCHSTYLEDEF ||
+                       element == CGM_ELEM_GEOPATDEF || element == CGM_ELEM_BEGFIGURE;
     return draws ? s.skipped[size_t(element)] : 0;
 }
 

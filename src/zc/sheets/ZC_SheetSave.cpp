@@ -13,6 +13,7 @@
 #include "foundation/ERR_Error.h"
 #include "platform/kernel/KRN_Path.h"
 #include "toolkit/ZI_File.h"
+#include "toolkit/cgmout/CGMOUT_Writer.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/ZI_UndoApply.h"
 #include "zc/common/ZC_Dialogs.h"
@@ -39,13 +40,18 @@ std::string _ZC_Format(const char* format, const char* a, const char* b = "") {
     return text;
 }
 
+CgmSaveOptions _ZC_SaveOptions() {
+    CgmSaveOptions options{};
+    options.version = ZC_GetSaveOption() == 1 ? 4 : 1;
+    options.encoding = ZC_GetClearText() != 1 ? 1 : 0;
+    return options;
+}
+
 // Writes the sheet or the objects; a link is written through to the file it names, so the
 // link stays a link.
 bool _ZC_Write(ZI_Sheet* sheet, const std::string& path, ZI_Object* const* objects, int32_t count) {
     LastErrorCode = 0;
-    CgmSaveOptions options{};
-    options.version = ZC_GetSaveOption() == 1 ? 4 : 1;
-    options.encoding = ZC_GetClearText() != 1 ? 1 : 0;
+    const CgmSaveOptions options = _ZC_SaveOptions();
     const std::string target = KRN_FollowLinks(path.c_str());
     if (objects) return ZI_SaveObjects(sheet, target.c_str(), &options, objects, count) == ZI_OK;
     return ZI_SaveSheet(sheet, target.c_str(), &options) == ZI_OK;
@@ -68,6 +74,30 @@ void _ZC_SaveFailed(ZI_Window* window, const std::string& text, const char* capt
 }
 
 }  // namespace
+
+bool ZC_ConfirmLeftOut(ZI_Window* window, const std::vector<ZI_Sheet*>& sheets, const std::string& path,
+                       const CgmSaveOptions& options, const char* caption) {
+    std::string leftOut;
+    bool ownFile = false;
+    const std::string target = KRN_FollowLinks(path.c_str());
+    for (ZI_Sheet* sheet : sheets) {
+        std::string summary;
+        if (CGMOUT_LeftOut(sheet, &options, &summary) > 0) leftOut += (leftOut.empty() ? "" : ", ") + summary;
+        if (sheet->properties.fileName && *sheet->properties.fileName &&
+            KRN_FollowLinks(sheet->properties.fileName) == target)
+            ownFile = true;
+    }
+    if (leftOut.empty()) return true;
+    const std::string text = "The save to " + path + " leaves out what the drawing holds and this save cannot write: " +
+                             leftOut + ".";
+    if (!ownFile) {
+        ZC_MessageBox(window, text.c_str(), caption, 0);
+        return true;
+    }
+    // Over the drawing's own file it is lost for good: only a yes writes.
+    const std::string question = text + "\n\nSave over the drawing's own file anyway?";
+    return ZC_QuestionBox(window, question.c_str(), caption, 0) == ZC_ANSWER_YES;
+}
 
 std::string ZC_SaveFailureReason() {
     if (ZI_GetError() == ZI_ERR_LOAD_FAILED)
@@ -131,6 +161,7 @@ int ZC_SaveSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objects, i
     if (state && state->redliningActive && !modified) return 1;
     const char* sheetName = sheet->properties.name ? sheet->properties.name : "";
     if (path) {
+        if (!objects && !ZC_ConfirmLeftOut(window, {sheet}, path, _ZC_SaveOptions(), "Save Sheet As")) return 0;
         if (!_ZC_Write(sheet, path, objects, count)) {
             _ZC_SaveFailed(window, _ZC_Format("Unable to save sheet to  %s", path), "Save Sheet As");
             return 0;
@@ -153,6 +184,7 @@ int ZC_SaveSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objects, i
         // From now on the sheet is the only picture of the file just chosen.
         sheet->flags &= ~ZI_FLAG_PICTURE_OF_SEVERAL;
     }
+    if (!objects && !ZC_ConfirmLeftOut(window, {sheet}, file, _ZC_SaveOptions(), "Save Sheet")) return 0;
     if (!_ZC_Write(sheet, file, objects, count)) {
         _ZC_SaveFailed(window, _ZC_Format("Unable to save %s to\n%s", sheetName, file.c_str()), "Save Sheet");
         return 0;

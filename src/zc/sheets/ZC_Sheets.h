@@ -11,6 +11,7 @@
 
 #include "did/draw/DID_Types.h"
 #include "toolkit/ZI_Types.h"
+#include "toolkit/cgmout/CGMOUT_Writer.h"
 
 // The runtime's sheet types are the toolkit's, plus one for a picture name that names none.
 constexpr int32_t ZC_SHEET_BASE = ZI_SHEET_BASE;
@@ -72,6 +73,11 @@ int ZC_SaveSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objects, i
 // Why the last save failed, in words for its message box (empty when nothing tells): a sheet
 // whose load failed, or the writer's refusal. Callers clear LastErrorCode before the save.
 std::string ZC_SaveFailureReason();
+// Before a whole save writes: tells what it would leave out of what the sheets' loads kept (per
+// kind and count) and, when it writes over the file one of them was read from, asks first; an
+// answer other than yes is no. true: the save goes on.
+bool ZC_ConfirmLeftOut(ZI_Window* window, const std::vector<ZI_Sheet*>& sheets, const std::string& path,
+                       const CgmSaveOptions& options, const char* caption);
 int _ZC_SheetClosable(ZI_Sheet* sheet, int* asked);
 int ZC_CloseSheet(ZI_Window* window, ZI_Sheet* sheet, int repaintArea, int askSave);
 int ZC_CloseSheetByName(ZI_Window* window, const char* name, int force);

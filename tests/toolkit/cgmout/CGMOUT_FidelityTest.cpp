@@ -187,6 +187,11 @@ TEST_F(FidelityTest, WhatTheLoadPassedOverIsWrittenBackWhereItStood)
         ZI_Sheet* original = Load(Fixture(fixture));
         ASSERT_EQ(original->objects.count, 2);  // the structure's line and the last line
         ASSERT_EQ(Kept(original), kKept);
+        // What changes the picture is told as passed over, though it is kept.
+        EXPECT_EQ(ZLK_SkippedDrawingElements(CGM_ELEM_POLYBEZIER), 1u);
+        EXPECT_EQ(ZLK_SkippedDrawingElements(CGM_ELEM_LINEEDGETYPEDEF), 1u);
+        EXPECT_EQ(ZLK_SkippedDrawingElements(CGM_ELEM_BEGFIGURE), 1u);
+        EXPECT_EQ(ZLK_SkippedDrawingElements(CGM_ELEM_ENDFIGURE), 0u);
         const CgmSaveOptions same{0, 4, binary};
         std::string summary;
         // In binary the type definition's integers and real would be written in the save's own
