@@ -2,6 +2,7 @@
 // scripts, so that each runs to its end before the next.
 #include "CNT_Batch.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,22 @@ bool _CNT_ParseEvent(const std::string& line, CntEvent* event, std::string* reas
         }
         return true;
     }
+    if (verb == "key" || verb == "keydown" || verb == "keyup") {
+        event->kind = verb == "key" ? CNT_KEY : verb == "keydown" ? CNT_KEYDOWN : CNT_KEYUP;
+        std::string key, after;
+        _CNT_SplitWord(rest, &key, &after);
+        if (key.empty() || !after.empty()) return *reason = verb + " needs one key (a, e, escape, return, f1...)", false;
+        // The platform names keys in lower case; a person writes "Escape" as readily.
+        for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+        event->text = key;
+        return true;
+    }
+    if (verb == "type") {
+        event->kind = CNT_TYPE;
+        if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"') return *reason = "type needs \"TEXT\"", false;
+        event->text = rest;
+        return true;
+    }
     if (verb == "wait") {
         event->kind = CNT_WAIT;
         if (!_CNT_Number(rest, 0, 3600000, &event->millis)) return *reason = "wait needs milliseconds", false;
@@ -102,13 +119,40 @@ int _CNT_GiveReplies(CntSession* session, const CntEvent& event, std::string* re
     return 0;
 }
 
-// Runs one step of the platform's input script with the replies gathered for it, to its end.
-int _CNT_RunInput(CntSession* session, const CntEvent& event, const std::string& input, std::string* replies)
+// The platform's input step of an input event; false for another event.
+bool _CNT_InputStep(const CntEvent& event, std::string* step)
 {
+    const std::string at = std::to_string(event.x) + " " + std::to_string(event.y);
+    switch (event.kind) {
+    case CNT_MOVE: *step = "move " + at; return true;
+    case CNT_CLICK: *step = "click left " + at; return true;
+    case CNT_RIGHTCLICK: *step = "click right " + at; return true;
+    case CNT_KEY: *step = "key " + event.text; return true;
+    case CNT_KEYDOWN: *step = "keydown " + event.text; return true;
+    case CNT_KEYUP: *step = "keyup " + event.text; return true;
+    case CNT_TYPE: *step = "type " + event.text; return true;
+    case CNT_WAIT: *step = "wait " + std::to_string(event.millis); return true;
+    default: return false;
+    }
+}
+
+// Runs a stream of input events as one input script, with the replies gathered for it, to its
+// end: what one event starts (a prompt that a menu choice begins) takes the events after it.
+int _CNT_RunInput(CntSession* session, const std::vector<const CntEvent*>& stream, std::string* replies)
+{
+    if (stream.empty()) return 0;
+    std::string input;
+    for (const CntEvent* event : stream) {
+        std::string step;
+        _CNT_InputStep(*event, &step);
+        input += step + "\n";
+    }
     int errorLine = 0;
-    if (_CNT_GiveReplies(session, event, replies) != 0) return 1;
+    if (_CNT_GiveReplies(session, *stream.front(), replies) != 0) return 1;
     if (FAILED(session->host->LoadInputScript(input.c_str(), &errorLine))) {
-        std::fprintf(stderr, "line %d: an event the platform does not understand\n", event.line);
+        const int line = errorLine >= 1 && size_t(errorLine) <= stream.size() ? stream[size_t(errorLine) - 1]->line
+                                                                               : stream.front()->line;
+        std::fprintf(stderr, "line %d: an event the platform does not understand\n", line);
         return 1;
     }
     session->host->PumpUntilQuit();
@@ -141,21 +185,29 @@ int CNT_ParseBatch(const std::string& text, std::vector<CntEvent>* events, std::
 
 int CNT_RunBatch(CntSession* session, const std::vector<CntEvent>& events)
 {
-    std::string replies;
+    // A reply answers the next event: the stream's replies are those given before its last
+    // input event, the ones after it wait for what follows the stream.
+    std::string replies, streamReplies;
+    std::vector<const CntEvent*> stream;
     for (const CntEvent& event : events) {
-        const std::string at = std::to_string(event.x) + " " + std::to_string(event.y);
-        int failed = 0;
-        switch (event.kind) {
-        case CNT_REPLY: replies += event.text + "\n"; break;
-        case CNT_MOVE: failed = _CNT_RunInput(session, event, "move " + at + "\n", &replies); break;
-        case CNT_CLICK: failed = _CNT_RunInput(session, event, "click left " + at + "\n", &replies); break;
-        case CNT_RIGHTCLICK:
+        std::string step;
+        if (_CNT_InputStep(event, &step)) {
+            // A right click's menu choice is the reply of its popup.
+            if (event.kind == CNT_RIGHTCLICK) replies += event.text + "\n";
+            streamReplies += replies;
+            replies.clear();
+            stream.push_back(&event);
+            continue;
+        }
+        if (event.kind == CNT_REPLY) {
             replies += event.text + "\n";
-            failed = _CNT_RunInput(session, event, "click right " + at + "\n", &replies);
-            break;
-        case CNT_WAIT:
-            failed = _CNT_RunInput(session, event, "wait " + std::to_string(event.millis) + "\n", &replies);
-            break;
+            continue;
+        }
+        // The input so far runs to its end before the control is asked or the picture taken.
+        if (_CNT_RunInput(session, stream, &streamReplies) != 0) return 1;
+        if (!stream.empty()) CNT_ReportUnanswered(session);
+        stream.clear();
+        switch (event.kind) {
         case CNT_ABOUT:
         case CNT_PROPERTIES: {
             if (_CNT_GiveReplies(session, event, &replies) != 0) return 1;
@@ -177,9 +229,11 @@ int CNT_RunBatch(CntSession* session, const std::vector<CntEvent>& events)
             }
             break;
         }
+        default: break;
         }
-        if (failed) return 1;
         CNT_ReportUnanswered(session);
     }
+    if (_CNT_RunInput(session, stream, &streamReplies) != 0) return 1;
+    CNT_ReportUnanswered(session);
     return 0;
 }

@@ -4,13 +4,20 @@
 //   click X Y                     a left click there
 //   rightclick X Y [menu id N | menu label "TEXT" | menu position N | menu cancel]
 //                                 a right click there, and the popup menu's choice (cancel when none)
+//   key KEY | keydown KEY | keyup KEY   a key (a..z, 0..9, escape, return, tab, space, back,
+//                                 delete, left, right, up, down, f1..f24, shift, control ...)
+//   type "TEXT"                   the keys that type the text
 //   wait MS                       the clock moves on
 //   reply LINE                    an answer for the next event (a reply-script line: messagebox,
 //                                 dialog, openfile, savefile, menu)
 //   about                         the control's "AboutBox" method
 //   properties                    the control's property page
 //   snapshot PATH                 the window's picture as PNG now
-// Every event runs to its end (the pump runs until the platform's input for it has run out).
+// The input events (move, click, rightclick, key, keydown, keyup, type, wait) up to the next
+// about, properties or snapshot run as one stream through the platform's input script: what one
+// of them starts (a prompt begun by a menu choice) takes the ones after it, and the stream runs
+// to its end (the pump runs until the input has run out, which stops a prompt still running).
+// The replies given up to the stream's end answer it, in their order.
 #pragma once
 
 #include <string>
@@ -18,13 +25,16 @@
 
 #include "CNT_Container.h"
 
-enum CntEventKind { CNT_MOVE, CNT_CLICK, CNT_RIGHTCLICK, CNT_WAIT, CNT_REPLY, CNT_ABOUT, CNT_PROPERTIES, CNT_SNAPSHOT };
+enum CntEventKind {
+    CNT_MOVE, CNT_CLICK, CNT_RIGHTCLICK, CNT_KEY, CNT_KEYDOWN, CNT_KEYUP, CNT_TYPE, CNT_WAIT,
+    CNT_REPLY, CNT_ABOUT, CNT_PROPERTIES, CNT_SNAPSHOT
+};
 
 struct CntEvent {
     CntEventKind kind = CNT_MOVE;
     int x = 0, y = 0;
     long millis = 0;
-    std::string text;   // the menu reply, the reply line or the snapshot's path
+    std::string text;   // the menu reply, the key, the text typed, the reply line or the snapshot's path
     int line = 0;       // where it stands in the script
 };
 

@@ -206,6 +206,21 @@ int CNT_Run(const ViewOptions& options)
         CNT_Close(&session);
         return 2;
     }
+    // The replies a script begins with answer the questions asked while the drawing opens (the
+    // runtime asks whether to open the drawing's redlines).
+    size_t opening = 0;
+    std::string openingReplies;
+    for (; opening < events.size() && events[opening].kind == CNT_REPLY; ++opening)
+        openingReplies += events[opening].text + "\n";
+    int errorLine = 0;
+    if (!openingReplies.empty() && FAILED(session.host->LoadReplyScript(openingReplies.c_str(), &errorLine))) {
+        const size_t wrong = errorLine >= 1 && size_t(errorLine) <= opening ? size_t(errorLine) - 1 : 0;
+        std::fprintf(stderr, "line %d: a reply the platform does not understand: %s\n", events[wrong].line,
+                     events[wrong].text.c_str());
+        CNT_Close(&session);
+        return 1;
+    }
+    events.erase(events.begin(), events.begin() + long(opening));
     int result = _CNT_Embed(&session, options);
     if (result == 0 && !events.empty()) result = CNT_RunBatch(&session, events);
     if (result == 0 && options.show) {

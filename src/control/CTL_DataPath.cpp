@@ -7,6 +7,7 @@
 
 #include "platform/kernel/KRN_File.h"
 #include "commands/table/ZC_CommandTable.h"
+#include "control/CTL_DrawingName.h"
 #include "control/CTL_Identifiers.h"
 #include "cgmrt/CGM_Tables.h"
 #include "toolkit/ZI_File.h"
@@ -271,9 +272,12 @@ void CgmDownloadCallback::_OpenInWindow()
     ++opened_;
     int32_t before = 0, after = 0;
     ZI_GetSheetCount(window_, &before);
-    // The words go to the command as they are: a name is never parsed as command text.
-    ZC_RunCommandWords(ZC_GetInterpreter(),
-                       {"opencgm", "-file", tempName_, "-type", "hotspot", "-sheet", tempName_});
+    // The words go to the command as they are: a name is never parsed as command text. The
+    // runtime opens the temporary copy, but the sheet and the redline files are named after the
+    // drawing the user named, so that its redlines are found again the next time it is opened.
+    ZC_RunCommandWords(ZC_GetInterpreter(), {"opencgm", "-file", tempName_, "-type", "hotspot", "-sheet",
+                                             CTL_DrawingSheetName(GetUrl()), "-drawing",
+                                             CTL_RedlineDrawingPath(GetUrl())});
     // What the runtime said of the drawing (why it failed, what it passed over) shows nowhere in
     // the control's window: it is kept for the container.
     // They name the drawing as the user named it, not by its temporary copy.

@@ -64,7 +64,10 @@ CKarvelinCtrl::CKarvelinCtrl()
 CKarvelinCtrl::~CKarvelinCtrl()
 {
     // The runtime window goes with its control: nothing may draw into a window that is gone.
+    // The redlines drawn in it go to their files first, as closing a redline sheet writes them:
+    // a person who closes the viewer keeps what they drew.
     if (window_) {
+        ZC_SaveModifiedRedlines(window_);
         if (ZC_GetControlWindow() == window_) ZC_SetControlWindow(nullptr);
         ZC_CloseOneWindow(window_);
         window_ = nullptr;

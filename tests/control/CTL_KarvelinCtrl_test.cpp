@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "control/CTL_DrawingName.h"
 #include "control/CTL_KarvelinCtrl.h"
 #include "control/CTL_Module.h"
 #include "commands/bsh/BSH_Interpreter.h"
@@ -97,6 +98,8 @@ protected:
         fs::create_directories(root / "Karvelin" / "Runtime");
         ::setenv("KARVELIN_DRIVE", root.c_str(), 1);
         ::setenv("TMP", temp.c_str(), 1);
+        // The redlines of fetched drawings go below the user's data folder: the test's own.
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         USR_ResetForTests();
         ZC_ResetRuntimeGlobals();
         ClearAppHooks();
@@ -121,6 +124,7 @@ protected:
         USR_ClearReplyScript();
         USR_ResetForTests();
         ::unsetenv("TMP");
+        ::unsetenv("XDG_DATA_HOME");
         ::unsetenv("KARVELIN_DRIVE");
         fs::remove_all(root);
     }
@@ -506,6 +510,66 @@ TEST_F(ControlTest, TheRightButtonShowsThePopupAndItsChoiceRunsForTheMenuSource)
 }
 
 }  // namespace
+
+// Two controls open one drawing and both are given the same next redline number; the number is
+// taken when a file is made, so the second one writes the next free file instead of the first's
+// (and of the one another process wrote meanwhile).
+TEST_F(ControlTest, TwoControlsRedliningOneDrawingNeverWriteTheSameFile)
+{
+    const fs::path drawing = root / "plan.cgm";
+    fs::copy_file(kDrawing, drawing);
+    std::unique_ptr<CKarvelinCtrl> second;
+    Embed(drawing.string());
+    std::swap(control, second);
+    Embed(drawing.string());
+    const auto draw = [](CKarvelinCtrl* on, const char* line) {
+        ZC_SetCurrentWindow(on->RuntimeWindow());
+        BSH_Execute(ZC_GetInterpreter(), line);
+    };
+    draw(control.get(), "addline -xy 100 100 -xy 200 200");
+    draw(second.get(), "addline -xy 300 300 -xy 400 400 -xy 500 300");
+    control.reset();   // writes plan.001
+    ASSERT_TRUE(fs::exists(root / "plan.001"));
+    const std::string first = Bytes(root / "plan.001");
+    std::ofstream(root / "plan.002") << "another process's redlines";
+    second.reset();
+    EXPECT_EQ(Bytes(root / "plan.001"), first);
+    EXPECT_EQ(Bytes(root / "plan.002"), "another process's redlines");
+    ASSERT_TRUE(fs::exists(root / "plan.003"));
+    EXPECT_NE(Bytes(root / "plan.003"), first);
+    EXPECT_FALSE(fs::exists(root / "plan.004"));
+}
+
+TEST(DrawingNames, TheSheetAndTheRedlinePlaceFollowTheNameTheUserGave)
+{
+    ::setenv("XDG_DATA_HOME", "/data", 1);
+    const struct {
+        const char* dataPath;
+        const char* sheet;
+    } sheets[] = {
+        {"/d/plans/pump.cgm", "pump.cgm"},
+        {"relative/pump.cgm", "pump.cgm"},
+        {"file:///d/my%20plans/pump%201.cgm", "pump 1.cgm"},
+        {"http://example.org/plant/valve.cgm?rev=3#top", "valve.cgm"},
+        {"https://user:secret@example.org:8443/get?id=7", "get"},
+        {"http://example.org/plant/", "example.org"},
+    };
+    for (const auto& c : sheets) EXPECT_EQ(CTL_DrawingSheetName(c.dataPath), c.sheet) << c.dataPath;
+    EXPECT_EQ(CTL_RedlineDrawingPath("/d/plans/pump.cgm"), "/d/plans/pump.cgm");
+    EXPECT_EQ(CTL_RedlineDrawingPath("file:///d/my%20plans/pump.cgm"), "/d/my plans/pump.cgm");
+    // One address, one place; another query, another place; no credentials in a folder's name.
+    const std::string folder = CTL_AddressFolderName("http://example.org/plant/valve.cgm?rev=3");
+    EXPECT_EQ(folder.rfind("example.org-", 0), 0u) << folder;
+    EXPECT_EQ(folder.size(), std::string("example.org-").size() + 16);
+    EXPECT_EQ(CTL_AddressFolderName("HTTP://Example.ORG/plant/valve.cgm?rev=3#part"), folder);
+    EXPECT_NE(CTL_AddressFolderName("http://example.org/plant/valve.cgm?rev=4"), folder);
+    EXPECT_EQ(CTL_AddressFolderName("https://user:secret@example.org:8443/get").find("secret"), std::string::npos);
+    EXPECT_EQ(CTL_UserRedlineFolder(), "/data/karvelin/redlines");
+    ::setenv("XDG_DATA_HOME", "not/absolute", 1);
+    const char* home = std::getenv("HOME");
+    EXPECT_EQ(CTL_UserRedlineFolder(), std::string(home ? home : "") + "/.local/share/karvelin/redlines");
+    ::unsetenv("XDG_DATA_HOME");
+}
 
 TEST_F(ControlTest, TheAboutBoxAndThePropertyPageAreModalDialogs)
 {

@@ -12,6 +12,7 @@
 static constexpr double _RTCMD_MaxOffset = 500000.0;
 static constexpr double _RTCMD_MinScale = 0.001;
 static constexpr double _RTCMD_MaxScale = 500000.0;
+static constexpr size_t kDrawingPathRoom = 4096;   // a full path, not a name
 
 // A real option, or its default when it is missing, not a number or out of range.
 static double _RTCMD_RealOr(ZI_Window* window, const char* name, int minimum, double lowest, double highest,
@@ -66,8 +67,17 @@ int RTCMD_OpenCgm(BshInterpreter*, int count, char** words) {
     std::string type;
     OPT_StringOrPrompt(window, &type, OPT_TEXT_ROOM, "type", 1, nullptr, nullptr, 0, &count, words);
     sheetType = _RTCMD_SheetType(type);
+    // A file that is a copy of a drawing (the control's download) has its redlines where the
+    // drawing itself has them: "-drawing" names it, in full.
+    std::string drawing;
+    const bool copy = OPT_StringOrPrompt(window, &drawing, kDrawingPathRoom, "drawing", 8, nullptr, nullptr, 0,
+                                         &count, words) && !drawing.empty();
     // The runtime shows its own failures; the command has done its part either way.
-    ZC_OpenCgm(window, file.c_str(), name.c_str(), &sheetType, 0, 0, show, redlineMode, 0, static_cast<float>(x),
-               static_cast<float>(y), static_cast<float>(scale), &sheet);
+    if (copy)
+        ZC_OpenCgmCopy(window, file.c_str(), drawing.c_str(), name.c_str(), &sheetType, show, redlineMode,
+                       static_cast<float>(x), static_cast<float>(y), static_cast<float>(scale), &sheet);
+    else
+        ZC_OpenCgm(window, file.c_str(), name.c_str(), &sheetType, 0, 0, show, redlineMode, 0, static_cast<float>(x),
+                   static_cast<float>(y), static_cast<float>(scale), &sheet);
     return 1;
 }

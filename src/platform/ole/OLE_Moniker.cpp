@@ -363,6 +363,8 @@ private:
 
 }  // namespace
 
+bool OLE_LocalPath(const std::string& url, std::string* path) { return path && _OLE_LocalPath(url, path); }
+
 std::string OLE_UrlScheme(const std::string& url)
 {
     const size_t colon = url.find(':');

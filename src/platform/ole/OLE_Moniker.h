@@ -36,6 +36,9 @@ constexpr long OLE_CONNECT_SECONDS = 20;                       // how long conne
 std::string OLE_UrlScheme(const std::string& url);
 // True when a URL moniker can fetch it: a plain path, "file:", "http:" or "https:".
 bool OLE_CanFetch(const std::string& url);
+// The local path that a plain name or a "file:" URL names (escapes decoded); false for an
+// address of another scheme.
+bool OLE_LocalPath(const std::string& url, std::string* path);
 // Why a file could not be read, in a few words ("no such file", "permission denied").
 std::string OLE_FileReason(int error);
 

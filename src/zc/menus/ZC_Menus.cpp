@@ -146,6 +146,42 @@ static ZI_Window* _ZC_MenuWindow(HWND windowHandle, WindowState** state) {
 // exist exactly while it runs; the count of points entered outlives the prompt and says nothing.
 static bool _ZC_PromptRunning(const WindowState* state) { return !state->prompt.devicePoints.empty(); }
 
+// A window whose menu bar is built but shown nowhere (the control's) offers its pull-downs in the
+// popup, after the popup's own entries: every command of its definition is then a right click away.
+static HMENU _ZC_UnshownMenuBar(const MenuDefinition* definition, const RuntimeWindowData* data) {
+    HMENU bar = definition->menuBarHandle;
+    if (!bar || !IsMenu(bar) || !data || (data->hostWindow && GetMenu(data->hostWindow) == bar)) return nullptr;
+    return bar;
+}
+
+// The bar's pull-downs are the bar's: the popup lets them go before it is destroyed.
+static void _ZC_DestroyPopup(HMENU popup, HMENU bar) {
+    if (!popup || !IsMenu(popup)) return;
+    for (int position = GetMenuItemCount(popup) - 1; bar && position >= 0; --position) {
+        HMENU sub = GetSubMenu(popup, position);
+        for (int i = 0; sub && i < GetMenuItemCount(bar); ++i)
+            if (GetSubMenu(bar, i) == sub) {
+                RemoveMenu(popup, static_cast<UINT>(position), MF_BYPOSITION);
+                break;
+            }
+    }
+    DestroyMenu(popup);
+}
+
+static void _ZC_AppendMenuBar(HMENU popup, HMENU bar, ZI_Window* window) {
+    // The bar's entries are brought up to date for the window first, as a shown bar would be.
+    ZC_UpdateMenuSensitivity(window);
+    AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        HMENU sub = GetSubMenu(bar, i);
+        char label[256] = {};
+        GetMenuStringA(bar, static_cast<UINT>(i), label, static_cast<int>(sizeof label), MF_BYPOSITION);
+        if (!sub || !AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), label)) continue;
+        const UINT greyed = GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED);
+        if (greyed) EnableMenuItem(popup, static_cast<UINT>(GetMenuItemCount(popup) - 1), MF_BYPOSITION | greyed);
+    }
+}
+
 int ShowPopupMenu(HWND windowHandle, int x, int y) {
     WindowState* state = nullptr;
     ZI_Window* window = _ZC_MenuWindow(windowHandle, &state);
@@ -157,13 +193,15 @@ int ShowPopupMenu(HWND windowHandle, int x, int y) {
     MenuDefinition* definition = state->menuDefinition;
     if (!definition || !definition->popupMenu || !definition->popupMenu->head) return 0;
     RuntimeWindowData* data = state->windowData;
-    if (data->popupMenu && IsMenu(data->popupMenu)) DestroyMenu(data->popupMenu);
+    HMENU bar = _ZC_UnshownMenuBar(definition, data);
+    _ZC_DestroyPopup(data->popupMenu, bar);
     data->popupMenu = CreatePopupMenu();
     if (!data->popupMenu) return 0;
     FillPopupMenu(definition->popupMenu, windowHandle, data->popupMenu);
     // The entries are greyed for the window the popup belongs to.
     for (MenuLink* link = definition->popupMenu->head; link; link = link->next)
         ZC_UpdateMenuLinkSensitivity(link, window, 0);
+    if (bar) _ZC_AppendMenuBar(data->popupMenu, bar, window);
     TrackPopupMenu(data->popupMenu, TPM_LEFTALIGN, x, y, 0, windowHandle, nullptr);
     return 1;
 }
@@ -173,6 +211,11 @@ char* GetMenuCommandText(HWND windowHandle, UINT identifier) {
     ZI_Window* window = _ZC_MenuWindow(windowHandle, &state);
     if (!window || !state->menuDefinition || identifier > static_cast<UINT>(ZC_POPUP_LAST_ID)) return nullptr;
     const MenuItemRecord* item = FindPopupItemById(state->menuDefinition->popupMenu, static_cast<int32_t>(identifier));
+    // The pull-downs of a bar shown in the popup carry the bar's identifiers.
+    if (!item && identifier <= static_cast<UINT>(ZC_MENU_BAR_LAST_ID) &&
+        _ZC_UnshownMenuBar(state->menuDefinition, state->windowData))
+        for (MenuRecord* record = state->menuDefinition->menuBar.head; record && !item; record = record->next)
+            item = FindMenuItemById(record, static_cast<int32_t>(identifier));
     return item ? strdup(item->execute.c_str()) : nullptr;
 }
 

@@ -417,9 +417,75 @@ int ZC_CreateRedlineSheet(ZI_Window* window, const char* drawingPath) {
     ZI_Sheet* sheet = nullptr;
     if (ZI_CreateSheet(window, nullptr, &properties, &sheet) != ZI_OK || !sheet) return 0;
     ZC_AttachSheetRecord(sheet);
+    if (ZC_SheetRecord* record = ZC_GetSheetRecord(sheet)) record->redlineFileUnclaimed = true;
     ZI_SetActiveSheet(sheet);
     ZC_UpdateMenuSensitivity(window);
     return 1;
+}
+
+int ZC_ClaimRedlineFile(ZI_Sheet* sheet) {
+    ZC_SheetRecord* record = ZC_GetSheetRecord(sheet);
+    if (!record || !record->redlineFileUnclaimed) return 1;
+    PathParts parts;
+    const char* file = sheet->properties.fileName;
+    if (!file || !_ZC_SplitPath(file, &parts) || !ZC_IsThreeDigits(parts.extension.c_str())) {
+        errno = EINVAL;
+        return 0;
+    }
+    // The number the drawing's folder gave at opening may have been taken since: the first
+    // number from there on whose file this call creates is the sheet's.
+    for (int32_t number = std::atoi(parts.extension.c_str()); number <= ZC_REDLINE_MAX_NUMBER; ++number) {
+        const std::string digits = _ZC_ThreeDigits(number);
+        const std::string path = parts.folder + parts.base + "." + digits;
+        FILE* made = KRN_CreateNewFile(path.c_str(), 0644, "wb");
+        if (!made) {
+            if (errno == EEXIST) continue;
+            return 0;
+        }
+        std::fclose(made);
+        record->redlineFileUnclaimed = false;
+        if (path == file) return 1;
+        ZI_Window* window = nullptr;
+        ZI_GetObjectWindow(sheet, &window);
+        std::string sheetName = parts.base + "." + digits;
+        ZC_MakeUniqueName(window, &sheetName, 0);
+        ZI_SheetProperties properties{};
+        properties.name = const_cast<char*>(sheetName.c_str());
+        properties.fileName = const_cast<char*>(path.c_str());
+        ZI_PutSheetProperties(sheet, &properties, ZI_SHEET_PROP_NAME | ZI_SHEET_PROP_FILE_NAME);
+        if (WindowState* state = ZC_GetWindowState(window))
+            ZC_SetRedlineNumber(state->redlineState, number == ZC_REDLINE_MAX_NUMBER ? 0 : number + 1);
+        return 1;
+    }
+    errno = EEXIST;
+    return 0;
+}
+
+void ZC_ReleaseRedlineFile(ZI_Sheet* sheet) {
+    ZC_SheetRecord* record = ZC_GetSheetRecord(sheet);
+    if (!record || record->redlineFileUnclaimed || !sheet->properties.fileName) return;
+    KRN_Remove(sheet->properties.fileName);
+    record->redlineFileUnclaimed = true;
+}
+
+int ZC_SaveModifiedRedlines(ZI_Window* window) {
+    WindowState* state = ZC_GetWindowState(window);
+    if (!ZC_IsRedlineCapable(state) || !state->redliningActive) return 1;
+    ZI_Sheet** sheets = nullptr;
+    int32_t count = 0;
+    if (ZI_ListSheets(window, &sheets, &count) != ZI_OK) return 0;
+    bool saved = true;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t type = -1;
+        int modified = 0;
+        ZI_GetSheetType(sheets[i], &type);
+        if (type != ZC_SHEET_REDLINE || !ZC_SheetIsSavable(sheets[i]) || !ZC_IsSheetModified(sheets[i], &modified) ||
+            !modified)
+            continue;
+        if (ZC_SaveSheet(sheets[i], nullptr, nullptr, 0) != 1) saved = false;
+    }
+    std::free(sheets);
+    return saved ? 1 : 0;
 }
 
 int ZC_EndRedlining(ZI_Window* window) {

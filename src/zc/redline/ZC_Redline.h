@@ -64,7 +64,18 @@ int ZC_OpenRedlineForWriting(ZI_Window* window, const char* drawingPath, int loa
 int ZC_AskOpenRedlines(ZI_Window* window, char** names, int count, int loadMode, int* loaded);
 int ZC_OpenAssociatedRedlines(ZI_Window* window, char** names, int count, int* loaded);  // 1
 int ZC_CreateRedlineSheet(ZI_Window* window, const char* drawingPath);   // 1 when the sheet exists
+// Before a new redline sheet is first written: creates its file exclusively, taking the next free
+// number when another window or process took the sheet's own since the drawing was opened (the
+// sheet's file and name then follow). 1 when the sheet has a file of its own to write (also when
+// it had one already); 0 with errno when no file could be made (EEXIST: every number is used).
+int ZC_ClaimRedlineFile(ZI_Sheet* sheet);
+// A claimed file that could not be written goes again, and the sheet claims one at its next save.
+void ZC_ReleaseRedlineFile(ZI_Sheet* sheet);
 int ZC_EndRedlining(ZI_Window* window);
+// Writes every redline sheet of a redlining window that holds markup not saved yet to its own
+// file, as closing a sheet of a redline-capable window does without asking; 1 when all were
+// written (or none needed it), 0 when one could not be.
+int ZC_SaveModifiedRedlines(ZI_Window* window);
 int ZC_RedliningActiveNotMagnifying(ZI_Window* window);
 
 int ZC_NextRedlineObjectName(std::string* text);   // 1

@@ -185,7 +185,21 @@ int ZC_SaveSheet(ZI_Sheet* sheet, const char* path, ZI_Object* const* objects, i
         sheet->flags &= ~ZI_FLAG_PICTURE_OF_SEVERAL;
     }
     if (!objects && !ZC_ConfirmLeftOut(window, {sheet}, file, _ZC_SaveOptions(), "Save Sheet")) return 0;
+    // A new redline sheet takes its number when its file is made: another window may have
+    // written the number it was given since (the file and the sheet's name may move on).
+    const ZC_SheetRecord* record = ZC_GetSheetRecord(sheet);
+    const bool claiming = record && record->redlineFileUnclaimed;
+    if (claiming) {
+        if (!ZC_ClaimRedlineFile(sheet)) {
+            _ZC_SaveFailed(window, _ZC_Format("Unable to save %s to\n%s", sheetName, file.c_str()), "Save Sheet");
+            return 0;
+        }
+        file = sheet->properties.fileName;
+        sheetName = sheet->properties.name ? sheet->properties.name : "";
+    }
     if (!_ZC_Write(sheet, file, objects, count)) {
+        // The file made for this save holds nothing: it goes, so that no empty redline file stays.
+        if (claiming) ZC_ReleaseRedlineFile(sheet);
         _ZC_SaveFailed(window, _ZC_Format("Unable to save %s to\n%s", sheetName, file.c_str()), "Save Sheet");
         return 0;
     }

@@ -247,9 +247,10 @@ int ZC_LoadSheets(ZI_Window* window, ZI_Transform* transform, ZI_SheetProperties
     return 1;
 }
 
-int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, int32_t* sheetType, int interactive,
-               int newSheet, int show, int redlineMode, int noSavable, float xOffset, float yOffset, float scale,
-               ZI_Sheet** sheet) {
+// ZC_OpenCgm, with the path the redline files and the window are named after (null: the file).
+static int _ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* drawingPath, const char* sheetName,
+                       int32_t* sheetType, int interactive, int newSheet, int show, int redlineMode, int noSavable,
+                       float xOffset, float yOffset, float scale, ZI_Sheet** sheet) {
     ZC_ClearErrors();
     _ZC_OpenMessages().clear();
     int allowed = 0;
@@ -292,9 +293,11 @@ int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, i
     block.date = date.empty() ? nullptr : const_cast<char*>(date.c_str());
 
     const bool redlineCapable = ZC_IsRedlineKind(state->kind);
+    const std::string drawing = !interactive && drawingPath && *drawingPath ? drawingPath : file;
     int redlineCount = 0;
     char** redlineNames = nullptr;
-    if (redlineCapable && !file.empty()) ZC_FindRedlineFiles(window, file.c_str(), &redlineCount, &redlineNames);
+    if (redlineCapable && !drawing.empty())
+        ZC_FindRedlineFiles(window, drawing.c_str(), &redlineCount, &redlineNames);
     const int shown = redlineCount > 0 ? 0 : show;
     ZC_SetBusyCursor(window);
     ZI_Sheet* made = nullptr;
@@ -305,10 +308,10 @@ int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, i
     if (loaded) {
         if (!newSheet) {
             ZC_SetDrawingCount(window, state->drawingCount + 1);
-            ZC_SetWindowName(window, file.c_str());
+            ZC_SetWindowName(window, drawing.c_str());
         }
-        if (redlineCapable && !file.empty())
-            ZC_OpenRedlineForWriting(window, file.c_str(), redlineMode, redlineCount, redlineNames, show);
+        if (redlineCapable && !drawing.empty())
+            ZC_OpenRedlineForWriting(window, drawing.c_str(), redlineMode, redlineCount, redlineNames, show);
         if (state->kind == ZC_KIND_AUTHOR && block.word == 1) ZC_AuthorSheetHook(window, made);
         ZC_UpdateMenuSensitivity(window);
     } else if (interactive && (newSheet || LastErrorCode == ZC_ERROR_NO_PICTURE)) {
@@ -319,6 +322,20 @@ int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, i
     _ZC_KeepOpenMessages();
     ZC_ClearErrors();
     return loaded ? 1 : 0;
+}
+
+int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, int32_t* sheetType, int interactive,
+               int newSheet, int show, int redlineMode, int noSavable, float xOffset, float yOffset, float scale,
+               ZI_Sheet** sheet) {
+    return _ZC_OpenCgm(window, fileName, nullptr, sheetName, sheetType, interactive, newSheet, show, redlineMode,
+                       noSavable, xOffset, yOffset, scale, sheet);
+}
+
+int ZC_OpenCgmCopy(ZI_Window* window, const char* fileName, const char* drawingPath, const char* sheetName,
+                   int32_t* sheetType, int show, int redlineMode, float xOffset, float yOffset, float scale,
+                   ZI_Sheet** sheet) {
+    return _ZC_OpenCgm(window, fileName, drawingPath, sheetName, sheetType, 0, 0, show, redlineMode, 0, xOffset,
+                       yOffset, scale, sheet);
 }
 
 const std::vector<std::string>& ZC_LastOpenMessages() { return _ZC_OpenMessages(); }

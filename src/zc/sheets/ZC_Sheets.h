@@ -35,6 +35,9 @@ constexpr size_t ZC_COMPOSITE_LINE_MAX = 254;
 struct ZC_SheetRecord {
     std::vector<ZI_Object*> ungrouped;
     ZI_Group* ungroupedFrom = nullptr;
+    // A new redline sheet whose file is not made yet: its number is taken when the file is first
+    // created (ZC_ClaimRedlineFile), so that two windows redlining one drawing never share one.
+    bool redlineFileUnclaimed = false;
 };
 
 // One "-file" entry of a composite file, with its defaults.
@@ -61,6 +64,12 @@ int32_t ZC_CompositeSheetType(const char* word);  // base 0, callout/overlay 1, 
 int ZC_OpenCgm(ZI_Window* window, const char* fileName, const char* sheetName, int32_t* sheetType, int interactive,
                int newSheet, int show, int redlineMode, int noSavable, float xOffset, float yOffset, float scale,
                ZI_Sheet** sheet);
+// ZC_OpenCgm of a file that is a copy of the drawing at drawingPath (the control's download):
+// the copy is loaded, while the redline files are looked for and named after drawingPath, and the
+// window is named after it, as if drawingPath itself had been opened. Not interactive, savable.
+int ZC_OpenCgmCopy(ZI_Window* window, const char* fileName, const char* drawingPath, const char* sheetName,
+                   int32_t* sheetType, int show, int redlineMode, float xOffset, float yOffset, float scale,
+                   ZI_Sheet** sheet);
 // What the last ZC_OpenCgm said of the drawing (the load's warnings, and why it failed when it
 // did), a message each, kept until the next one: a caller that shows nothing itself (the
 // control) can pass them on.

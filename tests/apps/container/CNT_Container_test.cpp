@@ -65,10 +65,13 @@ protected:
         ::setenv("KARVELIN_DRIVE", root.c_str(), 1);
         ::setenv("KARVELIN_REGISTRY", (root / "registry").c_str(), 1);
         ::setenv("TMP", temp.c_str(), 1);
+        // A fetched drawing's redline folder is made below the user's data folder: the test's own.
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     }
     void TearDown() override
     {
         ::unsetenv("TMP");
+        ::unsetenv("XDG_DATA_HOME");
         ::unsetenv("KARVELIN_REGISTRY");
         ::unsetenv("KARVELIN_DRIVE");
         fs::remove_all(root);

@@ -71,7 +71,7 @@ protected:
         const fs::path out = root / "stdout.txt", err = root / "stderr.txt";
         const std::string command = "cd '" + root.string() + "' && env KARVELIN_DRIVE='" + root.string() +
                                     "' KARVELIN_REGISTRY='" + (root / "registry").string() + "' TMP='" +
-                                    temp.string() + "' " + env + " '" + KARVELIN_VIEW + "' " + words + " >'" +
+                                    temp.string() + "' XDG_DATA_HOME='" + (root / "data").string() + "' " + env + " '" + KARVELIN_VIEW + "' " + words + " >'" +
                                     out.string() + "' 2>'" + err.string() + "'";
         Outcome run;
         const auto start = std::chrono::steady_clock::now();
