@@ -207,7 +207,8 @@ int CNT_Run(const ViewOptions& options)
         return 2;
     }
     // The replies a script begins with answer the questions asked while the drawing opens (the
-    // runtime asks whether to open the drawing's redlines).
+    // runtime asks whether to open the drawing's redlines); they stay the replies of the events
+    // after them too, since which of them the opening used is not known.
     size_t opening = 0;
     std::string openingReplies;
     for (; opening < events.size() && events[opening].kind == CNT_REPLY; ++opening)
@@ -220,7 +221,6 @@ int CNT_Run(const ViewOptions& options)
         CNT_Close(&session);
         return 1;
     }
-    events.erase(events.begin(), events.begin() + long(opening));
     int result = _CNT_Embed(&session, options);
     if (result == 0 && !events.empty()) result = CNT_RunBatch(&session, events);
     if (result == 0 && options.show) {

@@ -20,6 +20,7 @@
 #include "zc/menus/ZC_MenuCommands.h"
 #include "zc/menus/ZC_Menus.h"
 #include "zc/menus/ZC_Redraw.h"
+#include "zc/sheets/ZC_Sheets.h"
 #include "zc/rubber/ZC_Rubber.h"
 
 namespace {
@@ -191,6 +192,33 @@ TEST_F(MenuTest, MenuCommandTextsComeOnlyFromThePopup) {
             EXPECT_EQ(text, nullptr) << c.id;
         std::free(text);
     }
+}
+
+// The control's window never shows its menu bar: its popup offers the bar's pull-downs after its
+// own entries, greyed as the bar's are, and their items' commands run; the bar outlives every popup.
+TEST_F(MenuTest, TheControlsPopupOffersTheMenuBarItNeverShows) {
+    state->kind = ZC_KIND_REDLINE_RUNTIME;
+    HMENU bar = BuildMenuBar(definition(), nullptr, canvas);
+    for (int shown = 0; shown < 2; ++shown) {
+        ASSERT_EQ(USR_LoadReplyScript("menu label \"Close\"\n", nullptr), 0);
+        ASSERT_EQ(ShowPopupMenu(canvas, 0, 0), 1);
+        HMENU popup = state->windowData->popupMenu;
+        ASSERT_EQ(GetMenuItemCount(popup), 6);  // Fit, -, Zoom, -, File, Look
+        EXPECT_EQ(Label(popup, 4), "&File");
+        EXPECT_EQ(GetSubMenu(popup, 4), GetSubMenu(bar, 0));
+        EXPECT_TRUE(Greyed(popup, 5, MF_BYPOSITION)) << "Look needs a sheet";
+        // "Close" needs a sheet as well: greyed, it cannot be chosen.
+        DeliverCommands();
+        EXPECT_TRUE(Runs().empty());
+        EXPECT_TRUE(IsMenu(bar));
+    }
+    ZI_Sheet* sheet = nullptr;
+    ZI_SheetProperties properties = ZC_SheetParameters(ZC_SHEET_BASE, "s", nullptr, "native", 1, 0, 0, 1, nullptr, nullptr);
+    ASSERT_EQ(ZI_CreateSheet(window, nullptr, &properties, &sheet), ZI_OK);
+    ASSERT_EQ(USR_LoadReplyScript("menu label \"Close\"\n", nullptr), 0);
+    ASSERT_EQ(ShowPopupMenu(canvas, 0, 0), 1);
+    DeliverCommands();
+    EXPECT_EQ(Runs(), std::vector<std::string>{"closesheet -all"});
 }
 
 TEST_F(MenuTest, NoPopupWhileAPromptRunsOrTheMagnifierIsOpen) {

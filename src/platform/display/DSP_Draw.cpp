@@ -134,6 +134,7 @@ int DSP_LayoutMenu(HMENU menu, DSP_MenuLayout* out)
             acceleratorWidth = std::max(acceleratorWidth, DSP_TextWidth(entry.accelerator, DSP_TEXT_SIZE));
         }
         entry.choosable = !separator && !(entry.flags & (MF_POPUP | MF_GRAYED | MF_DISABLED));
+        entry.opens = (entry.flags & MF_POPUP) && !(entry.flags & (MF_GRAYED | MF_DISABLED));
         const int height = separator ? _DSP_SeparatorHeight : _DSP_ItemHeight;
         entry.rect = {_DSP_MenuBorder, y, 0, y + height};
         y += height;
@@ -186,7 +187,7 @@ void DSP_DrawMenu(HDC dc, int x, int y, const DSP_MenuLayout& layout, int highli
             _DSP_Fill(dc, {r.left + 1, middle, r.right - 1, middle + 1}, GetSysColor(COLOR_BTNHIGHLIGHT));
             continue;
         }
-        const bool lit = int(i) == highlighted && entry.choosable;
+        const bool lit = int(i) == highlighted && (entry.choosable || entry.opens);
         if (lit)
             _DSP_Fill(dc, r, DSP_HIGHLIGHT);
         const bool grey = (entry.flags & (MF_GRAYED | MF_DISABLED)) != 0;
@@ -211,7 +212,9 @@ int DSP_MenuEntryAt(const DSP_MenuLayout& layout, int x, int y)
     return -1;
 }
 
-int DSP_NextChoosable(const DSP_MenuLayout& layout, int from, int step)
+// The next entry after `from` that passes the test, wrapping; -1 for none.
+template <typename Test>
+static int _DSP_NextEntry(const DSP_MenuLayout& layout, int from, int step, Test passes)
 {
     const int count = int(layout.entries.size());
     if (count == 0)
@@ -219,10 +222,20 @@ int DSP_NextChoosable(const DSP_MenuLayout& layout, int from, int step)
     int at = from < 0 ? (step > 0 ? -1 : count) : from;
     for (int tried = 0; tried < count; ++tried) {
         at = ((at + step) % count + count) % count;
-        if (layout.entries[size_t(at)].choosable)
+        if (passes(layout.entries[size_t(at)]))
             return at;
     }
     return -1;
+}
+
+int DSP_NextLit(const DSP_MenuLayout& layout, int from, int step)
+{
+    return _DSP_NextEntry(layout, from, step, [](const DSP_MenuEntry& e) { return e.choosable || e.opens; });
+}
+
+int DSP_NextChoosable(const DSP_MenuLayout& layout, int from, int step)
+{
+    return _DSP_NextEntry(layout, from, step, [](const DSP_MenuEntry& e) { return e.choosable; });
 }
 
 // ---- message boxes ------------------------------------------------------------------------------

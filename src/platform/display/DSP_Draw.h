@@ -31,6 +31,7 @@ struct DSP_MenuEntry {
     std::string label;      // the text before a tab, without "&" marks
     std::string accelerator;  // the text after a tab
     bool choosable = false; // a text item neither greyed, disabled nor a sub-menu
+    bool opens = false;     // a sub-menu neither greyed nor disabled: it opens beside the entry
 };
 struct DSP_MenuLayout {
     int width = 0, height = 0;          // the menu's size with its border
@@ -44,6 +45,8 @@ void DSP_DrawMenu(HDC dc, int x, int y, const DSP_MenuLayout& layout, int highli
 int DSP_MenuEntryAt(const DSP_MenuLayout& layout, int x, int y);
 // The next choosable entry after `from` going down (step 1) or up (-1), wrapping; -1 for none.
 int DSP_NextChoosable(const DSP_MenuLayout& layout, int from, int step);
+// The same over the entries that can be lit: choosable items and sub-menus that open.
+int DSP_NextLit(const DSP_MenuLayout& layout, int from, int step);
 
 // ---- message boxes ------------------------------------------------------------------------------
 struct DSP_BoxButton {

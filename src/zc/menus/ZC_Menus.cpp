@@ -146,11 +146,15 @@ static ZI_Window* _ZC_MenuWindow(HWND windowHandle, WindowState** state) {
 // exist exactly while it runs; the count of points entered outlives the prompt and says nothing.
 static bool _ZC_PromptRunning(const WindowState* state) { return !state->prompt.devicePoints.empty(); }
 
-// A window whose menu bar is built but shown nowhere (the control's) offers its pull-downs in the
-// popup, after the popup's own entries: every command of its definition is then a right click away.
-static HMENU _ZC_UnshownMenuBar(const MenuDefinition* definition, const RuntimeWindowData* data) {
+// The control's window (a runtime window with redlining) builds its menu bar but never shows it:
+// its popup offers the bar's pull-downs after its own entries, so that every command of its
+// definition is a right click away. Null for every other window.
+static HMENU _ZC_UnshownMenuBar(const WindowState* state) {
+    const MenuDefinition* definition = state->menuDefinition;
+    const RuntimeWindowData* data = state->windowData;
+    if (state->kind != ZC_KIND_REDLINE_RUNTIME || !definition || !data) return nullptr;
     HMENU bar = definition->menuBarHandle;
-    if (!bar || !IsMenu(bar) || !data || (data->hostWindow && GetMenu(data->hostWindow) == bar)) return nullptr;
+    if (!bar || !IsMenu(bar) || (data->hostWindow && GetMenu(data->hostWindow) == bar)) return nullptr;
     return bar;
 }
 
@@ -193,7 +197,7 @@ int ShowPopupMenu(HWND windowHandle, int x, int y) {
     MenuDefinition* definition = state->menuDefinition;
     if (!definition || !definition->popupMenu || !definition->popupMenu->head) return 0;
     RuntimeWindowData* data = state->windowData;
-    HMENU bar = _ZC_UnshownMenuBar(definition, data);
+    HMENU bar = _ZC_UnshownMenuBar(state);
     _ZC_DestroyPopup(data->popupMenu, bar);
     data->popupMenu = CreatePopupMenu();
     if (!data->popupMenu) return 0;
@@ -213,7 +217,7 @@ char* GetMenuCommandText(HWND windowHandle, UINT identifier) {
     const MenuItemRecord* item = FindPopupItemById(state->menuDefinition->popupMenu, static_cast<int32_t>(identifier));
     // The pull-downs of a bar shown in the popup carry the bar's identifiers.
     if (!item && identifier <= static_cast<UINT>(ZC_MENU_BAR_LAST_ID) &&
-        _ZC_UnshownMenuBar(state->menuDefinition, state->windowData))
+        _ZC_UnshownMenuBar(state))
         for (MenuRecord* record = state->menuDefinition->menuBar.head; record && !item; record = record->next)
             item = FindMenuItemById(record, static_cast<int32_t>(identifier));
     return item ? strdup(item->execute.c_str()) : nullptr;

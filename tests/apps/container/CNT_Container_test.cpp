@@ -182,6 +182,24 @@ TEST_F(ContainerTest, ARightClickRunsThePopupItemTheScriptChooses)
     EXPECT_EQ(Count(run.out, "OS executes popup-item-chosen"), 1) << run.out;  // the second is cancelled
 }
 
+// The about box is a dialog: a dialog reply given before "about" presses its button, and
+// nothing is left unanswered; a message-box reply does not answer it.
+TEST_F(ContainerTest, TheAboutBoxIsAnsweredByADialogReply)
+{
+    const struct {
+        const char* script;
+        bool answered;
+    } cases[] = {
+        {"reply dialog \"About Karvelin Control\" ok\nabout\n", true},
+        {"reply messagebox \"*\" \"*\" ok\nabout\n", false},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = View("'" + kHotspotDrawing.string() + "' -o out.png --batch '" + Script(c.script).string() + "'");
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err.find("unanswered DialogBox") == std::string::npos, c.answered) << c.script << run.err;
+    }
+}
+
 TEST_F(ContainerTest, WrongLinesAndScriptsAreRefusedBeforeAnythingRuns)
 {
     int scripts = 0;
@@ -199,6 +217,11 @@ TEST_F(ContainerTest, WrongLinesAndScriptsAreRefusedBeforeAnythingRuns)
         {Batch("click 1\n"), 2, "batch2.txt:1: click needs X Y"},
         {Batch("# a comment\n\nrightclick 1 2 zoom\n"), 2, "batch3.txt:3: rightclick X Y takes a menu choice"},
         {Batch("wait soon\n"), 2, "batch4.txt:1: wait needs milliseconds"},
+        {Batch("key\n"), 2, "batch5.txt:1: key needs one key"},
+        {Batch("key e f\n"), 2, "batch6.txt:1: key needs one key"},
+        {Batch("type plan\n"), 2, "batch7.txt:1: type needs \"TEXT\""},
+        // Known only to the platform, which refuses it when the stream it stands in is given.
+        {Batch("move 1 2\nkey nosuchkey\n"), 1, "line 2: an event the platform does not understand"},
         {"'" + (root / "none.cgm").string() + "' -o x.png", 1, "none.cgm"},
     };
     // No display named: a line without an output file has nothing to do.

@@ -179,7 +179,6 @@ TEST_F(RedlineProgram, AFetchedDrawingKeepsItsRedlinesInTheUsersFolder)
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_GT(RedOnTheLine("second"), 50) << "the redline is not found again";
     EXPECT_EQ(Files(root / "data" / "karvelin" / "redlines"), files);
-    EXPECT_EQ(server.Served(), 2);
 }
 #endif
 

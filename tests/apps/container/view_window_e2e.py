@@ -7,6 +7,7 @@ Starts Xvfb on a free display and `VIEW DRAWING --size 400x400` on it, without a
 the control's window is shown (the drawing's hotspot links to "openurl
 http://drawings.example/<LINKED's name>", found on the program's drive). With xdotool the window
 is made smaller; the right button opens the popup menu (drawn, then taken away with Escape), its
+"View" entry opens the View pull-down beside it (Escape closes it, a second Escape the popup), its
 "Magnify" item opens the magnifier, which shows the drawing around the pointer enlarged until its
 Close button is clicked; the pointer over the hotspot lights it and a click follows its link.
 Screenshots (xwd) show each step: the drawing fitted to the window, the menu, the magnifier's
@@ -192,14 +193,36 @@ def main():
             rows = wait_for(shown, lambda r: count(r, is_menu_face) == 0)
             if count(rows, is_menu_face):
                 failures.append("Escape did not take the popup menu away")
-            # Its fifth item of six, "Magnify", opens the magnifier; moved aside, it shows the
-            # drawing around the pointer enlarged; its Close button ends it.
+            # Below its six view items and a separator the popup holds the window's pull-downs;
+            # a click on the third, "View", opens it beside the popup; Escape closes it, and a
+            # second Escape the popup. Items are 20 pixels high below a 3-pixel border.
             if menu:
+                left, top, right, bottom = menu
+                xdotool(env, "click", "3")
+                rows = wait_for(shown, lambda r: count(r, is_menu_face) > 3000)
+                popup_face = count(rows, is_menu_face)
+                xdotool(env, "mousemove", "--window", window, str((left + right) // 2), str(top + 179))
+                xdotool(env, "click", "1")
+                rows = wait_for(shown, lambda r: count(r, is_menu_face) > popup_face + 3000)
+                if count(rows, is_menu_face) <= popup_face + 3000:
+                    failures.append("the popup's View entry opened no sub-menu")
+                xdotool(env, "key", "Escape")
+                # Back in the popup, its View entry stays lit.
+                rows = wait_for(shown, lambda r: 3000 < count(r, is_menu_face) <= popup_face)
+                if not 3000 < count(rows, is_menu_face) <= popup_face:
+                    failures.append("Escape did not close the sub-menu alone")
+                xdotool(env, "key", "Escape")
+                rows = wait_for(shown, lambda r: count(r, is_menu_face) == 0)
+                if count(rows, is_menu_face):
+                    failures.append("a second Escape did not take the popup menu away")
+            # Its fifth item, "Magnify", opens the magnifier; moved aside, it shows the drawing
+            # around the pointer enlarged; its Close button ends it.
+            if menu:
+                xdotool(env, "mousemove", "--window", window, "20", "20")
                 xdotool(env, "click", "3")
                 wait_for(shown, lambda r: count(r, is_menu_face) > 3000)
                 left, top, right, bottom = menu
-                xdotool(env, "mousemove", "--window", window, str((left + right) // 2),
-                        str(top + (bottom - top) * 9 // 12))
+                xdotool(env, "mousemove", "--window", window, str((left + right) // 2), str(top + 91))
                 xdotool(env, "click", "1")
                 magnifier = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^Magnifier$")[0]
                 xdotool(env, "windowmove", magnifier, "500", "0")

@@ -75,6 +75,109 @@ struct _DSP_ModalGuard {
 
 // ---- the popup menu -----------------------------------------------------------------------------
 
+// How one menu of a cascade ended: an item chosen, back to the menu it opened from (Escape, the
+// left arrow, a press on that menu), or the whole cascade dismissed.
+enum _DSP_MenuEnd { _DSP_MENU_CHOSEN, _DSP_MENU_BACK, _DSP_MENU_DISMISSED };
+
+static bool _DSP_InBox(const RECT& box, int x, int y)
+{
+    return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+}
+
+static _DSP_MenuEnd _DSP_TrackMenu(DspWindow* window, HMENU menu, POINT corner, const GDI_Surface& under,
+                                   const RECT* parentBox, bool armed, UINT* id);
+
+// Opens the sub-menu of entry `at` beside it, over the picture with this menu drawn.
+static _DSP_MenuEnd _DSP_OpenSubMenu(DspWindow* window, HMENU menu, const DSP_MenuLayout& layout, POINT corner,
+                                     int at, const GDI_Surface& shown, UINT* id)
+{
+    HMENU sub = GetSubMenu(menu, at);
+    DSP_MenuLayout subLayout;
+    if (!sub || DSP_LayoutMenu(sub, &subLayout) != 0)
+        return _DSP_MENU_BACK;
+    const RECT& entry = layout.entries[size_t(at)].rect;
+    const int x = corner.x + layout.width - 3;
+    // No room on the right: the sub-menu opens on the left of its menu.
+    const int left = x + subLayout.width > int(window->picture.width) ? corner.x - subLayout.width + 3 : x;
+    const POINT subCorner = _DSP_Inside(left, corner.y + entry.top - 3, subLayout.width, subLayout.height,
+                                        window->picture);
+    const RECT box{corner.x, corner.y, corner.x + layout.width, corner.y + layout.height};
+    return _DSP_TrackMenu(window, sub, subCorner, shown, &box, true, id);
+}
+
+static _DSP_MenuEnd _DSP_TrackMenu(DspWindow* window, HMENU menu, POINT corner, const GDI_Surface& under,
+                                   const RECT* parentBox, bool armed, UINT* id)
+{
+    DSP_MenuLayout layout;
+    if (DSP_LayoutMenu(menu, &layout) != 0)
+        return _DSP_MENU_BACK;
+    const RECT box{corner.x, corner.y, corner.x + layout.width, corner.y + layout.height};
+    int lit = -1;
+    GDI_Surface shown;
+    // An entry that is lit: its item is chosen, its sub-menu opened.
+    const auto take = [&](int at) -> int {
+        if (at < 0)
+            return -1;
+        const DSP_MenuEntry& entry = layout.entries[size_t(at)];
+        if (entry.choosable) {
+            *id = entry.id;
+            return _DSP_MENU_CHOSEN;
+        }
+        if (!entry.opens)
+            return -1;
+        const _DSP_MenuEnd end = _DSP_OpenSubMenu(window, menu, layout, corner, at, shown, id);
+        return end == _DSP_MENU_BACK ? -1 : end;
+    };
+    for (;;) {
+        shown = under;
+        HDC dc = GDI_CreateSurfaceDC(&shown);
+        DSP_DrawMenu(dc, corner.x, corner.y, layout, lit);
+        DeleteDC(dc);
+        DSP_SdlShow(*window, shown);
+        SDL_Event event;
+        if (!_DSP_NextModalEvent(&event))
+            return _DSP_MENU_DISMISSED;
+        const bool motion = event.type == SDL_MOUSEMOTION && event.motion.windowID == window->sdlId;
+        const bool button = (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+                            event.button.windowID == window->sdlId;
+        const int px = motion ? event.motion.x : event.button.x, py = motion ? event.motion.y : event.button.y;
+        const int hit = (motion || button) ? DSP_MenuEntryAt(layout, px - corner.x, py - corner.y) : -1;
+        const bool litable = hit >= 0 && (layout.entries[size_t(hit)].choosable || layout.entries[size_t(hit)].opens);
+        int end = -1;
+        if (motion) {
+            if (hit != lit && hit >= 0)
+                armed = true;
+            lit = litable ? hit : -1;
+        } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+            if (!button || !_DSP_InBox(box, px, py))
+                return button && parentBox && _DSP_InBox(*parentBox, px, py) ? _DSP_MENU_BACK : _DSP_MENU_DISMISSED;
+            armed = true;
+            lit = litable ? hit : -1;
+        } else if (event.type == SDL_MOUSEBUTTONUP && button && armed && litable) {
+            end = take(hit);
+        } else if (event.type == SDL_KEYDOWN) {
+            switch (event.key.keysym.sym) {
+            case SDLK_ESCAPE: return parentBox ? _DSP_MENU_BACK : _DSP_MENU_DISMISSED;
+            case SDLK_LEFT:
+                if (parentBox)
+                    return _DSP_MENU_BACK;
+                break;
+            case SDLK_DOWN: lit = DSP_NextLit(layout, lit, 1); break;
+            case SDLK_UP: lit = DSP_NextLit(layout, lit, -1); break;
+            case SDLK_RIGHT:
+                if (lit >= 0 && layout.entries[size_t(lit)].opens)
+                    end = take(lit);
+                break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: end = take(lit); break;
+            default: break;
+            }
+        }
+        if (end == _DSP_MENU_CHOSEN || end == _DSP_MENU_DISMISSED)
+            return _DSP_MenuEnd(end);
+    }
+}
+
 int DSP_SdlTrackPopupMenu(void*, HMENU menu, int x, int y, HWND owner, UINT* id)
 {
     DSP_MenuLayout layout;
@@ -85,55 +188,9 @@ int DSP_SdlTrackPopupMenu(void*, HMENU menu, int x, int y, HWND owner, UINT* id)
     ScreenToClient(window->hwnd, &at);
     const POINT corner = _DSP_Inside(int(at.x), int(at.y), layout.width, layout.height, window->picture);
     _DSP_ModalGuard guard;
-    _DSP_Overlay overlay{window, {}};
-    int lit = -1;
     // The release of the press that opened the menu must not choose the item it lands on.
-    bool armed = false;
-    for (;;) {
-        HDC dc = _DSP_BeginFrame(overlay);
-        DSP_DrawMenu(dc, corner.x, corner.y, layout, lit);
-        _DSP_EndFrame(overlay, dc);
-        SDL_Event event;
-        if (!_DSP_NextModalEvent(&event))
-            return USR_SHOWN_DISMISSED;
-        const bool ours = (event.type == SDL_MOUSEMOTION && event.motion.windowID == window->sdlId) ||
-                          ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
-                           event.button.windowID == window->sdlId);
-        if (event.type == SDL_MOUSEMOTION && ours) {
-            const int under = DSP_MenuEntryAt(layout, event.motion.x - corner.x, event.motion.y - corner.y);
-            if (under != lit && under >= 0)
-                armed = true;
-            lit = (under >= 0 && layout.entries[size_t(under)].choosable) ? under : -1;
-        } else if (event.type == SDL_MOUSEBUTTONDOWN) {
-            const int under = ours ? DSP_MenuEntryAt(layout, event.button.x - corner.x, event.button.y - corner.y) : -1;
-            const bool inside = ours && event.button.x >= corner.x && event.button.x < corner.x + layout.width &&
-                                event.button.y >= corner.y && event.button.y < corner.y + layout.height;
-            if (!inside)
-                return USR_SHOWN_DISMISSED;
-            armed = true;
-            lit = (under >= 0 && layout.entries[size_t(under)].choosable) ? under : -1;
-        } else if (event.type == SDL_MOUSEBUTTONUP && ours && armed) {
-            const int under = DSP_MenuEntryAt(layout, event.button.x - corner.x, event.button.y - corner.y);
-            if (under >= 0 && layout.entries[size_t(under)].choosable) {
-                *id = layout.entries[size_t(under)].id;
-                return USR_SHOWN_CHOSEN;
-            }
-        } else if (event.type == SDL_KEYDOWN) {
-            switch (event.key.keysym.sym) {
-            case SDLK_ESCAPE: return USR_SHOWN_DISMISSED;
-            case SDLK_DOWN: lit = DSP_NextChoosable(layout, lit, 1); break;
-            case SDLK_UP: lit = DSP_NextChoosable(layout, lit, -1); break;
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER:
-                if (lit >= 0) {
-                    *id = layout.entries[size_t(lit)].id;
-                    return USR_SHOWN_CHOSEN;
-                }
-                break;
-            default: break;
-            }
-        }
-    }
+    const _DSP_MenuEnd end = _DSP_TrackMenu(window, menu, corner, window->picture, nullptr, false, id);
+    return end == _DSP_MENU_CHOSEN ? USR_SHOWN_CHOSEN : USR_SHOWN_DISMISSED;
 }
 
 // ---- the message box ----------------------------------------------------------------------------
