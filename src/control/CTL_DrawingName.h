@@ -13,7 +13,7 @@ std::string CTL_UserRedlineFolder();
 
 // The sheet name of the drawing a data path names: the base name of a local path or "file:" URL,
 // else the last segment of the address's path without query or fragment (its host when the path
-// ends in "/"); at most 255 characters.
+// ends in "/", "drawing" when nothing is left); at most 255 characters.
 std::string CTL_DrawingSheetName(const std::string& dataPath);
 
 // The folder, under the user's redline folder, of a fetched drawing: its host (and port) and 16

@@ -69,7 +69,8 @@ int ZC_CreateRedlineSheet(ZI_Window* window, const char* drawingPath);   // 1 wh
 // sheet's file and name then follow). 1 when the sheet has a file of its own to write (also when
 // it had one already); 0 with errno when no file could be made (EEXIST: every number is used).
 int ZC_ClaimRedlineFile(ZI_Sheet* sheet);
-// A claimed file that could not be written goes again, and the sheet claims one at its next save.
+// The file a save claimed and then could not write goes again (an empty redline file would fail
+// to open next time), and the sheet claims one at its next save.
 void ZC_ReleaseRedlineFile(ZI_Sheet* sheet);
 int ZC_EndRedlining(ZI_Window* window);
 // Writes every redline sheet of a redlining window that holds markup not saved yet to its own
