@@ -248,6 +248,33 @@ TEST_F(RedlineTest, OwnLockMakesTheWindowRedlineAndEndingRemovesIt) {
     EXPECT_FALSE(std::filesystem::exists(InFolder("plan.LCK")));
 }
 
+// A copy of a drawing opened in its stead ("opencgm -drawing"): the redline files are found and
+// named beside the drawing, the lock is taken and given back there, and the copy's own folder
+// gets nothing.
+TEST_F(RedlineTest, ACopyOpenedForADrawingRedlinesAndLocksTheDrawing) {
+    std::filesystem::create_directories(InFolder("copies"));
+    std::filesystem::create_directories(InFolder("drawings"));
+    const std::string copy = InFolder("copies/cgmA1b2C3"), drawing = InFolder("drawings/plan.cgm");
+    std::filesystem::copy_file(Data("zc/two_pictures.cgm"), copy);
+    Touch("drawings/plan.004");
+    state->kind = ZC_KIND_REDLINE;
+    ZC_NewRedlineState(0, &state->redlineState);
+    ASSERT_EQ(ZC_OpenCgmCopy(window, copy.c_str(), drawing.c_str(), "plan.cgm", nullptr, 0, ZC_REDLINE_SKIP, 0, 0, 1,
+                             nullptr),
+              1);
+    EXPECT_EQ(state->redliningActive, 1);
+    EXPECT_EQ(state->windowName, drawing);
+    EXPECT_TRUE(std::filesystem::exists(InFolder("drawings/plan.LCK")));
+    ZI_Sheet* redline = nullptr;
+    ASSERT_EQ(ZI_GetActiveSheet(window, &redline), ZI_OK);
+    EXPECT_STREQ(redline->properties.fileName, InFolder("drawings/plan.005").c_str());
+    EXPECT_STREQ(redline->properties.name, "plan.005");
+    EXPECT_EQ(ZC_EndRedlining(window), 1);
+    EXPECT_FALSE(std::filesystem::exists(InFolder("drawings/plan.LCK")));
+    for (const auto& entry : std::filesystem::directory_iterator(InFolder("copies")))
+        EXPECT_EQ(entry.path().string(), copy) << "the copy's folder got " << entry.path();
+}
+
 TEST_F(RedlineTest, ARedlineFileOpenedOnItsOwnHasNoRedlineHandling) {
     state->kind = ZC_KIND_REDLINE;
     ZC_NewRedlineState(0, &state->redlineState);
