@@ -114,19 +114,16 @@ static _DSP_MenuEnd _DSP_TrackMenu(DspWindow* window, HMENU menu, POINT corner, 
     const RECT box{corner.x, corner.y, corner.x + layout.width, corner.y + layout.height};
     int lit = -1;
     GDI_Surface shown;
-    // An entry that is lit: its item is chosen, its sub-menu opened.
-    const auto take = [&](int at) -> int {
+    // An entry that is lit: its item is chosen, its sub-menu opened. Back: this menu goes on.
+    const auto take = [&](int at) {
         if (at < 0)
-            return -1;
+            return _DSP_MENU_BACK;
         const DSP_MenuEntry& entry = layout.entries[size_t(at)];
         if (entry.choosable) {
             *id = entry.id;
             return _DSP_MENU_CHOSEN;
         }
-        if (!entry.opens)
-            return -1;
-        const _DSP_MenuEnd end = _DSP_OpenSubMenu(window, menu, layout, corner, at, shown, id);
-        return end == _DSP_MENU_BACK ? -1 : end;
+        return entry.opens ? _DSP_OpenSubMenu(window, menu, layout, corner, at, shown, id) : _DSP_MENU_BACK;
     };
     for (;;) {
         shown = under;
@@ -143,7 +140,7 @@ static _DSP_MenuEnd _DSP_TrackMenu(DspWindow* window, HMENU menu, POINT corner, 
         const int px = motion ? event.motion.x : event.button.x, py = motion ? event.motion.y : event.button.y;
         const int hit = (motion || button) ? DSP_MenuEntryAt(layout, px - corner.x, py - corner.y) : -1;
         const bool litable = hit >= 0 && (layout.entries[size_t(hit)].choosable || layout.entries[size_t(hit)].opens);
-        int end = -1;
+        _DSP_MenuEnd end = _DSP_MENU_BACK;
         if (motion) {
             if (hit != lit && hit >= 0)
                 armed = true;
@@ -173,8 +170,8 @@ static _DSP_MenuEnd _DSP_TrackMenu(DspWindow* window, HMENU menu, POINT corner, 
             default: break;
             }
         }
-        if (end == _DSP_MENU_CHOSEN || end == _DSP_MENU_DISMISSED)
-            return _DSP_MenuEnd(end);
+        if (end != _DSP_MENU_BACK)
+            return end;
     }
 }
 
