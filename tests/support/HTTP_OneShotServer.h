@@ -22,7 +22,8 @@
 #define KARVELIN_SKIP_WITHOUT_HTTP() GTEST_SKIP() << "libcurl was not found when this was built: no http downloads"
 #endif
 
-// Serves one request with the given response, on an ephemeral loopback port.
+// Serves one request with the given response (or the same response to each of a given number of
+// requests, one after the other: the same address fetched again), on an ephemeral loopback port.
 class OneShotServer {
 public:
     // How long a connected peer may take to finish its request.
@@ -31,7 +32,7 @@ public:
     // pieceSize 0 sends the response in one call; otherwise pieces of that many bytes, with the
     // pause after each.
     explicit OneShotServer(std::string response, size_t pieceSize = 0,
-                           std::chrono::milliseconds pause = std::chrono::milliseconds(0))
+                           std::chrono::milliseconds pause = std::chrono::milliseconds(0), int requests = 1)
         : response_(std::move(response)), pieceSize_(pieceSize), pause_(pause)
     {
         WSADATA data;
@@ -45,7 +46,9 @@ public:
         int size = sizeof address;
         wsk::getsockname(listener_, reinterpret_cast<wsk::sockaddr*>(&address), &size);
         port_ = wsk::ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
+        thread_ = std::thread([this, requests] {
+            for (int i = 0; i < requests && !stopping_; ++i) Serve();
+        });
     }
     ~OneShotServer()
     {
@@ -55,7 +58,7 @@ public:
         if (!served_) ADD_FAILURE() << "nobody asked the one-shot http server at " << Url("/") << " for its response";
     }
     std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    // The request as it arrived (its header), once served.
+    // The last request as it arrived (its header), once served.
     std::string Request() const { return served_ ? request_ : std::string(); }
 
 private:
@@ -78,6 +81,7 @@ private:
         if (!Readable(listener_, std::chrono::steady_clock::time_point::max())) return;
         SOCKET peer = wsk::accept(listener_, nullptr, nullptr);
         if (peer == INVALID_SOCKET) return;
+        request_.clear();
         const auto deadline = std::chrono::steady_clock::now() + kRequestWait;
         char buffer[1024];
         while (request_.find("\r\n\r\n") == std::string::npos && Readable(peer, deadline)) {

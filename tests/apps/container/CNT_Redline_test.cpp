@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +19,7 @@
 #include <vector>
 
 #include "platform/gdi/GDI_Surface.h"
-#include "../../support/HTTP_PacedServer.h"
+#include "../../support/HTTP_OneShotServer.h"
 
 namespace {
 
@@ -36,6 +37,12 @@ std::string Bytes(const fs::path& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+std::string HttpOk(const std::string& body)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Type: image/cgm\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
 }
 
 struct Outcome {
@@ -161,8 +168,8 @@ TEST_F(RedlineProgram, ALineDrawnInTheWindowIsThereWhenTheSameDrawingOpensAgain)
 TEST_F(RedlineProgram, AFetchedDrawingKeepsItsRedlinesInTheUsersFolder)
 {
     const std::string body = Bytes(kDrawing);
-    // Two runs, each a request; the body comes in small pieces with pauses.
-    PacedServer server(PacedServer::Ok(body), 97, 2, 2);
+    // Two runs, each a request of the same address; the body comes in small pieces with pauses.
+    OneShotServer server(HttpOk(body), 97, std::chrono::milliseconds(2), 2);
     const std::string url = server.Url("/plant/valve.cgm?rev=3");
     const Outcome first = Batch(url, DrawALine(), "first");
     ASSERT_EQ(first.code, 0) << first.err;
@@ -190,7 +197,7 @@ TEST_F(RedlineProgram, ALinkNamesTheSheetOfADrawingOpenedThroughTheControl)
     fs::copy_file(kSheetLinkDrawing, drawing);
     std::vector<std::string> dataPaths{drawing.string()};
 #ifdef KARVELIN_HAVE_CURL
-    PacedServer server(PacedServer::Ok(Bytes(kSheetLinkDrawing)), 0, 0, 1);
+    OneShotServer server(HttpOk(Bytes(kSheetLinkDrawing)));
     dataPaths.push_back(server.Url("/site/plan.cgm?session=1"));
 #endif
     for (const std::string& dataPath : dataPaths) {
