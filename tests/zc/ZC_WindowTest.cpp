@@ -1,5 +1,6 @@
 // Window records: defaults, handles to toolkit windows, the control's window and its status line.
 #include "did/draw/DID_Region.h"
+#include "zc/rubber/ZC_Rubber.h"
 #include "ZC_TestSupport.h"
 
 namespace {
@@ -80,6 +81,9 @@ TEST_F(WindowTest, RuntimeWindowForTheControl) {
     EXPECT_EQ(GetFrameHwnd(window), host);
     EXPECT_EQ(GetCanvasHandle(window), host);
     EXPECT_EQ(state->windowData->painted, 1);
+    // The prompt's locator holder, on which every prompt of the window draws its feedback.
+    ASSERT_NE(state->prompt.locator, nullptr);
+    EXPECT_EQ(state->prompt.locator->canvas, host);
     EXPECT_EQ(AppHook_IsTopLevelWindow(window), 1);
     EXPECT_EQ(ZC_SetWindowName(window, std::string(300, 'n').c_str()), 1);
     std::string name;

@@ -188,6 +188,7 @@ int ZC_PromptSnapSide(PromptState* prompt, SnapPromptSide* side) {
         side->gridOriginY = state->gridOriginY;
         side->gridSpacingX = state->gridSpacingX;
         side->gridSpacingY = state->gridSpacingY;
+        side->gridShown = state->gridShown;
     }
     side->argument = prompt;
     side->inputPending = _ZC_SnapInputPending;

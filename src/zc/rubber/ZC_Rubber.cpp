@@ -67,6 +67,17 @@ LocatorHolder* NewLocatorHolder(ZI_Window* window) {
     return holder;
 }
 
+int ZC_GiveLocatorHolder(ZI_Window* window) {
+    WindowState* state = ZC_GetWindowState(window);
+    if (!state) return 0;
+    if (!state->prompt.locator) state->prompt.locator = NewLocatorHolder(window);
+    if (!state->prompt.locator) return 0;
+    // The holder and the context it keeps between prompts live until the window's records go.
+    WindowStateReleasers* releasers = ZC_GetWindowStateReleasers();
+    if (!releasers->endLocator) releasers->endLocator = [](PromptState* prompt) { ZC_LocatorReleaseDC(prompt); };
+    return 1;
+}
+
 HPEN ZC_NewRubberPen() {
     LOGBRUSH brush{};
     brush.lbStyle = BS_HOLLOW;

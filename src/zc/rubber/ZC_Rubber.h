@@ -29,6 +29,9 @@ constexpr DWORD ZC_RUBBER_PEN_STYLE = 0x10201;
 
 // A holder for the canvas of the window; null without a WindowState, window data or canvas.
 LocatorHolder* NewLocatorHolder(ZI_Window* window);
+// Gives the window's prompt its holder (unless it has one) and lets the window's records release
+// it when they go; 1 when the prompt has a holder.
+int ZC_GiveLocatorHolder(ZI_Window* window);
 
 // The pen every rubber figure is drawn with (the caller deletes it).
 HPEN ZC_NewRubberPen();

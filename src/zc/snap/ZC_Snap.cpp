@@ -488,7 +488,10 @@ int ZC_LiveSnapWith(SnapWork* work, const SnapPromptSide* side) {
         run.Try(ZC_SNAP_EQUAL_LENGTH, 1.0f, side->currentWorld,
                 [&] { return ZC_SnapEqualLength(work, side, side->currentWorld); }))
         _ZC_ResetEdge(work);
-    if (_ZC_ModeOn(ZC_SNAP_GRID) &&
+    // A grid the person cannot see would pull every point of a drawing in large units onto it
+    // (a unit grid lies under every pixel), away from the geometry aimed at: only a shown grid
+    // takes part; the key "g" snaps to any grid.
+    if (_ZC_ModeOn(ZC_SNAP_GRID) && side->gridShown &&
         run.Try(ZC_SNAP_GRID, 0.25f, pointer, [&] { return ZC_SnapGrid(work, side, pointer); }))
         _ZC_ResetEdge(work);
 

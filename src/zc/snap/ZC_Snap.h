@@ -78,6 +78,7 @@ struct SnapPromptSide {
     std::vector<DidPair> enteredPoints;     // those the data point candidate may take
     int32_t readOut = 0;                    // 1: the coordinate read-out runs with a new mode
     float gridOriginX = 0.0f, gridOriginY = 0.0f, gridSpacingX = 0.0f, gridSpacingY = 0.0f;
+    int32_t gridShown = 0;                  // the live snap pulls to the grid only while it is shown
     void* argument = nullptr;
     int (*inputPending)(void* argument) = nullptr;
     void (*toggleMarker)(void* argument, int x1, int y1, int x2, int y2) = nullptr;

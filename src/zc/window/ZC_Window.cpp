@@ -14,6 +14,7 @@
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/rubber/ZC_Rubber.h"
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/state/ZC_Globals.h"
 
@@ -181,6 +182,8 @@ ZI_Window* NewRuntimeWindow(HWND hostHandle) {
     WindowState* state = ZC_GetWindowState(window);
     state->kind = ZC_KIND_RUNTIME;
     state->viewerMode = 1;
+    // Without it no prompt of the window shows feedback, sets a cursor or reads the arrow keys.
+    ZC_GiveLocatorHolder(window);
     return window;
 }
 

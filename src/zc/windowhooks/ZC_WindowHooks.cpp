@@ -476,12 +476,7 @@ static WindowState* _ZC_RuntimeRecords(ZI_Window* window, HWND host, HWND canvas
     data->windowId = window;
     data->topLevel = topLevel;
     if (!state->device) AppHook_CreateWindowDevice(state, data);
-    if (!state->prompt.locator) {
-        state->prompt.locator = NewLocatorHolder(window);
-        // The holder and its context live until the window's records go.
-        if (!ZC_GetWindowStateReleasers()->endLocator)
-            ZC_GetWindowStateReleasers()->endLocator = [](PromptState* prompt) { ZC_LocatorReleaseDC(prompt); };
-    }
+    ZC_GiveLocatorHolder(window);
     return state;
 }
 

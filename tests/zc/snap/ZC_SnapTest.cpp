@@ -116,10 +116,15 @@ TEST_F(SnapFixture, MidpointGivesTheEdgeAndTouchKeepsEarlierEdge) {
 TEST_F(SnapFixture, GridSnapsToNearestCrossWithinAQuarterOfTheAperture) {
     side.gridSpacingX = 10.0f;
     side.gridSpacingY = 10.0f;
+    side.gridShown = 1;
     Snap(21, 32);
     EXPECT_EQ(work.mode, ZC_SNAP_GRID);
     ExpectPoint(work.keyPoint, 20, 30);
     Snap(24, 34);  // 5.7 from the nearest cross: not below 5
+    EXPECT_EQ(work.mode, ZC_SNAP_NONE);
+    // A grid the person does not see pulls nothing.
+    side.gridShown = 0;
+    Snap(21, 32);
     EXPECT_EQ(work.mode, ZC_SNAP_NONE);
 }
 
