@@ -240,14 +240,7 @@ static bool _ZI_AxisAligned(const CellArrayData& cells)
     return std::fabs(cells.p.y - cells.r.y) < 1e-6f && std::fabs(cells.q.x - cells.r.x) < 1e-6f;
 }
 
-// A real as a word for the drawing layer's zoom query (rounded, halves toward zero).
-static int32_t _ZI_Word(double value)
-{
-    if (!(std::fabs(value) < 2.0e9)) return 0;
-    return static_cast<int32_t>(DID_RoundDevice(value));
-}
-
-int ZI_GetImageZoomFactor(ZI_Window* window, int32_t first, int32_t second, float* factor)
+int ZI_GetImageZoomFactor(ZI_Window* window, int32_t /*first*/, int32_t /*second*/, float* factor)
 {
     ZI_SetError(ZI_ERR_NONE);
     if (!factor) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
@@ -257,29 +250,28 @@ int ZI_GetImageZoomFactor(ZI_Window* window, int32_t first, int32_t second, floa
     for (ZI_Sheet* sheet = window->sheets.first; sheet; sheet = sheet->next) {
         if (!sheet->properties.visible || !sheet->imageObject) continue;
         ZI_Object* image = sheet->imageObject;
-        const float scale = sheet->properties.scale;
-        int32_t words[9] = {first, second, 0, 0, _ZI_Word(view.viewWidth), _ZI_Word(view.viewCentreX),
-                            _ZI_Word(view.viewCentreY), view.pixelWidth, view.pixelHeight};
+        const double scale = sheet->properties.scale;
+        DidZoomQuery query;
+        query.viewWidth = view.viewWidth;
+        query.pixelWidth = view.pixelWidth;
         if (image->type == ZI_TYPE_CELL_ARRAY && image->data.cellArray && _ZI_AxisAligned(*image->data.cellArray)) {
             const CellArrayData& cells = *image->data.cellArray;
-            words[2] = cells.nx;
-            words[3] = _ZI_Word(std::fabs(cells.r.x - cells.p.x) * scale);
-            if (DID_GetZoomFactor(words, factor) == 1) return ZI_OK;
+            query.imagePixels = cells.nx;
+            query.imageWorldWidth = std::fabs(double(cells.r.x) - cells.p.x) * scale;
+            if (DID_GetZoomFactor(&query, factor) == 1) return ZI_OK;
         }
-        // Otherwise the image's pixels per world unit.
-        double pixels = 0.0, size = 0.0;
+        // Otherwise the image's pixels along its first row and the length they span.
+        query.imagePixels = query.imageWorldWidth = 0.0;
         if (image->type == ZI_TYPE_CELL_ARRAY && image->data.cellArray) {
             const CellArrayData& cells = *image->data.cellArray;
-            pixels = cells.nx;
-            size = std::hypot(cells.r.x - cells.p.x, cells.r.y - cells.p.y) * scale;
+            query.imagePixels = cells.nx;
+            query.imageWorldWidth = std::hypot(double(cells.r.x) - cells.p.x, double(cells.r.y) - cells.p.y) * scale;
         } else if (image->type == ZI_TYPE_TILE_ARRAY && image->data.tileArray) {
             const TileArrayData& tiles = *image->data.tileArray;
-            pixels = static_cast<double>(tiles.tilesPath) * tiles.cellsPerTilePath;
-            size = std::fabs(tiles.extent.x2 - tiles.extent.x1) * scale;
+            query.imagePixels = static_cast<double>(tiles.tilesPath) * tiles.cellsPerTilePath;
+            query.imageWorldWidth = std::fabs(double(tiles.extent.x2) - tiles.extent.x1) * scale;
         }
-        words[2] = _ZI_Word(size > 0.0 ? pixels / size : 0.0);
-        words[3] = 0;
-        DID_GetZoomFactor(words, factor);
+        DID_GetZoomFactor(&query, factor);
         return ZI_OK;
     }
     return ZI_FAIL;

@@ -26,6 +26,7 @@ int ZI_HitTestObject(ZI_Object* object, const DidMatrix* matrix, const DidRect* 
 int ZI_PolylineCrossesRect(const DidPoint* points, int32_t count, const DidRect* rect);
 // 0 with the active hotspot of the window's hotspot sheets under the world point, 1 when none is hit.
 int ZI_PickHotspot(ZI_Window* window, DidPair worldPoint, ZI_Object** hotspot);
-// The zoom at which the image of the first visible sheet holding one shows as the drawing layer
-// says; first and second are passed on to it. 1 when no sheet has an image object.
+// The zoom at which the image of the first visible sheet holding one shows one image pixel per
+// device pixel at the window's view (1.0 when that cannot be told); first and second are kept
+// for the callers and not read. 1 when no sheet has an image object.
 int ZI_GetImageZoomFactor(ZI_Window* window, int32_t first, int32_t second, float* factor);

@@ -21,11 +21,14 @@
 #include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Toolkit.h"
+#include "toolkit/ZI_Pick.h"
 #include "toolkit/ZI_Transform.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/magnifier/ZC_Magnifier.h"
 #include "zc/prompt/ZC_Prompt.h"
 #include "zc/startup/ZC_Startup.h"
 #include "zc/state/ZC_Globals.h"
+#include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
 #include "../support/USR_ScriptedInput.h"
 
@@ -85,7 +88,7 @@ protected:
         control = std::make_unique<CKarvelinCtrl>();
         ASSERT_NE(control->CreateControlWindow(container, 0, 0), nullptr);
         OlePropertyBag bag;
-        bag.Write("FileName", kDrawing.string());
+        bag.Write("FileName", Drawing().string());
         control->Load(&bag);
         auto* site = new Site();
         control->SetClientSite(site);
@@ -115,6 +118,7 @@ protected:
         ::unsetenv("KARVELIN_DRIVE");
         fs::remove_all(root);
     }
+    virtual fs::path Drawing() const { return kDrawing; }
     std::vector<uint32_t> Pixels() const { return USR_WindowSurface(hwnd)->pixels; }
     // The window pixel of a world point of the drawing.
     POINT Device(float x, float y) const
@@ -262,6 +266,63 @@ TEST_F(ControlFeedbackTest, ArrowKeysWalkThePointerForTheNextPoint)
     ZI_WorldToDevicePoint(window, &device, prompt.points[0]);
     EXPECT_NEAR(device.x, 202.0f, 0.51f);
     EXPECT_NEAR(device.y, 199.0f, 0.51f);
+}
+
+// Drawings whose first image is a raster: the zoom at which it shows one image pixel per device
+// pixel of the control's 600-pixel window, once fitted.
+struct RasterCase {
+    const char* file;
+    float fittedZoom;
+};
+
+class RasterDrawingTest : public ControlFeedbackTest, public ::testing::WithParamInterface<RasterCase> {
+protected:
+    fs::path Drawing() const override { return fs::path(KARVELIN_TEST_DATA) / "zc" / GetParam().file; }
+};
+
+TEST_P(RasterDrawingTest, MagnifiesUpToOneImagePixelPerDevicePixel)
+{
+    float zoom = 0.0f;
+    ASSERT_EQ(ZI_GetImageZoomFactor(window, 0, 0, &zoom), ZI_OK);
+    EXPECT_NEAR(zoom, GetParam().fittedZoom, 0.01f);
+    // The magnifier's factor goes up to that zoom and no further; "Magnify" can be chosen.
+    float factor = -1.0f;
+    ASSERT_EQ(ZC_LimitMagnification(window, &factor), 1);
+    EXPECT_FLOAT_EQ(factor, zoom);
+    factor = 1.5f;
+    ZC_LimitMagnification(window, &factor);
+    EXPECT_FLOAT_EQ(factor, 1.5f);
+    ASSERT_EQ(USR_LoadReplyScript("menu label \"Magnify\"\n", nullptr), 0);
+    LoadScript("click right " + At(50, 50) + "\nmove " + At(500, 450) + "\nclick right " + At(500, 450) + "\n");
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
+    EXPECT_EQ(USR_RepliesLeft(), 0);
+    EXPECT_EQ(USR_LogCount("unanswered"), 0) << "Magnify was greyed";
+    // Zooming in past one image pixel per device pixel stops there.
+    while (ZC_ZoomStep(window, 0) && zoom > 1.0f) ZI_GetImageZoomFactor(window, 0, 0, &zoom);
+    ZI_GetImageZoomFactor(window, 0, 0, &zoom);
+    EXPECT_NEAR(zoom, 1.0f, 1e-4f);
+}
+
+// The page (1728 x 2339 cells) is fitted by its height, 2339 x 1.02 units across 600 pixels; the
+// strip of cells (1200 across) by its width, 1200 x 1.02 units.
+INSTANTIATE_TEST_SUITE_P(Rasters, RasterDrawingTest,
+                         ::testing::Values(RasterCase{"raster_g4.cgm", 2339.0f * 1.02f / 600.0f},
+                                           RasterCase{"raster_cells.cgm", 1200.0f * 1.02f / 600.0f}));
+
+// A drawing whose only image is 2 by 2 cells keeps its fitted view: the image cannot be shown
+// at one cell a pixel without shrinking the whole drawing to a few pixels.
+class SmallImageTest : public ControlFeedbackTest {
+protected:
+    fs::path Drawing() const override { return fs::path(KARVELIN_TEST_DATA) / "outline" / "colour_cells.cgm"; }
+};
+
+TEST_F(SmallImageTest, KeepsItsFittedView)
+{
+    ZI_WindowProperties* view = nullptr;
+    ASSERT_EQ(ZI_GetWindowProperties(window, &view, ZI_WIN_PROP_VIEW_WIDTH), ZI_OK);
+    EXPECT_NEAR(view->viewWidth, 160.0f * 1.02f, 0.5f);  // the cells' 160 units and the fit's margin
+    ZI_FreeWindowProperties(view, ZI_WIN_PROP_VIEW_WIDTH);
 }
 
 }  // namespace

@@ -201,7 +201,18 @@ TEST_F(Pick, ImageZoomFactor)
     cells.ny = 20;
     Add(sheet, ZI_TYPE_CELL_ARRAY, &cells);
     ASSERT_NE(sheet->imageObject, nullptr);
+    // 2 image pixels per unit; the view shows 100 units on 50 pixels: 4 image pixels per device
+    // pixel, so the view may be magnified 4 times before the image's pixels grow.
+    ZI_WindowProperties view{};
+    view.viewWidth = 100.0f;
+    view.pixelWidth = 50;
+    ASSERT_EQ(ZI_PutWindowProperties(window, &view, ZI_WIN_PROP_VIEW_WIDTH | ZI_WIN_PROP_PIXEL_WIDTH), ZI_OK);
     factor = 0.0f;
+    EXPECT_EQ(ZI_GetImageZoomFactor(window, 0, 0, &factor), ZI_OK);
+    EXPECT_FLOAT_EQ(factor, 4.0f);
+    // A window of no pixels tells nothing: 1.0.
+    view.pixelWidth = 0;
+    ASSERT_EQ(ZI_PutWindowProperties(window, &view, ZI_WIN_PROP_PIXEL_WIDTH), ZI_OK);
     EXPECT_EQ(ZI_GetImageZoomFactor(window, 0, 0, &factor), ZI_OK);
     EXPECT_EQ(factor, 1.0f);
 }

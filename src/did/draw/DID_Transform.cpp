@@ -117,10 +117,19 @@ int DID_GetTransform(DidDevice* device, DidMatrix* matrixOut)
     return device->slots.GetTransform(device, matrixOut);
 }
 
-int DID_GetZoomFactor(const int32_t* /*nineWords*/, float* factorOut)
+int DID_GetZoomFactor(const DidZoomQuery* query, float* factorOut)
 {
-    if (factorOut) *factorOut = 1.0f;
-    return 0;
+    if (!factorOut) return 0;
+    *factorOut = 1.0f;
+    if (!query || !(query->imagePixels > 0.0) || !(query->imageWorldWidth > 0.0) || !(query->viewWidth > 0.0) ||
+        !(query->pixelWidth > 0.0))
+        return 0;
+    const double imagePerWorld = query->imagePixels / query->imageWorldWidth;
+    const double devicePerWorld = query->pixelWidth / query->viewWidth;
+    const double factor = imagePerWorld / devicePerWorld;
+    if (!std::isfinite(factor) || !(factor > 0.0) || factor > 1.0e30) return 0;
+    *factorOut = static_cast<float>(factor);
+    return 1;
 }
 
 // ---- world window and segments ----

@@ -18,8 +18,18 @@ int DID_WindowToViewport(float worldWidth, DidPair worldCentre, float deviceWidt
                          DidMatrix* matrixOut);
 // Identity, then slot 43's current matrix; 0 without matrix, 0 (4002) without device.
 int DID_GetTransform(DidDevice* device, DidMatrix* matrixOut);
-// Sets the factor to 1 and answers 0; the nine words are not read.
-int DID_GetZoomFactor(const int32_t* nineWords, float* factorOut);
+// What the zoom query of an image is told: how many image pixels span how many world units along
+// the image's width, and how many world units the window's view shows across how many pixels.
+struct DidZoomQuery {
+    double imagePixels = 0.0;
+    double imageWorldWidth = 0.0;
+    double viewWidth = 0.0;
+    double pixelWidth = 0.0;
+};
+// The zoom at which the image shows one image pixel per device pixel: the image's pixels per
+// device pixel at the view (2.0: it may be magnified twice before its pixels grow). 1 with the
+// factor, or 0 with the factor 1.0 when the query is missing, empty or not finite.
+int DID_GetZoomFactor(const DidZoomQuery* query, float* factorOut);
 
 // ---- world window and segments ----
 // Records the world window and computes the state's matrices (and default clip when reset is 1).

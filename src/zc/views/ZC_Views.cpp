@@ -62,10 +62,13 @@ int ZC_SetViewWidth(ZI_Window* window, float* width) {
     ZI_WindowProperties properties{};
     properties.viewWidth = applied;
     if (ZI_PutWindowProperties(window, &properties, ZI_WIN_PROP_VIEW_WIDTH) != ZI_OK) return 0;
-    // An image shown below one image pixel per device pixel would be drawn coarser than it is.
+    // An image shown beyond one image pixel per device pixel shows nothing more of it: the view
+    // widens until it shows one, but never beyond the whole drawing, so that a drawing whose image
+    // is small is not shown smaller than it fits.
     float factor = 1.0f;
     if (ZI_GetImageZoomFactor(window, 0, 0, &factor) == ZI_OK && factor > 0.0f && factor < 1.0f) {
-        applied /= factor;
+        const float whole = std::max(applied, std::fabs(maximum.x - minimum.x) * ZC_ZOOM_BOX_MARGIN);
+        applied = std::min(applied / factor, whole);
         properties.viewWidth = applied;
         ZI_PutWindowProperties(window, &properties, ZI_WIN_PROP_VIEW_WIDTH);
     }

@@ -286,8 +286,26 @@ TEST_F(DidTransform, ClearRectGoesThroughTheMatrix)
     EXPECT_EQ(driver->calls()[0], "ClearRect 0 0 200 100");
 }
 
-TEST(DidZoom, FactorIsOneAndAnswerZero)
+TEST(DidZoom, TheFactorIsTheImagesPixelsPerDevicePixel)
 {
+    struct Case {
+        DidZoomQuery query;
+        int answer;
+        float factor;
+    } cases[] = {
+        {{2000, 1000, 1000, 400}, 1, 5.0f},   // 2 image pixels per unit, 0.4 device pixels per unit
+        {{100, 1000, 200, 400}, 1, 0.05f},    // the view shows each image pixel 20 pixels wide
+        {{0, 1000, 1000, 400}, 0, 1.0f},      // no pixels
+        {{100, 0, 1000, 400}, 0, 1.0f},       // no width
+        {{100, 10, -5, 400}, 0, 1.0f},        // no view
+        {{100, 10, 1000, 0}, 0, 1.0f},        // a window of no pixels
+        {{1e300, 1e-300, 1, 1}, 0, 1.0f},     // beyond a float
+    };
+    for (const Case& c : cases) {
+        float factor = -7.0f;
+        EXPECT_EQ(DID_GetZoomFactor(&c.query, &factor), c.answer) << c.query.imagePixels;
+        EXPECT_FLOAT_EQ(factor, c.factor) << c.query.imagePixels;
+    }
     float factor = 5;
     EXPECT_EQ(DID_GetZoomFactor(nullptr, &factor), 0);
     EXPECT_EQ(factor, 1.0f);
