@@ -9,6 +9,7 @@
 #include "image/CMAP_ColorMap.h"
 #include "image/IMG_Image.h"
 #include "image/IMG_Scale.h"
+#include "mpeg/MPEG_Clock.h"
 #include "mpeg/MPEG_Dither.h"
 
 namespace {
@@ -137,7 +138,10 @@ void MPEG_DisplayFrame(MpegStream* s)
 {
     if (!s->current) return;
     if (s->displaySet && s->device && s->ditherType != MPEG_DITHER_NONE && s->ditherType <= 13 &&
-        s->current->displayBytes)
+        s->current->displayBytes) {
+        if (s->flags & MPEG_FLAG_PACED) MPEG_AwaitPicture(s);
         _MPEG_Draw(s);
+        DID_Flush(s->device);
+    }
     MPEG_NotifySink(s);
 }

@@ -7,6 +7,7 @@
 #include "did/draw/DID_ImagePrimitive.h"
 #include "image/IMG_Image.h"
 #include "mpeg/MPEG_Bits.h"
+#include "mpeg/MPEG_Clock.h"
 #include "mpeg/MPEG_Color.h"
 #include "mpeg/MPEG_Decode.h"
 #include "mpeg/MPEG_Dither.h"
@@ -239,6 +240,8 @@ int32_t MPEG_Play(MpegStream* s, int32_t /*reserved*/)
             if (frame) frame->lock = 0;
         s->past = s->future = s->current = nullptr;
     }
+    // The last picture is seen for as long as the others were.
+    if (s->flags & MPEG_FLAG_PACED) MPEG_AwaitEnd(s);
     return rc;
 }
 

@@ -3,7 +3,9 @@
 //
 // Calling order: MPEG_Open, MPEG_SetFlags (optional), MPEG_SetDisplay, MPEG_Play, MPEG_Finish,
 // MPEG_Close; MPEG_ErrorText gives the text of a non-zero result. Playback is synchronous: the
-// whole sequence is decoded and shown inside MPEG_Play, with no clock pacing the pictures.
+// whole sequence is decoded and shown inside MPEG_Play, as fast as it decodes, or with
+// MPEG_FLAG_PACED at the stream's own picture rate. Each picture drawn is flushed to its device,
+// so that it reaches the screen as it is drawn.
 // Results: 0 success, 1 out of memory, MPEG_ERR_* with the texts of MpegErrorTable.
 #pragma once
 
@@ -30,6 +32,7 @@ enum MpegFlag : uint32_t {
     MPEG_FLAG_SKIP_B = 2,     // skip B pictures
     MPEG_FLAG_LOOP = 64,      // start again at the end of the sequence
     MPEG_FLAG_FIT = 128,      // scale each frame to fit the target rectangle
+    MPEG_FLAG_PACED = 256,    // show the pictures at the picture rate of the sequence header
 };
 
 // One row of the player's error table.

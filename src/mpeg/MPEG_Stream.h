@@ -137,6 +137,9 @@ struct MpegStream {
     MpegFrameSink sink = nullptr;
     void* sinkContext = nullptr;
     bool stopRequested = false;  // the sink asked the play to end
+    // With MPEG_FLAG_PACED: when the next picture is due (nanoseconds of the kernel's clock), 0
+    // before the first.
+    int64_t pictureDue = 0;
 };
 
 // Allocates a frame at the stream's macroblock-aligned size with its display buffer sized for

@@ -107,6 +107,8 @@ int ZC_Video(ZI_Window* window, const char* sheetName, const char* hotspotName, 
         if (code != MPEG_OK) {
             _ZC_VideoPlayerError(code, __LINE__);
         } else {
+            // A person watches it: at its own pace, not as fast as it decodes.
+            MPEG_SetFlags(stream, MPEG_FLAG_PACED);
             if (fit) MPEG_SetFlags(stream, MPEG_FLAG_FIT);
             result = _ZC_PlayInHotspot(window, state, sheet, stream, hotspotName, ditherType, &shown);
             MPEG_Close(stream);

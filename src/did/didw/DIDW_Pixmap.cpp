@@ -299,4 +299,10 @@ int DIDW_Erase(DidDevice* device)
     return DID_OK;
 }
 
-int DIDW_Flush(DidDevice* /*device*/) { return DID_OK; }
+int DIDW_Flush(DidDevice* device)
+{
+    // Drawing on a window reaches the screen now; an off-screen picture has nothing to show yet.
+    const DidwDriverRecord* record = DIDW_Record(device);
+    if (record && record->currentDC && WindowFromDC(record->currentDC)) GdiFlush();
+    return DID_OK;
+}

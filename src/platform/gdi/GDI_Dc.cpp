@@ -9,9 +9,21 @@ GDI_WindowSurfaceFn& _GDI_WindowHook() {
     return hook;
 }
 
+GDI_FlushFn& _GDI_FlushHook() {
+    static GDI_FlushFn hook = nullptr;
+    return hook;
+}
+
 }  // namespace
 
 void GDI_SetWindowSurfaceHook(GDI_WindowSurfaceFn hook) { _GDI_WindowHook() = hook; }
+
+void GDI_SetFlushHook(GDI_FlushFn hook) { _GDI_FlushHook() = hook; }
+
+BOOL GdiFlush() {
+    if (_GDI_FlushHook()) _GDI_FlushHook()();
+    return TRUE;
+}
 
 GDI_Surface* GDIX_DcSurface(GdiDc* dc) {
     switch (dc->dcKind) {
@@ -119,6 +131,11 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
     if (!fromGetDC) return 0;
     _GDI_FreeDc(hdc, dc);
     return 1;
+}
+
+HWND WindowFromDC(HDC hdc) {
+    GdiDc* dc = GDIX_Dc(hdc);
+    return dc && dc->dcKind == GdiDcKind::Window ? dc->hwnd : nullptr;
 }
 
 HDC GDI_CreateSurfaceDC(GDI_Surface* surface) {

@@ -237,6 +237,11 @@ static_assert(sizeof(RGBQUAD) == 4 && sizeof(PALETTEENTRY) == 4, "colour records
 HDC GetDC(HWND hwnd);
 // Gives back a DC from GetDC; 1 when released, 0 for a DC that GetDC did not give.
 int ReleaseDC(HWND hwnd, HDC hdc);
+// The window of a window DC; NULL for any other DC.
+HWND WindowFromDC(HDC hdc);
+// What was drawn reaches the screen now: the windows are shown through the flush hook (the user
+// module's presenter) when one is installed, else nothing happens. Always TRUE.
+BOOL GdiFlush();
 // A memory DC of the kind of hdc (the screen for NULL), holding a 1x1 monochrome bitmap.
 HDC CreateCompatibleDC(HDC hdc);
 // Deletes a memory DC or a surface DC; selected objects become free to delete.

@@ -45,6 +45,10 @@ typedef GDI_Surface* (*GDI_WindowSurfaceFn)(HWND hwnd);
 // Installs the window module's surface look-up (NULL removes it); a window DC asks it on every
 // call, so a destroyed window's DC draws nothing.
 void GDI_SetWindowSurfaceHook(GDI_WindowSurfaceFn hook);
+// The function GdiFlush calls to show what was drawn (the user module installs its presenter's
+// showing; NULL removes it).
+typedef void (*GDI_FlushFn)();
+void GDI_SetFlushHook(GDI_FlushFn hook);
 // The screen surface (GetDC(NULL)); 1024 x 768 true colour until GDI_SetScreen changes it.
 GDI_Surface* GDI_GetScreenSurface();
 // Re-makes the screen surface; 0 ok, 1 for a bad size.

@@ -5,6 +5,7 @@
 #include "platform/gdi/GDI_Gdi.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
+#include "platform/user/USR_Presenter.h"
 #include "platform/user/USR_State.h"
 #include "platform/user/USR_Window.h"
 
@@ -334,7 +335,11 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LP
 static GDI_Surface* _USR_SurfaceHook(HWND hwnd) { return USR_WindowSurface(hwnd); }
 
 // Installs the look-up once the state exists (called by the state's initialisation).
-void USR_InstallSurfaceHook() { GDI_SetWindowSurfaceHook(&_USR_SurfaceHook); }
+void USR_InstallSurfaceHook()
+{
+    GDI_SetWindowSurfaceHook(&_USR_SurfaceHook);
+    GDI_SetFlushHook(&USR_PresenterPresent);
+}
 
 void USR_ReleaseSysBrushes()
 {

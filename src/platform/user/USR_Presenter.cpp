@@ -27,3 +27,9 @@ int USR_PresenterMessageBox(HWND owner, const char* text, const char* caption, U
         return 0;
     return _USR_presenter->messageBox(_USR_presenter->context, owner, text, caption, type);
 }
+
+void USR_PresenterPresent()
+{
+    if (_USR_presenter && _USR_presenter->present)
+        _USR_presenter->present(_USR_presenter->context);
+}

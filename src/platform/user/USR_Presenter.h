@@ -24,6 +24,9 @@ struct USR_Presenter {
     // be shown.
     int (*messageBox)(void* context, HWND owner, const char* text, const char* caption, UINT type);
     void* context;
+    // Shows the visible top-level windows as they are now, taking no input: what the program just
+    // drew (a video's frame) reaches the person before the next pump.
+    void (*present)(void* context) = nullptr;
 };
 
 constexpr int USR_SHOWN_NOT = -1;       // the presenter could not show it
@@ -36,3 +39,4 @@ const USR_Presenter* USR_GetPresenter();                // the installed present
 bool USR_PresenterPump(int timeoutMs);
 int USR_PresenterTrackPopupMenu(HMENU menu, int x, int y, HWND owner, UINT* id);
 int USR_PresenterMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+void USR_PresenterPresent();  // the present slot, nothing when headless (GdiFlush comes here)

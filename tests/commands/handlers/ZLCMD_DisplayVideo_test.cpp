@@ -14,6 +14,9 @@
 #include "image/CMAP_ColorMap.h"
 #include "mpeg/MPEG_Dither.h"
 #include "mpeg/MPEG_Player.h"
+#include "platform/kernel/KRN_Time.h"
+#include "platform/user/USR_Presenter.h"
+#include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
 
 namespace {
@@ -21,6 +24,7 @@ namespace {
 constexpr int kCanvasWidth = 400;
 constexpr int kCanvasHeight = 320;
 constexpr uint32_t kMagenta = 0x00123456;  // the canvas before any video; no frame of the fixture has it
+constexpr int64_t kClockStart = 1'000'000'000'000'000;  // microseconds of the virtual clock
 
 class DisplayVideoTest : public CanvasCommandTest {
 protected:
@@ -38,6 +42,13 @@ protected:
         ASSERT_EQ(surface->width, kCanvasWidth);
         std::fill(surface->pixels.begin(), surface->pixels.end(), kMagenta);
         ValidateRect(canvas_, nullptr);
+        // Videos play at their own pace: on the virtual clock no test waits for them.
+        USR_UseVirtualClock(true, kClockStart);
+    }
+    void TearDown() override {
+        USR_SetPresenter(nullptr);
+        USR_UseVirtualClock(false, 0);
+        CanvasCommandTest::TearDown();
     }
     static void Hotspot(ZI_Sheet* sheet, const char* name, DidRect extent) {
         ZI_Object* hotspot = AddHotspot(sheet, name);
@@ -175,6 +186,55 @@ TEST_F(DisplayVideoTest, FitScalesTheFramesToTheRectangle) {
     EXPECT_EQ(Run({"displayvideo", "-sheet", "spots", "-hotspot", "wide", "-file", video, "-fit"}), 1);
     EXPECT_GT(Changed(300, 250, 340, 300), 1900);
     EXPECT_EQ(Changed(353, 0, kCanvasWidth, kCanvasHeight) + Changed(0, 0, kCanvasWidth, 32), 0);
+}
+
+// A presenter that notes when it was asked to show the windows and what the canvas showed then.
+struct Shown {
+    int64_t micros;
+    std::vector<uint32_t> canvas;
+};
+std::vector<Shown> shown;
+HWND shownCanvas = nullptr;
+
+void NotePresent(void*) { shown.push_back({KRN_NowMicros(), USR_WindowSurface(shownCanvas)->pixels}); }
+
+TEST_F(DisplayVideoTest, EachFrameReachesTheScreenAtTheStreamsPictureRate) {
+    // The 13 pictures of the fixture (25 a second) with the picture rate code of its sequence
+    // headers (the low half of each one's eighth byte) set to each case's code.
+    const struct {
+        uint8_t code;
+        double perSecond;  // pictures a second
+    } cases[] = {{3, 25.0}, {6, 50.0}, {8, 60.0}, {1, 24000.0 / 1001.0}, {0, 25.0}, {15, 25.0}};
+    const std::vector<uint8_t> original = MpegReadFile(MpegFixture("ipbb.m1v"));
+    ASSERT_EQ(original[7] & 0x0F, 3);
+    USR_Presenter presenter{};
+    presenter.present = &NotePresent;
+    USR_SetPresenter(&presenter);
+    shownCanvas = canvas_;
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = original;
+        for (size_t i = 0; i + 8 <= bytes.size(); ++i)
+            if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == 0xB3)
+                bytes[i + 7] = uint8_t((bytes[i + 7] & 0xF0) | c.code);
+        MpegTempFile video(bytes);
+        shown.clear();
+        const int64_t start = KRN_NowMicros();
+        EXPECT_EQ(Run({"displayvideo", "-sheet", "spots", "-hotspot", "screen", "-file", video.path()}), 1);
+        const int64_t length = KRN_NowMicros() - start;
+        // Every picture was shown as it was drawn, each one a picture after the one before.
+        ASSERT_EQ(shown.size(), 13u) << int(c.code);
+        // The clock sleeps in whole milliseconds: a picture comes at its time or within one after.
+        const auto due = [&c](size_t pictures) { return double(pictures) * 1e6 / c.perSecond; };
+        for (size_t i = 1; i < shown.size(); ++i) {
+            EXPECT_NE(shown[i].canvas, shown[i - 1].canvas) << int(c.code) << " picture " << i;
+            const double at = double(shown[i].micros - shown[0].micros);
+            EXPECT_GE(at, due(i) - 1.0) << int(c.code) << " picture " << i;
+            EXPECT_LT(at, due(i) + 1000.0) << int(c.code) << " picture " << i;
+        }
+        // The video lasts its 13 pictures, the last one seen as long as the others.
+        EXPECT_GE(double(length), due(13) - 1.0) << int(c.code);
+        EXPECT_LT(double(length), due(13) + 1000.0) << int(c.code);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ struct FakePresenter {
     UINT menuId = 0;
     int boxAnswer = 0;
     std::string boxText;
+    int presents = 0;
     USR_Presenter table{};
 };
 FakePresenter* fake = nullptr;
@@ -40,12 +41,14 @@ int FakeBox(void*, HWND, const char* text, const char*, UINT)
     return fake->boxAnswer;
 }
 
+void FakePresent(void*) { ++fake->presents; }
+
 class PresenterTest : public UserTest {
 protected:
     void SetUp() override
     {
         UserTest::SetUp();
-        presenter.table = {&FakePump, &FakeMenu, &FakeBox, nullptr};
+        presenter.table = {&FakePump, &FakeMenu, &FakeBox, nullptr, &FakePresent};
         fake = &presenter;
         USR_SetPresenter(&presenter.table);
     }
@@ -116,6 +119,23 @@ TEST_F(PresenterTest, AMessageBoxTakesThePersonsAnswerWhenItIsOneOfItsButtons)
     presenter.boxAnswer = 0;        // could not be shown
     EXPECT_EQ(MessageBoxA(nullptr, "Gone", "Drawing", MB_OKCANCEL), IDCANCEL);
     EXPECT_EQ(USR_LogCount("unanswered MessageBoxA"), 2);
+}
+
+TEST_F(PresenterTest, AFlushShowsWhatWasDrawnAtOnce)
+{
+    HWND hwnd = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+    HDC dc = GetDC(hwnd);
+    EXPECT_EQ(WindowFromDC(dc), hwnd);
+    HDC memory = CreateCompatibleDC(dc);
+    EXPECT_EQ(WindowFromDC(memory), nullptr);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, dc);
+    EXPECT_TRUE(GdiFlush());
+    EXPECT_EQ(presenter.presents, 1);
+    EXPECT_EQ(presenter.pumps, 0);  // no input was taken
+    USR_SetPresenter(nullptr);
+    EXPECT_TRUE(GdiFlush());        // headless: nothing to show
+    EXPECT_EQ(presenter.presents, 1);
 }
 
 }  // namespace

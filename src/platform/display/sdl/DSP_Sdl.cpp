@@ -309,6 +309,15 @@ static bool _DSP_Pump(void*, int timeoutMs)
     return brought;
 }
 
+// What was just drawn is shown at once (a video's frame), unless a menu or box of the presenter's
+// own holds the screen: it shows the windows itself.
+static void _DSP_PresentNow(void*)
+{
+    const DspState& state = DSP_SdlState();
+    if (state.open && !state.inModal)
+        DSP_SdlPresentAll();
+}
+
 // ---- opening the display -------------------------------------------------------------------------
 
 static std::string& _DSP_Failure()
@@ -398,7 +407,7 @@ int DSP_Open(DSP_Kind kind)
         USR_SetSystemMetric(SM_CYSCREEN, std::max(GetSystemMetrics(SM_CYSCREEN), bounds.h));
     }
     state.open = true;
-    state.presenter = {&_DSP_Pump, &DSP_SdlTrackPopupMenu, &DSP_SdlMessageBox, nullptr};
+    state.presenter = {&_DSP_Pump, &DSP_SdlTrackPopupMenu, &DSP_SdlMessageBox, nullptr, &_DSP_PresentNow};
     USR_SetPresenter(&state.presenter);
     return DSP_OK;
 }
