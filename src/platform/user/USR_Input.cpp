@@ -421,10 +421,23 @@ static void _USR_QueueMouse(HWND target, UINT message)
                 std::to_string(state.cursor.y));
         return;
     }
-    POINT client = state.cursor;
-    ScreenToClient(target, &client);
     MSG msg{};
     msg.hwnd = target;
+    // Over a frame's caption, menu bar, scroll bars or border the window hears the non-client
+    // message with the part it is on and the screen point; a captured pointer is always the
+    // client's.
+    const LRESULT part = GetCapture() ? HTCLIENT : USR_HitTest(target, state.cursor);
+    if (part != HTCLIENT && part != HTNOWHERE) {
+        msg.message = message - USR_NONCLIENT_OFFSET;
+        msg.wParam = WPARAM(part);
+        msg.lParam = LPARAM(MAKELONG(WORD(int16_t(state.cursor.x)), WORD(int16_t(state.cursor.y))));
+        msg.time = USR_Now();
+        msg.pt = state.cursor;
+        USR_QueueInput(msg);
+        return;
+    }
+    POINT client = state.cursor;
+    ScreenToClient(target, &client);
     msg.message = message;
     msg.wParam = _USR_MouseKeys();
     msg.lParam = LPARAM(MAKELONG(WORD(int16_t(client.x)), WORD(int16_t(client.y))));

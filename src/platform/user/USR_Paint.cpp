@@ -317,7 +317,15 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case WM_NCHITTEST:
-        return HTCLIENT;
+        return USR_HitTest(hwnd, POINT{int16_t(LOWORD(uintptr_t(lParam))), int16_t(HIWORD(uintptr_t(lParam)))});
+    case WM_NCLBUTTONUP:
+        if (wParam == WPARAM(HTCLOSE))
+            SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+            SendMessageA(hwnd, WM_CLOSE, 0, 0);
+        return 0;
     case WM_MOUSEACTIVATE:
         return 1;
     default:

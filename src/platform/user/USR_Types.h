@@ -335,6 +335,25 @@ constexpr UINT ESB_DISABLE_BOTH = 0x0003;
 // ---- hit test answers -----------------------------------------------------------------------
 constexpr LRESULT HTNOWHERE = 0;
 constexpr LRESULT HTCLIENT = 1;
+constexpr LRESULT HTCAPTION = 2;
+constexpr LRESULT HTSYSMENU = 3;
+constexpr LRESULT HTMENU = 5;
+constexpr LRESULT HTHSCROLL = 6;
+constexpr LRESULT HTVSCROLL = 7;
+constexpr LRESULT HTBORDER = 18;
+constexpr LRESULT HTCLOSE = 20;
+
+// ---- non-client mouse messages (the client ones less 0x160) and window-menu commands ---------
+constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
+constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
+constexpr UINT WM_NCRBUTTONUP = 0x00A5;
+constexpr UINT WM_NCMBUTTONDOWN = 0x00A7;
+constexpr UINT WM_NCMBUTTONUP = 0x00A8;
+constexpr UINT USR_NONCLIENT_OFFSET = 0x0160;  // WM_LBUTTONDOWN - WM_NCLBUTTONDOWN
+constexpr WPARAM SC_CLOSE = 0xF060;
 
 // ---- The event wait's private messages (posted by the script driver and the runtime) -------
 constexpr UINT USR_MSG_ABORT_WAIT = WM_USER + 2000;   // ends an event wait as aborted

@@ -1015,6 +1015,41 @@ HWND WindowFromPoint(POINT point)
     return nullptr;
 }
 
+LRESULT USR_HitTest(HWND hwnd, POINT screen)
+{
+    const uint32_t slot = USR_SlotOf(hwnd);
+    if (slot == UINT32_MAX || USR_IsDesktop(hwnd))
+        return HTNOWHERE;
+    const UsrWindow& w = USR_State().windows[slot];
+    const RECT outer = _USR_ScreenRect(slot);
+    if (!_USR_Inside(outer, screen))
+        return HTNOWHERE;
+    const POINT origin = _USR_ClientOrigin(slot);
+    const RECT client{origin.x, origin.y, origin.x + _USR_ClientWidth(w), origin.y + _USR_ClientHeight(w)};
+    if (_USR_Inside(client, screen))
+        return HTCLIENT;
+    const int* m = USR_State().metrics;
+    const RECT frame = _USR_StyleInsets(w.style & ~(WS_CAPTION | WS_VSCROLL | WS_HSCROLL), w.exStyle, false);
+    const LONG captionTop = outer.top + frame.top;
+    const LONG captionBottom = (w.style & WS_CAPTION) == WS_CAPTION ? captionTop + m[SM_CYCAPTION] : captionTop;
+    const LONG left = outer.left + frame.left, right = outer.right - frame.right;
+    if (screen.y >= captionTop && screen.y < captionBottom && screen.x >= left && screen.x < right) {
+        if (screen.x >= right - m[SM_CXSIZE])
+            return HTCLOSE;
+        if ((w.style & WS_SYSMENU) && screen.x < left + m[SM_CXSIZE])
+            return HTSYSMENU;
+        return HTCAPTION;
+    }
+    if (!(w.style & WS_CHILD) && w.menu && screen.y >= captionBottom && screen.y < captionBottom + m[SM_CYMENU])
+        return HTMENU;
+    if ((w.style & WS_VSCROLL) && screen.x >= client.right && screen.x < right && screen.y >= client.top &&
+        screen.y < client.bottom)
+        return HTVSCROLL;
+    if ((w.style & WS_HSCROLL) && screen.y >= client.bottom && screen.x >= client.left && screen.x < client.right)
+        return HTHSCROLL;
+    return HTBORDER;
+}
+
 HWND ChildWindowFromPoint(HWND parent, POINT point)
 {
     const uint32_t slot = USR_SlotOf(parent);

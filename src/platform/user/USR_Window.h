@@ -119,6 +119,12 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);                   // adds or 
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);              // ESB_ENABLE_BOTH or a disable code
 BOOL USR_ScrollBarEnabled(HWND hwnd, int bar);                       // whether a bar's arrows are enabled
 
+// Which part of a window a screen point lies on: HTCLIENT inside its client area, HTNOWHERE
+// outside the window; on a top-level frame HTCLOSE on the caption's right square of SM_CXSIZE,
+// HTSYSMENU on its left one (with WS_SYSMENU), HTCAPTION on the rest, HTMENU on the menu bar,
+// HTVSCROLL and HTHSCROLL on the scroll bars, HTBORDER on the frame.
+LRESULT USR_HitTest(HWND hwnd, POINT screen);
+
 // ---- client surfaces ----------------------------------------------------------------------------
 GDI_Surface* USR_WindowSurface(HWND hwnd);                      // a window's client surface, NULL for none
 // The picture of a window: its client surface with every visible descendant's surface drawn over
@@ -129,7 +135,8 @@ int USR_WriteWindowPng(HWND hwnd, const char* path);            // the composed 
 // ---- the default procedure ----------------------------------------------------------------------
 // What a window does with a message its procedure leaves alone: WM_ERASEBKGND fills with the class
 // brush, WM_PAINT validates, WM_CLOSE destroys, WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH use the title,
-// WM_SETCURSOR sets the class cursor over the client area, WM_NCHITTEST answers HTCLIENT.
+// WM_SETCURSOR sets the class cursor over the client area, WM_NCHITTEST answers USR_HitTest, a
+// release on the close box (WM_NCLBUTTONUP with HTCLOSE) sends SC_CLOSE, and SC_CLOSE sends WM_CLOSE.
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Calls a procedure with a message (as a class that wraps another would).
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -148,6 +148,58 @@ TEST_F(InputTest, MouseMessagesCarryClientPositionsAndKeyFlags)
     EXPECT_EQ(GetMessagePos(), DWORD(MAKELONG(125, 65)));
 }
 
+TEST_F(InputTest, PressesOnAFramesCaptionMenuAndBorderAreNonClientMessages)
+{
+    HWND frame = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 300, 200);
+    SetMenu(frame, CreateMenu());
+    ValidateRect(frame, nullptr);
+    RECT outer{};
+    GetWindowRect(frame, &outer);
+    POINT inside{10, 10};
+    ClientToScreen(frame, &inside);
+    const int border = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+    const struct {
+        POINT at;
+        LRESULT part;
+        UINT message;  // what the press gives
+    } cases[] = {
+        {{outer.right - border - 4, outer.top + border + 4}, HTCLOSE, WM_NCLBUTTONDOWN},
+        {{outer.left + border + 4, outer.top + border + 4}, HTSYSMENU, WM_NCLBUTTONDOWN},
+        {{(outer.left + outer.right) / 2, outer.top + border + 4}, HTCAPTION, WM_NCLBUTTONDOWN},
+        {{outer.left + 40, outer.top + border + caption + 4}, HTMENU, WM_NCLBUTTONDOWN},
+        {{outer.left + 1, (outer.top + outer.bottom) / 2}, HTBORDER, WM_NCLBUTTONDOWN},
+        {inside, HTCLIENT, WM_LBUTTONDOWN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(USR_HitTest(frame, c.at), c.part) << c.part;
+        EXPECT_EQ(SendMessageA(frame, WM_NCHITTEST, 0, LPARAM(MAKELONG(c.at.x, c.at.y))), c.part) << c.part;
+        const std::string at = std::to_string(c.at.x) + " " + std::to_string(c.at.y);
+        ASSERT_EQ(USR_LoadInputScript(("press left " + at + "\n").c_str(), nullptr), 0);
+        MSG msg{};
+        do
+            ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0)) << c.part;
+        while (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE);
+        EXPECT_EQ(msg.hwnd, frame);
+        EXPECT_EQ(msg.message, c.message) << c.part;
+        if (c.message == WM_NCLBUTTONDOWN) {
+            EXPECT_EQ(msg.wParam, WPARAM(c.part));
+            EXPECT_EQ(msg.lParam, LPARAM(MAKELONG(c.at.x, c.at.y)));  // screen coordinates
+        }
+        USR_InputButton(USR_BUTTON_LEFT, false);
+        // The release is not dispatched: the close box's would close the frame.
+        USR_ClearInputScript();
+        for (int i = 0; i < 100 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) ValidateRect(frame, nullptr);
+    }
+    // A click on the close box closes the frame, through the window command it gives.
+    heard.clear();
+    const std::string closeBox = std::to_string(cases[0].at.x) + " " + std::to_string(cases[0].at.y);
+    ASSERT_EQ(USR_LoadInputScript(("click left " + closeBox + "\n").c_str(), nullptr), 0);
+    RunLoop();
+    ASSERT_FALSE(HeardOf(WM_SYSCOMMAND).empty());
+    EXPECT_EQ(HeardOf(WM_SYSCOMMAND)[0].wParam, SC_CLOSE);
+    EXPECT_FALSE(IsWindow(frame));
+}
+
 TEST_F(InputTest, CaptureTakesTheMouseAndTheClipKeepsThePointer)
 {
     HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);

@@ -3,6 +3,7 @@
 // and caption buttons end a prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,6 +128,28 @@ TEST_F(PromptTest, APolylineEndsOnADoubleClickOrE) {
     EXPECT_EQ(state->prompt.pointCount, 2);
 }
 
+TEST_F(PromptTest, TheMessageLineSaysHowALineOfManyPointsEnds) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    hooks->ShowMessageLine = [](ZI_Window*, const char* text) {
+        lines.push_back(text ? text : "(none)");
+        return 1;
+    };
+    Script("click left " + At(10, 10) + "\nwait 400\nclick left " + At(40, 10) + "\nwait 400\nclick left " + At(40, 40) +
+           "\nkey e\n");
+    EXPECT_EQ(Run(ZC_REQUEST_POLYLINE), 1);
+    const auto hint = std::find(lines.begin(), lines.end(), std::string(ZC_PROMPT_FINISH_HINT));
+    ASSERT_NE(hint, lines.end());
+    // Not before the second point: the first two lines ask for the first and the second.
+    EXPECT_EQ(std::count(lines.begin(), lines.begin() + 2, std::string(ZC_PROMPT_FINISH_HINT)), 0);
+    EXPECT_EQ(lines.back(), "");  // the prompt's end empties the line
+    // A line of two points ends by itself: no hint.
+    lines.clear();
+    Script("click left " + At(10, 10) + "\nclick left " + At(40, 10) + "\n");
+    EXPECT_EQ(Run(ZC_REQUEST_LINE), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(ZC_PROMPT_FINISH_HINT)), 0);
+}
+
 TEST_F(PromptTest, AClickTakesThePointTheLiveSnapFound) {
     // The line's end lies 3 pixels left of and above the pointer, its nearest point 3 pixels
     // above it: the end wins, the nearer touch point not being four times nearer.
@@ -175,6 +198,7 @@ TEST_F(PromptTest, MenusAndCaptionButtonsOfOtherWindowsEndThePrompt) {
     RECT frame{};
     GetWindowRect(host, &frame);
     const std::string closeBox = std::to_string(frame.right - 4) + " " + std::to_string(frame.top + 4);
+    const std::string caption = std::to_string((frame.left + frame.right) / 2) + " " + std::to_string(frame.top + 8);
     POINT band{50, 5}, beside{200, 150};  // the host's area above the canvas, and beside it
     ClientToScreen(host, &band);
     ClientToScreen(host, &beside);
@@ -190,6 +214,9 @@ TEST_F(PromptTest, MenusAndCaptionButtonsOfOtherWindowsEndThePrompt) {
         {"move " + bandAt + "\npost 161 5 0 to \"host\"", 0},        // on the menu and tool bar band
         {"move " + besideAt + "\npost 161 1 0 to \"host\"", 1},      // elsewhere on the frame: goes on
         {"click left " + besideAt, 1},                                 // a click in the host: goes on
+        {"click left " + closeBox, 0},                                 // the person's click on the close box
+        {"click left " + caption, 1},                                  // on the caption's middle: goes on
+        {"post 274 61536 0 to \"host\"", 0},                         // the close command of a real window
     };
     for (const auto& c : cases) {
         Script("click left " + At(10, 10) + "\n" + c.step + "\nclick left " + At(30, 30) + "\n");

@@ -228,8 +228,11 @@ static bool _DSP_WindowEvent(const SDL_WindowEvent& event)
             _DSP_FollowRealWindow(*window, event.data1, event.data2);
         return false;
     case SDL_WINDOWEVENT_CLOSE:
+        // The person closed it from the real window's caption: the window hears the command the
+        // caption's close box gives (its default procedure closes it), and a prompt running in
+        // another window ends, as after a click on a caption button.
         if (DspWindow* window = DSP_SdlWindowById(event.windowID))
-            return PostMessageA(window->hwnd, WM_CLOSE, 0, 0) != FALSE;
+            return PostMessageA(window->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0) != FALSE;
         return false;
     case SDL_WINDOWEVENT_EXPOSED:
         DSP_SdlState().lastPresent = 0;
