@@ -121,10 +121,20 @@ void _ZC_Constrain(PromptState* prompt, DidPair* device, DidPair* world) {
 
 bool _ZC_ShiftHeld(const PromptState* prompt) { return (prompt->flags & ZC_PROMPT_FLAG_SHIFT) != 0; }
 
+// A line of any number of points has no last point of its own: once it may end, the message line
+// says how (unless the coordinate read-out has the line).
+void _ZC_ShowHowToFinish(PromptState* prompt) {
+    if (prompt->promptType != ZC_PROMPT_POLYLINE || prompt->maximumPoints <= prompt->minimumPoints ||
+        prompt->readout == 1)
+        return;
+    AppHook_ShowMessageLine(prompt->window, prompt->pointCount >= prompt->minimumPoints ? ZC_PROMPT_FINISH_HINT : "");
+}
+
 void _ZC_ShowText(PromptState* prompt) {
     if (prompt->texts.empty()) return;
     const int index = std::min(prompt->pointCount, prompt->lastTextIndex);
     AppHook_StatusText(prompt->window, prompt->texts[static_cast<size_t>(std::max(index, 0))].c_str());
+    _ZC_ShowHowToFinish(prompt);
 }
 
 void _ZC_SetLastAccepted(PromptState* prompt, DidPair world, DidPair device) {

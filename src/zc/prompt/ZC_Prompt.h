@@ -35,6 +35,9 @@ constexpr int32_t ZC_PROMPT_FLAG_KEYBOARD = 8;   // a one-letter edit command en
 constexpr int32_t ZC_PROMPT_FLAG_DOUBLE = 16;
 
 // Request kinds of ZC_SetupPrompt.
+// What the message line says once a line of any number of points may end.
+constexpr const char* ZC_PROMPT_FINISH_HINT = "Press e or double-click to finish the line";
+
 enum ZC_PromptKind : int {
     ZC_REQUEST_CALLOUT3 = 0, ZC_REQUEST_CALLOUT2 = 1, ZC_REQUEST_CIRCLE_CENTRE = 2, ZC_REQUEST_CIRCLE3 = 3,
     ZC_REQUEST_CIRCLE_RADIUS = 4, ZC_REQUEST_LINE = 5, ZC_REQUEST_SKETCH = 6, ZC_REQUEST_SKETCH2 = 7,
