@@ -1,72 +1,131 @@
-// Speed of the video player: frames per second decoding the CIF IPBB fixture to planes (no
-// display) and with the ordered dither (type 9) shown on a memory device, beside ffmpeg's
-// single-thread decoding of the same stream when ffmpeg is installed (it is only an oracle,
-// run as a program). The stream is played 31 times in a row (loop flag) by both decoders, so that
-// the start-up of the ffmpeg process hardly counts. The ratio compares processor time (ffmpeg's
-// own user and system time against this process's), which a loaded machine disturbs far less
-// than the wall clock.
+// Speed of the video player: frames per second decoding to planes (no display), beside ffmpeg's
+// single-thread decoding of the same stream when ffmpeg is installed (it is only an oracle, run
+// as a program), and with the ordered dither (type 9) shown on a memory device.
+//
+// The streams: the CIF IPBB fixture, and with ffmpeg a CIF (352 x 288, 600 pictures) and a D1
+// (720 x 576, 200 pictures) IPBB stream that ffmpeg encodes at the start of the run into the
+// run's own folder. Each stream is decoded by both decoders as the same number of pictures (the
+// fixture played 31 times in a row with the loop flag), so that the start-up of the ffmpeg process
+// hardly counts. The ratio compares processor time (ffmpeg's own user and system time against
+// this thread's), which a loaded machine disturbs far less than the wall clock. Last, the
+// decoding program's peak memory on the CIF stream.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <string>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "BENCH_TempFiles.h"
 #include "did/draw/DID_Device.h"
 #include "image/CMAP_ColorMap.h"
 #include "mpeg/MPEG_Player.h"
 
 namespace {
 
-const std::string kStream = std::string(KARVELIN_TEST_DATA) + "/mpeg/cif_ipbb.m1v";
-constexpr int kPlays = 31;
-constexpr int kFramesPerPlay = 30;
-constexpr int kFrames = kPlays * kFramesPerPlay;
+struct BenchStream {
+    const char* name;
+    int plays;            // plays in a row (loop flag)
+    int framesPerPlay;
+    std::string path;     // empty when it could not be made
+};
 
-double gPlanesFps = 0;
+bool _HaveFfmpeg()
+{
+    static const bool have = std::system("ffmpeg -version > /dev/null 2>&1") == 0;
+    return have;
+}
+
+// Encodes a test pattern of the size into the run's folder with ffmpeg; the path, or empty.
+std::string _MakeStream(const char* name, const char* size, int frames, const char* bitRate)
+{
+    if (!_HaveFfmpeg()) return "";
+    const std::string path = BENCH_TempPath(std::string(name) + ".m1v").string();
+    const std::string command = std::string("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=") +
+                                size + ":rate=25 -frames:v " + std::to_string(frames) +
+                                " -c:v mpeg1video -g 12 -bf 2 -b:v " + bitRate + " '" + path + "'";
+    return std::system(command.c_str()) == 0 ? path : "";
+}
+
+BenchStream& _Stream(int which)
+{
+    static BenchStream streams[] = {
+        {"cif_ipbb fixture", 31, 30, std::string(KARVELIN_TEST_DATA) + "/mpeg/cif_ipbb.m1v"},
+        {"CIF 600 pictures", 1, 600, _MakeStream("cif600", "352x288", 600, "1500k")},
+        {"D1 200 pictures", 1, 200, _MakeStream("d1_200", "720x576", 200, "5000k")},
+    };
+    return streams[which];
+}
+
+// Processor seconds of our planes decoding per stream, for the ratio the ffmpeg benchmark reports.
+std::map<int, double> gPlanesSecondsPerFrame;
 
 struct Counter {
     int frames = 0;
+    int limit = 0;
 };
 
 bool _Count(void* context, const MpegStream*, const MpegFrame*)
 {
-    return ++static_cast<Counter*>(context)->frames < kFrames;
+    auto* counter = static_cast<Counter*>(context);
+    return ++counter->frames < counter->limit;
 }
 
-// Plays the stream kPlays times; false when it could not be played.
-bool _PlayAll(DidDevice* device)
+// Plays the stream its number of times; false when it could not be played.
+bool _PlayAll(const BenchStream& bs, DidDevice* device)
 {
     MpegStream* stream = nullptr;
-    if (MPEG_Open(kStream.c_str(), &stream) != 0) return false;
-    MPEG_SetFlags(stream, MPEG_FLAG_LOOP);
+    if (MPEG_Open(bs.path.c_str(), &stream) != 0) return false;
+    if (bs.plays > 1) MPEG_SetFlags(stream, MPEG_FLAG_LOOP);
     if (device && MPEG_SetDisplay(stream, device, 0, 0, 352, 288, 9) != 0) {
         MPEG_Close(stream);
         return false;
     }
-    Counter counter;
+    Counter counter{0, bs.plays * bs.framesPerPlay};
     MPEG_SetFrameSink(stream, _Count, &counter);
     const int32_t rc = MPEG_Play(stream, 0);
     MPEG_Close(stream);
-    return rc == 0 && counter.frames == kFrames;
+    return rc == 0 && counter.frames == counter.limit;
 }
 
-void BM_MpegDecodeCifToPlanes(benchmark::State& state)
+double _ThreadSeconds()
 {
-    const std::clock_t start = std::clock();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+void BM_MpegDecodeToPlanes(benchmark::State& state)
+{
+    const int which = int(state.range(0));
+    const BenchStream& bs = _Stream(which);
+    state.SetLabel(bs.name);
+    if (bs.path.empty()) {
+        state.SkipWithError("the stream needs ffmpeg to be made");
+        return;
+    }
+    const double start = _ThreadSeconds();
     for (auto _ : state)
-        if (!_PlayAll(nullptr)) {
-            state.SkipWithError("cif_ipbb.m1v does not play");
+        if (!_PlayAll(bs, nullptr)) {
+            state.SkipWithError("the stream does not play");
             return;
         }
-    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
-    // Kept for the ratio that the ffmpeg benchmark reports.
-    if (seconds > 0) gPlanesFps = double(state.iterations()) * kFrames / seconds;
-    state.SetItemsProcessed(state.iterations() * kFrames);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
+    const double frames = double(state.iterations()) * bs.plays * bs.framesPerPlay;
+    const double seconds = _ThreadSeconds() - start;
+    if (seconds > 0) gPlanesSecondsPerFrame[which] = seconds / frames;
+    state.SetItemsProcessed(int64_t(frames));
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["cpu_fps"] = frames / seconds;
 }
-BENCHMARK(BM_MpegDecodeCifToPlanes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MpegDecodeToPlanes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MpegDecodeCifOrderedDither(benchmark::State& state)
 {
@@ -80,24 +139,26 @@ void BM_MpegDecodeCifOrderedDither(benchmark::State& state)
     CMAP_Create(&map, pairs, 3);
     device->deviceColorMap = map;
     device->depth = 8;
+    const BenchStream& bs = _Stream(0);
     for (auto _ : state)
-        if (!_PlayAll(device)) {
+        if (!_PlayAll(bs, device)) {
             state.SkipWithError("cif_ipbb.m1v does not play");
             break;
         }
-    state.SetItemsProcessed(state.iterations() * kFrames);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
+    const double frames = double(state.iterations()) * bs.plays * bs.framesPerPlay;
+    state.SetItemsProcessed(int64_t(frames));
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     device->deviceColorMap = nullptr;
     CMAP_Destroy(map);
     DID_DestroyDevice(device);
 }
 BENCHMARK(BM_MpegDecodeCifOrderedDither)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ffmpeg's processor time for the same frames, from its own -benchmark report (utime + stime).
-double _FfmpegSeconds()
+// ffmpeg's processor time for the same pictures, from its own -benchmark report (utime + stime).
+double _FfmpegSeconds(const BenchStream& bs)
 {
     const std::string command = "ffmpeg -hide_banner -nostdin -benchmark -threads 1 -stream_loop " +
-                                std::to_string(kPlays - 1) + " -i " + kStream + " -f null - 2>&1";
+                                std::to_string(bs.plays - 1) + " -i '" + bs.path + "' -f null - 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     char line[512];
@@ -113,13 +174,16 @@ double _FfmpegSeconds()
 
 void BM_FfmpegSingleThreadDecode(benchmark::State& state)
 {
-    if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) {
+    const int which = int(state.range(0));
+    const BenchStream& bs = _Stream(which);
+    state.SetLabel(bs.name);
+    if (!_HaveFfmpeg() || bs.path.empty()) {
         state.SkipWithError("ffmpeg not installed");
         return;
     }
     double total = 0;
     for (auto _ : state) {
-        const double seconds = _FfmpegSeconds();
+        const double seconds = _FfmpegSeconds(bs);
         if (seconds <= 0) {
             state.SkipWithError("ffmpeg gave no timing");
             return;
@@ -127,10 +191,50 @@ void BM_FfmpegSingleThreadDecode(benchmark::State& state)
         total += seconds;
         state.SetIterationTime(seconds);
     }
-    const double fps = double(state.iterations()) * kFrames / total;
-    state.counters["fps"] = fps;
-    if (gPlanesFps > 0) state.counters["planes_to_ffmpeg"] = gPlanesFps / fps;
+    const double frames = double(state.iterations()) * bs.plays * bs.framesPerPlay;
+    state.counters["cpu_fps"] = frames / total;
+    // Our processor time per picture over ffmpeg's: at most 1 is as fast as ffmpeg.
+    const auto ours = gPlanesSecondsPerFrame.find(which);
+    if (ours != gPlanesSecondsPerFrame.end()) state.counters["cpu_time_vs_ffmpeg"] = ours->second / (total / frames);
 }
-BENCHMARK(BM_FfmpegSingleThreadDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FfmpegSingleThreadDecode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The decoding program on the longest stream, its pictures written to /dev/null: its peak
+// resident memory (a few pictures and the program itself, whatever the stream's length) and its
+// processor time per picture.
+void BM_MpegYuvProgram(benchmark::State& state)
+{
+    const BenchStream& bs = _Stream(1);
+    state.SetLabel(bs.name);
+    if (bs.path.empty()) {
+        state.SkipWithError("the stream needs ffmpeg to be made");
+        return;
+    }
+    long peakKb = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+            execl(KARVELIN_MPEG_YUV, KARVELIN_MPEG_YUV, bs.path.c_str(), "/dev/null", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("karvelin-mpeg-yuv failed");
+            return;
+        }
+        peakKb = std::max(peakKb, usage.ru_maxrss);
+        const double used = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+        seconds += used;
+        state.SetIterationTime(used);
+    }
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+    state.counters["cpu_ms_per_picture"] = 1e3 * seconds / (double(state.iterations()) * bs.framesPerPlay);
+}
+BENCHMARK(BM_MpegYuvProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
