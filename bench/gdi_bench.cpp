@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -85,20 +86,60 @@ void BM_WidePolyline(benchmark::State& state) {
 }
 BENCHMARK(BM_WidePolyline)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// One-pixel polyline of 20,000 random points over the surface, with the copy pen (painted as it is
-// walked) and with a mixing pen (each pixel mixed once).
-void BM_CosmeticPolyline(benchmark::State& state) {
-    Canvas c;
+// 20,000 random points over the surface.
+std::vector<POINT> RandomPoints() {
     uint32_t v = 99;
     std::vector<POINT> points(20000);
     for (POINT& p : points) {
         v = v * 1103515245u + 12345u;
         p = POINT{LONG((v >> 4) % kSide), LONG((v >> 16) % kSide)};
     }
+    return points;
+}
+
+// One-pixel polyline of the random points, with the copy pen (painted as it is walked) and with a
+// mixing pen (each pixel mixed once).
+void BM_CosmeticPolyline(benchmark::State& state) {
+    Canvas c;
+    const std::vector<POINT> points = RandomPoints();
     SetROP2(c.dc, int(state.range(0)));
     for (auto _ : state) Polyline(c.dc, points.data(), int(points.size()));
 }
 BENCHMARK(BM_CosmeticPolyline)->Arg(R2_COPYPEN)->Arg(R2_XORPEN)->Unit(benchmark::kMillisecond);
+
+// The floor for the copy pen: a plain Bresenham loop over the same points, storing each pixel of
+// each segment but its last straight into the same surface, with no clipping (every point is on
+// the surface).
+void BM_PlainBresenhamReference(benchmark::State& state) {
+    Canvas c;
+    const std::vector<POINT> points = RandomPoints();
+    uint32_t* pixels = c.surface.pixels.data();
+    const int64_t stride = c.surface.width;
+    for (auto _ : state) {
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            int64_t x = points[i].x, y = points[i].y;
+            const int64_t dx = std::abs(points[i + 1].x - x), dy = std::abs(points[i + 1].y - y);
+            const int64_t sx = points[i + 1].x < x ? -1 : 1, sy = points[i + 1].y < y ? -1 : 1;
+            const bool xMajor = dx >= dy;
+            const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+            const int64_t majorStep = xMajor ? sx : sy * stride, minorStep = xMajor ? sy * stride : sx;
+            uint32_t* p = pixels + y * stride + x;
+            int64_t err = major;
+            for (int64_t k = 0; k < major; ++k) {
+                *p = 0;
+                p += majorStep;
+                err += 2 * minor;
+                if (err >= 2 * major) {
+                    err -= 2 * major;
+                    p += minorStep;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(pixels);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainBresenhamReference)->Unit(benchmark::kMillisecond);
 
 void BM_PatternFill(benchmark::State& state) {
     Canvas c;

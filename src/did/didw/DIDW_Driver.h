@@ -4,11 +4,13 @@
 // Answers follow the drawing layer: 1 success, 0 failure.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_Records.h"
+#include "did/draw/DID_Transform.h"
 #include "platform/gdi/GDI_Gdi.h"
 
 struct FontRecord;
@@ -111,10 +113,28 @@ int DIDW_ColorRef(DidDevice* device, const ColorEntry* colour, COLORREF* out);
 DidwDriverRecord* DIDW_Record(const DidDevice* device);
 // The driver record, or null with error 4006 (no driver record) set for the caller to answer.
 DidwDriverRecord* DIDW_NeedRecord(const DidDevice* device);
-// The driver's rounding: nearest integer, halves toward zero.
-int DIDW_Round(double value);
-// A world point through the current matrix and the driver's rounding.
-POINT DIDW_ToDevice(const DidDevice* device, double x, double y);
+// The driver's rounding: nearest integer, halves toward zero. Inline: every point of every
+// primitive goes through it twice.
+inline int DIDW_Round(double x)
+{
+    if (!std::isfinite(x)) return 0;
+    // Far outside any surface; keeps the conversion defined.
+    if (x > 1e9) return 1000000000;
+    if (x < -1e9) return -1000000000;
+    const double t = std::trunc(x);
+    if (x >= 0) return static_cast<int>(t + 1 < x + 0.5 ? t + 1 : t);
+    return static_cast<int>(t - 1 > x - 0.5 ? t - 1 : t);
+}
+// A world point through the matrix and the driver's rounding.
+inline POINT DIDW_ToDevice(const DidMatrix& m, double x, double y)
+{
+    return POINT{DIDW_Round(double(m.a) * x + double(m.c) * y + m.e), DIDW_Round(double(m.b) * x + double(m.d) * y + m.f)};
+}
+// A world point through the device's current matrix and the driver's rounding.
+inline POINT DIDW_ToDevice(const DidDevice* device, double x, double y)
+{
+    return DIDW_ToDevice(DID_CurrentMatrix(device), x, y);
+}
 
 // Palette internals.
 DidwColorEntry* DIDW_AllocColor(DidDevice* device, COLORREF rgb);          // entry for a colour, or null

@@ -21,23 +21,6 @@ DidwDriverRecord* DIDW_NeedRecord(const DidDevice* device)
     return record;
 }
 
-int DIDW_Round(double x)
-{
-    if (!std::isfinite(x)) return 0;
-    // Far outside any surface; keeps the conversion defined.
-    if (x > 1e9) return 1000000000;
-    if (x < -1e9) return -1000000000;
-    const double t = std::trunc(x);
-    if (x >= 0) return static_cast<int>(t + 1 < x + 0.5 ? t + 1 : t);
-    return static_cast<int>(t - 1 > x - 0.5 ? t - 1 : t);
-}
-
-POINT DIDW_ToDevice(const DidDevice* device, double x, double y)
-{
-    const DidMatrix& m = DID_CurrentMatrix(device);
-    return POINT{DIDW_Round(double(m.a) * x + double(m.c) * y + m.e), DIDW_Round(double(m.b) * x + double(m.d) * y + m.f)};
-}
-
 int DIDW_GetTransform(DidDevice* device, DidMatrix* matrixOut)
 {
     if (!DIDW_Record(device)) {

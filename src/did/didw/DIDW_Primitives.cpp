@@ -105,7 +105,8 @@ int DIDW_FillPolygon(DidDevice* device, const DidPoint* points, int count, int k
     // One more point for the closing edge of a polygon outline.
     if (!DIDW_ReserveScratch(record, size_t(count) + 1)) return DID_FAIL;
     POINT* scratch = record->scratch.data();
-    for (int i = 0; i < count; ++i) scratch[i] = DIDW_ToDevice(device, points[i].x, points[i].y);
+    const DidMatrix& m = DID_CurrentMatrix(device);
+    for (int i = 0; i < count; ++i) scratch[i] = DIDW_ToDevice(m, points[i].x, points[i].y);
     const HDC dc = record->currentDC;
     if (record->brushSet) {
         if (!_DIDW_Degenerate(scratch, count))

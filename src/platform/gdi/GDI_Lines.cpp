@@ -210,6 +210,11 @@ static void _GDI_AxisRange(int64_t base, int sign, int64_t lo, int64_t hi, int64
     }
 }
 
+template <bool Dashed>
+static void _GDI_CosmeticPixels(Stroker& s, int64_t a, int64_t b, bool xMajor, int64_t major, int64_t minor,
+                                int64_t majorBase, int majorSign, int64_t minorBase, int minorSign, int64_t off,
+                                int64_t err);
+
 // One-pixel segment from (x0, y0) to (x1, y1), the end pixel left out.
 static void _GDI_CosmeticSegment(Stroker& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     const int64_t dx = x1 - x0, dy = y1 - y0, adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
@@ -238,20 +243,53 @@ static void _GDI_CosmeticSegment(Stroker& s, int64_t x0, int64_t y0, int64_t x1,
         }
         _GDI_MinorAt(a, major, minor, off, err);
     }
+    if (s.pixels && s.dash.solid()) {
+        // A solid copy pen stored straight into the surface: one pixel a step, the minor step
+        // taken where the error term says, as a plain Bresenham loop.
+        const int64_t x = xMajor ? majorBase + majorSign * a : minorBase + minorSign * off;
+        const int64_t y = xMajor ? minorBase + minorSign * off : majorBase + majorSign * a;
+        const int64_t majorStep = xMajor ? majorSign : majorSign * s.stride;
+        const int64_t minorStep = xMajor ? minorSign * s.stride : minorSign;
+        uint32_t* pixel = s.pixels + y * s.stride + x;
+        const uint32_t colour = s.colour;
+        for (int64_t i = a; i < b; ++i) {
+            *pixel = colour;
+            pixel += majorStep;
+            err += 2 * minor;
+            if (err >= 2 * major) {
+                err -= 2 * major;
+                pixel += minorStep;
+            }
+        }
+        return;
+    }
+    if (s.dash.solid()) {
+        _GDI_CosmeticPixels<false>(s, a, b, xMajor, major, minor, majorBase, majorSign, minorBase, minorSign, off, err);
+        return;
+    }
     s.dash.advance(a);
+    _GDI_CosmeticPixels<true>(s, a, b, xMajor, major, minor, majorBase, majorSign, minorBase, minorSign, off, err);
+    s.dash.advance(n - b);
+}
+
+// Pixels [a, b) of a one-pixel segment through the stroker's runs, the dash state stepped with
+// each pixel when the pen is Dashed (a solid pen's pixels are all on).
+template <bool Dashed>
+static void _GDI_CosmeticPixels(Stroker& s, int64_t a, int64_t b, bool xMajor, int64_t major, int64_t minor,
+                                int64_t majorBase, int majorSign, int64_t minorBase, int minorSign, int64_t off,
+                                int64_t err) {
     if (!xMajor) {
         // Every pixel is on a row of its own.
         for (int64_t i = a; i < b; ++i) {
             const int64_t y = majorBase + majorSign * i, x = minorBase + minorSign * off;
-            s.run(y, x, x + 1, s.dash.on());
-            s.dash.step();
+            s.run(y, x, x + 1, !Dashed || s.dash.on());
+            if (Dashed) s.dash.step();
             err += 2 * minor;
             if (err >= 2 * major) {
                 err -= 2 * major;
                 ++off;
             }
         }
-        s.dash.advance(n - b);
         return;
     }
     // Pixels of one row and one dash state become one span.
@@ -265,7 +303,7 @@ static void _GDI_CosmeticSegment(Stroker& s, int64_t x0, int64_t y0, int64_t x1,
     };
     for (int64_t i = a; i < b; ++i) {
         const int64_t minorPos = minorBase + minorSign * off;
-        const bool on = s.dash.on();
+        const bool on = !Dashed || s.dash.on();
         if (runLen == 0 || minorPos != runRow || on != runOn) {
             flush();
             runStart = majorBase + majorSign * i;
@@ -273,7 +311,7 @@ static void _GDI_CosmeticSegment(Stroker& s, int64_t x0, int64_t y0, int64_t x1,
             runOn = on;
         }
         ++runLen;
-        s.dash.step();
+        if (Dashed) s.dash.step();
         err += 2 * minor;
         if (err >= 2 * major) {
             err -= 2 * major;
@@ -281,7 +319,6 @@ static void _GDI_CosmeticSegment(Stroker& s, int64_t x0, int64_t y0, int64_t x1,
         }
     }
     flush();
-    s.dash.advance(n - b);
 }
 
 // ---- wide lines --------------------------------------------------------------------------------
