@@ -72,3 +72,12 @@ function(karvelin_test_folder target)
     karvelin_test(${target} SOURCES ${sources} LIBS ${ARG_LIBS})
   endif()
 endfunction()
+
+# karvelin_optimise(<target>...): -O3 instead of the build type's -O2 in optimised builds (debug
+# information kept), for the libraries whose loops were measured faster at -O3: the vectoriser
+# and the unrolling pay off on pixel, sample and bit loops and cost little elsewhere.
+function(karvelin_optimise)
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O3>)
+  endforeach()
+endfunction()
