@@ -126,6 +126,14 @@ void GDIX_PaintRun(GdiTarget& t, const GdiPaint& paint, int y, int x0, int x1) {
         }
         return;
     }
+    if (paint.rop2 == R2_COPYPEN && !mono) {
+        // A hatch over transparent gaps: the pattern's line pixels are stored, the gaps left.
+        for (int x = x0; x < x1; ++x) {
+            if (maskRow[px]) row[x] = patRow[px];
+            if (++px == paint.pw) px = 0;
+        }
+        return;
+    }
     for (int x = x0; x < x1; ++x) {
         if (!maskRow || maskRow[px]) {
             const uint32_t p = mono ? GDIX_ToMono(patRow[px]) : patRow[px];
