@@ -39,10 +39,11 @@ void MPEG_ReconBidirectional(MpegStream* stream, int32_t blockNumber, int32_t fo
 void MPEG_SkipPMacroblocks(MpegStream* stream);
 void MPEG_SkipBMacroblocks(MpegStream* stream);
 // Prediction of a size x size area (8 or 16) at (row + down, column + right) of a plane of
-// planeWidth x planeHeight, with the half-sample rule; the area is clamped into the plane.
-void MPEG_PredictBlock(const uint8_t* plane, uint8_t* output, int32_t row, int32_t column, int32_t planeWidth,
-                       int32_t planeHeight, int32_t right, int32_t down, int32_t rightHalf, int32_t downHalf,
-                       int32_t size);
+// planeWidth x planeHeight, with the half-sample rule, into rows of outputStride bytes; the area
+// is clamped into the plane.
+void MPEG_PredictBlock(const uint8_t* plane, uint8_t* output, int32_t outputStride, int32_t row, int32_t column,
+                       int32_t planeWidth, int32_t planeHeight, int32_t right, int32_t down, int32_t rightHalf,
+                       int32_t downHalf, int32_t size);
 
 // Decodes block 0 to 5 into the coefficient block as samples (intra) or residuals: 0, or 10003
 // (coefficient index past 63, a DC size or a coefficient pattern that is no code). The answer

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mpeg/MPEG_Bits.h"
 #include "mpeg/MPEG_Decode.h"
 #include "mpeg/MPEG_Dither.h"
@@ -42,7 +46,7 @@ inline void _MPEG_Split(int32_t v, bool chroma, int32_t* integer, int32_t* half)
 }
 
 void _MPEG_PredictFrom(const MpegFrame* reference, const BlockPlace& p, int32_t right, int32_t down, int32_t size,
-                       uint8_t* out)
+                       uint8_t* out, int32_t outStride)
 {
     int32_t ir, hr, id, hd;
     _MPEG_Split(right, p.plane != 0, &ir, &hr);
@@ -50,25 +54,58 @@ void _MPEG_PredictFrom(const MpegFrame* reference, const BlockPlace& p, int32_t 
     const uint8_t* plane = reference->luminance.get();
     if (p.plane == 1) plane = reference->cb.get();
     if (p.plane == 2) plane = reference->cr.get();
-    MPEG_PredictBlock(plane, out, p.row, p.column, p.width, p.height, ir, id, hr, hd, size);
+    MPEG_PredictBlock(plane, out, outStride, p.row, p.column, p.width, p.height, ir, id, hr, hd, size);
+}
+
+uint8_t* _MPEG_Destination(MpegStream* s, const BlockPlace& p)
+{
+    return _MPEG_Plane(s->current, p.plane) + size_t(p.row) * p.width + p.column;
+}
+
+// Adds the block's residuals to an 8 by 8 prediction and stores the sums, clamped to 0..255,
+// into the current frame. The saturating 16-bit add and pack give the clamp of the exact sum:
+// a sum beyond the 16-bit range is beyond 0..255 on the same side.
+void _MPEG_StoreSum(MpegStream* s, const BlockPlace& p, const uint8_t* prediction)
+{
+    uint8_t* dst = _MPEG_Destination(s, p);
+    const int16_t* c = s->block;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (int y = 0; y < 8; ++y, dst += p.width, prediction += 8, c += 8) {
+        const __m128i samples = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(prediction)), zero);
+        const __m128i sum = _mm_adds_epi16(samples, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(sum, sum));
+    }
+#else
+    for (int y = 0; y < 8; ++y, dst += p.width, prediction += 8, c += 8)
+        for (int x = 0; x < 8; ++x) dst[x] = _MPEG_Clamp(prediction[x] + c[x]);
+#endif
 }
 
 // Stores an 8 by 8 prediction into the current frame, with the block's residuals added.
 void _MPEG_Store(MpegStream* s, const BlockPlace& p, const uint8_t* prediction, bool noCoefficients)
 {
-    uint8_t* dst = _MPEG_Plane(s->current, p.plane) + size_t(p.row) * p.width + p.column;
-    if (noCoefficients) {
-        for (int y = 0; y < 8; ++y) std::memcpy(dst + size_t(y) * p.width, prediction + 8 * y, 8);
+    if (!noCoefficients) {
+        _MPEG_StoreSum(s, p, prediction);
         return;
     }
-    const int16_t* c = s->block;
-    for (int y = 0; y < 8; ++y, dst += p.width, prediction += 8, c += 8)
-        for (int x = 0; x < 8; ++x) dst[x] = _MPEG_Clamp(prediction[x] + c[x]);
+    uint8_t* dst = _MPEG_Destination(s, p);
+    for (int y = 0; y < 8; ++y) std::memcpy(dst + size_t(y) * p.width, prediction + 8 * y, 8);
 }
 
+// a = (a + b + 1) / 2, element by element.
 inline void _MPEG_Average(uint8_t* a, const uint8_t* b, int32_t count)
 {
+#if defined(__SSE2__)
+    for (int32_t i = 0; i + 16 <= count; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i), _mm_avg_epu8(x, y));
+    }
+    for (int32_t i = count & ~15; i < count; ++i) a[i] = uint8_t((a[i] + b[i] + 1) >> 1);
+#else
     for (int32_t i = 0; i < count; ++i) a[i] = uint8_t((a[i] + b[i] + 1) >> 1);
+#endif
 }
 
 // One motion code and its residual.
@@ -109,30 +146,85 @@ void _MPEG_CopyDisplay(MpegStream* s, int32_t address, const MpegFrame* referenc
 
 namespace {
 
-// The prediction of a Size x Size area from src (already inside the plane), by its half bits.
+#if defined(__SSE2__)
+// Loads and stores of one row of a Size-wide area.
 template <int32_t Size>
-void _MPEG_PredictArea(const uint8_t* src, int32_t planeWidth, uint8_t* output, int32_t rightHalf, int32_t downHalf)
+inline __m128i _MPEG_LoadRow(const uint8_t* p)
 {
+    if constexpr (Size == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    else return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+template <int32_t Size>
+inline void _MPEG_StoreRow(uint8_t* p, __m128i v)
+{
+    if constexpr (Size == 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    else _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+// (a + b + c + d + 2) / 4 of the bytes, in 16-bit lanes.
+inline __m128i _MPEG_Average4(__m128i a, __m128i b, __m128i c, __m128i d)
+{
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                                      _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)));
+    const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
+                                       _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
+    return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(low, two), 2), _mm_srli_epi16(_mm_add_epi16(high, two), 2));
+}
+#endif
+
+// The prediction of a Size x Size area from src (already inside the plane), by its half bits,
+// into rows of outputStride bytes. The byte average (a + b + 1) / 2 is the half-sample rule of
+// one direction; both directions take the rounded mean of four.
+template <int32_t Size>
+void _MPEG_PredictArea(const uint8_t* src, int32_t planeWidth, uint8_t* output, int32_t outputStride,
+                       int32_t rightHalf, int32_t downHalf)
+{
+#if defined(__SSE2__)
     if (!rightHalf && !downHalf) {
-        for (int32_t y = 0; y < Size; ++y) std::memcpy(output + y * Size, src + size_t(y) * planeWidth, Size);
+        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride)
+            _MPEG_StoreRow<Size>(output, _MPEG_LoadRow<Size>(src));
     } else if (rightHalf && !downHalf) {
-        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += Size)
+        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride)
+            _MPEG_StoreRow<Size>(output, _mm_avg_epu8(_MPEG_LoadRow<Size>(src), _MPEG_LoadRow<Size>(src + 1)));
+    } else if (!rightHalf) {
+        __m128i above = _MPEG_LoadRow<Size>(src);
+        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride) {
+            const __m128i below = _MPEG_LoadRow<Size>(src + planeWidth);
+            _MPEG_StoreRow<Size>(output, _mm_avg_epu8(above, below));
+            above = below;
+        }
+    } else {
+        __m128i aboveLeft = _MPEG_LoadRow<Size>(src), aboveRight = _MPEG_LoadRow<Size>(src + 1);
+        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride) {
+            const __m128i belowLeft = _MPEG_LoadRow<Size>(src + planeWidth);
+            const __m128i belowRight = _MPEG_LoadRow<Size>(src + planeWidth + 1);
+            _MPEG_StoreRow<Size>(output, _MPEG_Average4(aboveLeft, aboveRight, belowLeft, belowRight));
+            aboveLeft = belowLeft;
+            aboveRight = belowRight;
+        }
+    }
+#else
+    if (!rightHalf && !downHalf) {
+        for (int32_t y = 0; y < Size; ++y) std::memcpy(output + y * outputStride, src + size_t(y) * planeWidth, Size);
+    } else if (rightHalf && !downHalf) {
+        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride)
             for (int32_t x = 0; x < Size; ++x) output[x] = uint8_t((src[x] + src[x + 1] + 1) >> 1);
     } else if (!rightHalf) {
-        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += Size)
+        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride)
             for (int32_t x = 0; x < Size; ++x) output[x] = uint8_t((src[x] + src[x + planeWidth] + 1) >> 1);
     } else {
-        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += Size)
+        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride)
             for (int32_t x = 0; x < Size; ++x)
                 output[x] = uint8_t((src[x] + src[x + 1] + src[x + planeWidth] + src[x + planeWidth + 1] + 2) >> 2);
     }
+#endif
 }
 
 }  // namespace
 
-void MPEG_PredictBlock(const uint8_t* plane, uint8_t* output, int32_t row, int32_t column, int32_t planeWidth,
-                       int32_t planeHeight, int32_t right, int32_t down, int32_t rightHalf, int32_t downHalf,
-                       int32_t size)
+void MPEG_PredictBlock(const uint8_t* plane, uint8_t* output, int32_t outputStride, int32_t row, int32_t column,
+                       int32_t planeWidth, int32_t planeHeight, int32_t right, int32_t down, int32_t rightHalf,
+                       int32_t downHalf, int32_t size)
 {
     // A vector that points outside the reference is only in damaged streams: the area is moved
     // back inside the plane, so no sample outside it is read.
@@ -141,8 +233,8 @@ void MPEG_PredictBlock(const uint8_t* plane, uint8_t* output, int32_t row, int32
     const int32_t y0 = std::clamp(row + down, 0, planeHeight - size - downHalf);
     const int32_t x0 = std::clamp(column + right, 0, planeWidth - size - rightHalf);
     const uint8_t* src = plane + size_t(y0) * planeWidth + x0;
-    if (size == 16) _MPEG_PredictArea<16>(src, planeWidth, output, rightHalf, downHalf);
-    else _MPEG_PredictArea<8>(src, planeWidth, output, rightHalf, downHalf);
+    if (size == 16) _MPEG_PredictArea<16>(src, planeWidth, output, outputStride, rightHalf, downHalf);
+    else _MPEG_PredictArea<8>(src, planeWidth, output, outputStride, rightHalf, downHalf);
 }
 
 void MPEG_ForwardVector(MpegStream* s, int32_t* right, int32_t* down)
@@ -172,26 +264,35 @@ void MPEG_ReconForward(MpegStream* s, int32_t blockNumber, int32_t right, int32_
 {
     const BlockPlace p = _MPEG_Place(s, blockNumber);
     const MpegFrame* reference = s->pictureType == MPEG_PICTURE_B ? s->past : s->future;
-    uint8_t prediction[64];
-    _MPEG_PredictFrom(reference, p, right, down, 8, prediction);
-    _MPEG_Store(s, p, prediction, noCoefficients);
+    if (noCoefficients) {
+        // The prediction alone goes straight into the frame.
+        _MPEG_PredictFrom(reference, p, right, down, 8, _MPEG_Destination(s, p), p.width);
+        return;
+    }
+    alignas(16) uint8_t prediction[64];
+    _MPEG_PredictFrom(reference, p, right, down, 8, prediction, 8);
+    _MPEG_StoreSum(s, p, prediction);
 }
 
 void MPEG_ReconBackward(MpegStream* s, int32_t blockNumber, int32_t right, int32_t down, bool noCoefficients)
 {
     const BlockPlace p = _MPEG_Place(s, blockNumber);
-    uint8_t prediction[64];
-    _MPEG_PredictFrom(s->future, p, right, down, 8, prediction);
-    _MPEG_Store(s, p, prediction, noCoefficients);
+    if (noCoefficients) {
+        _MPEG_PredictFrom(s->future, p, right, down, 8, _MPEG_Destination(s, p), p.width);
+        return;
+    }
+    alignas(16) uint8_t prediction[64];
+    _MPEG_PredictFrom(s->future, p, right, down, 8, prediction, 8);
+    _MPEG_StoreSum(s, p, prediction);
 }
 
 void MPEG_ReconBidirectional(MpegStream* s, int32_t blockNumber, int32_t forwardRight, int32_t forwardDown,
                              int32_t backwardRight, int32_t backwardDown, bool noCoefficients)
 {
     const BlockPlace p = _MPEG_Place(s, blockNumber);
-    uint8_t forward[64], backward[64];
-    _MPEG_PredictFrom(s->past, p, forwardRight, forwardDown, 8, forward);
-    _MPEG_PredictFrom(s->future, p, backwardRight, backwardDown, 8, backward);
+    alignas(16) uint8_t forward[64], backward[64];
+    _MPEG_PredictFrom(s->past, p, forwardRight, forwardDown, 8, forward, 8);
+    _MPEG_PredictFrom(s->future, p, backwardRight, backwardDown, 8, backward, 8);
     _MPEG_Average(forward, backward, 64);
     _MPEG_Store(s, p, forward, noCoefficients);
 }
@@ -225,7 +326,6 @@ void MPEG_SkipBMacroblocks(MpegStream* s)
     const int32_t br = s->fullPelBackward ? 2 * s->previousRightBackward : s->previousRightBackward;
     const int32_t bd = s->fullPelBackward ? 2 * s->previousDownBackward : s->previousDownBackward;
     const int32_t saved = s->mbAddress;
-    const int32_t width = 16 * int32_t(s->mbColumns);
     for (int32_t a = s->previousMbAddress + 1; a < saved; ++a) {
         s->mbAddress = a;
         if (s->ditherType == 13 && forward != backward) {
@@ -233,21 +333,22 @@ void MPEG_SkipBMacroblocks(MpegStream* s)
             continue;
         }
         if (s->ditherType == 13) s->refreshFlags[size_t(a)] = 1;
-        // The luminance as one 16 x 16 area, each chroma plane as one 8 x 8 area.
+        // The luminance as one 16 x 16 area, each chroma plane as one 8 x 8 area; a prediction
+        // of one direction goes straight into the frame.
         for (int32_t plane = 0; plane < 3; ++plane) {
             const BlockPlace p = plane == 0 ? _MPEG_Place(s, 0) : _MPEG_Place(s, plane + 3);
             const int32_t size = plane == 0 ? 16 : 8;
-            uint8_t first[256], second[256];
-            if (forward) _MPEG_PredictFrom(s->past, p, fr, fd, size, first);
-            if (backward) {
-                _MPEG_PredictFrom(s->future, p, br, bd, size, forward ? second : first);
-                if (forward) _MPEG_Average(first, second, size * size);
+            uint8_t* dst = _MPEG_Destination(s, p);
+            if (forward != backward) {
+                if (forward) _MPEG_PredictFrom(s->past, p, fr, fd, size, dst, p.width);
+                else _MPEG_PredictFrom(s->future, p, br, bd, size, dst, p.width);
+                continue;
             }
-            uint8_t* dst = _MPEG_Plane(s->current, p.plane) + size_t(p.row) * (plane == 0 ? width : width / 2) + p.column;
-            for (int32_t y = 0; y < size; ++y) {
-                if (size == 16) std::memcpy(dst + size_t(y) * p.width, first + y * 16, 16);
-                else std::memcpy(dst + size_t(y) * p.width, first + y * 8, 8);
-            }
+            alignas(16) uint8_t first[256], second[256];
+            _MPEG_PredictFrom(s->past, p, fr, fd, size, first, size);
+            _MPEG_PredictFrom(s->future, p, br, bd, size, second, size);
+            _MPEG_Average(first, second, size * size);
+            for (int32_t y = 0; y < size; ++y) std::memcpy(dst + size_t(y) * p.width, first + y * size, size_t(size));
         }
     }
     s->mbAddress = saved;
