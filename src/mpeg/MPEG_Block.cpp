@@ -25,13 +25,18 @@ struct BlockBits {
     }
 };
 
-inline int32_t _MPEG_Sign(int32_t v) { return (v > 0) - (v < 0); }
-
-// Every non-zero coefficient is made odd (toward zero), then saturated.
-inline int32_t _MPEG_Oddify(int32_t v)
+// The dequantised coefficient of a level: (2 level + k sign(level)) q m / 16, truncated toward
+// zero, made odd toward zero when not 0 and saturated to -2048..2047 (k is 0 for intra blocks, 1
+// for the others; qm is the scale times the matrix entry). Computed on the magnitude, where the
+// truncation is a shift and making odd is (v - 1) | 1, and signed again at the end.
+inline int32_t _MPEG_Dequantise(int32_t level, uint32_t k, uint32_t qm)
 {
-    if (v != 0 && (v & 1) == 0) v -= _MPEG_Sign(v);
-    return std::clamp(v, -2048, 2047);
+    const int32_t negative = level >> 31;  // 0 or -1
+    const uint32_t magnitude = uint32_t((level ^ negative) - negative);
+    uint32_t v = ((2 * magnitude + (magnitude != 0 ? k : 0)) * qm) >> 4;
+    v = v == 0 ? 0 : (v - 1) | 1;
+    v = std::min<uint32_t>(v, 2047u + uint32_t(-negative));
+    return (int32_t(v) ^ negative) - negative;
 }
 
 // One run/level code from the 32-bit look-ahead: consumes it, sets run and signed level;
@@ -64,7 +69,9 @@ inline int32_t _MPEG_Oddify(int32_t v)
         return true;
     }
     *run = e.run;
-    *level = (bits >> (31 - e.length)) & 1 ? -int32_t(e.level) : int32_t(e.level);
+    // The sign bit after the code, applied without a branch (it is as often 1 as 0).
+    const int32_t negative = -int32_t((bits >> (31 - e.length)) & 1);
+    *level = (int32_t(e.level) ^ negative) - negative;
     r.skip(e.length + 1u);
     return true;
 }
@@ -126,7 +133,7 @@ int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCo
         if (index > 63) return MPEG_ERR_CORRUPT;
         if (Store) {
             const int32_t position = MPEG_ZigZag[index];
-            const int32_t v = _MPEG_Oddify(((2 * level + _MPEG_Sign(level)) * q * s->nonIntraMatrix[position]) / 16);
+            const int32_t v = _MPEG_Dequantise(level, 1, uint32_t(q * s->nonIntraMatrix[position]));
             block[position] = int16_t(v);
             if (v != 0) {
                 ++count;
@@ -152,8 +159,7 @@ int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCo
         }
         if (Store) {
             const int32_t position = MPEG_ZigZag[index];
-            const int32_t scaled = intra ? 2 * level : 2 * level + _MPEG_Sign(level);
-            const int32_t v = _MPEG_Oddify((scaled * q * matrix[position]) / 16);
+            const int32_t v = _MPEG_Dequantise(level, intra ? 0 : 1, uint32_t(q * matrix[position]));
             block[position] = int16_t(v);
             if (v != 0) {
                 ++count;
