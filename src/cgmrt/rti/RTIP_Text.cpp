@@ -278,22 +278,45 @@ int RTIP_ReadSign(const char* t, int32_t* p, int32_t n, int32_t* sign, int32_t* 
 }
 
 // Decimal digits (passing over "_" and "$") as a double; count gets the number of digits.
-static int _RTIP_DigitRun(const char* t, int32_t* q, int32_t n, double* value, double* fraction, int32_t* count)
+// A run of digits from t[*q] on, underscores and dollar signs passed over, at most
+// RTIP_MAX_TOKEN digits; *count gets the digits. With Fraction false *value gets the run as a
+// whole number: the first fifteen digits (below 2^53) are summed in an integer, exactly as the
+// floating-point sum is, which goes on from there. With Fraction true *value gets the run as
+// the digits after a decimal point, the tenths first.
+template <bool Fraction>
+static int _RTIP_DigitRun(const char* t, int32_t* q, int32_t n, double* value, int32_t* count)
 {
-    double whole = 0.0;
-    double frac = 0.0;
+    constexpr int32_t kExactDigits = 15;
+    int32_t at = *q;
+    uint64_t exact = 0;
+    double sum = 0.0;
     double scale = 0.1;
     int32_t digits = 0;
-    while (*q < n && (_RTIP_IsDigit(t[*q]) || t[*q] == '_' || t[*q] == '$')) {
-        const char c = t[(*q)++];
-        if (c == '_' || c == '$') continue;
-        if (++digits > RTIP_MAX_TOKEN) return 0;
-        whole = whole * 10.0 + (c - '0');
-        frac += (c - '0') * scale;
-        scale /= 10.0;
+    for (; at < n; ++at) {
+        const uint32_t digit = uint32_t(t[at] - '0');
+        if (digit > 9) {
+            if (t[at] == '_' || t[at] == '$') continue;
+            break;
+        }
+        if (++digits > RTIP_MAX_TOKEN) {
+            *q = at + 1;
+            return 0;
+        }
+        if constexpr (Fraction) {
+            sum += double(digit) * scale;
+            scale /= 10.0;
+        } else if (digits <= kExactDigits) {
+            exact = exact * 10 + digit;
+        } else {
+            if (digits == kExactDigits + 1) sum = double(exact);
+            sum = sum * 10.0 + double(digit);
+        }
     }
-    if (value) *value = whole;
-    if (fraction) *fraction = frac;
+    *q = at;
+    if constexpr (!Fraction) {
+        if (digits <= kExactDigits) sum = double(exact);
+    }
+    if (value) *value = sum;
     *count = digits;
     return 1;
 }
@@ -303,7 +326,7 @@ int RTIP_ReadDigits(const char* t, int32_t* p, int32_t n, int64_t* value, int32_
     int32_t q = *p;
     double whole = 0.0;
     int32_t count = 0;
-    if (!_RTIP_DigitRun(t, &q, n, &whole, nullptr, &count) || count == 0) return 0;
+    if (!_RTIP_DigitRun<false>(t, &q, n, &whole, &count) || count == 0) return 0;
     // Digit runs beyond the signed 32-bit range (one more for a negative sign) are refused.
     if (whole > 2147483648.0) return 0;
     *value = static_cast<int64_t>(whole);
@@ -390,9 +413,20 @@ int RTIP_ReadBasedInteger(const char* t, int32_t* p, int32_t n, int32_t* value, 
     return 1;
 }
 
+// Whether a '#' follows the sign and digits from p on: only then can they begin a based integer.
+static bool _RTIP_BaseMarkFollows(const char* t, int32_t p, int32_t n)
+{
+    if (p < n && (t[p] == '+' || t[p] == '-')) ++p;
+    while (p < n && (_RTIP_IsDigit(t[p]) || t[p] == '_' || t[p] == '$')) ++p;
+    return p < n && t[p] == '#';
+}
+
 int RTIP_ReadTextInteger(const char* t, int32_t* p, int32_t n, int32_t* value, int32_t* e)
 {
-    return RTIP_ReadBasedInteger(t, p, n, value, e) || RTIP_ReadSignedDecimal(t, p, n, value, e);
+    // Most integers are plain decimals: the based form is tried only where its mark follows (a
+    // failed try leaves nothing that the decimal reading does not set again).
+    if (_RTIP_BaseMarkFollows(t, *p, n) && RTIP_ReadBasedInteger(t, p, n, value, e)) return 1;
+    return RTIP_ReadSignedDecimal(t, p, n, value, e);
 }
 
 int RTIP_ReadDecimalReal(const char* t, int32_t* p, int32_t n, double* value, int32_t* e)
@@ -402,12 +436,12 @@ int RTIP_ReadDecimalReal(const char* t, int32_t* p, int32_t n, double* value, in
     if (!RTIP_ReadSign(t, &q, n, &sign, e)) return 0;
     double whole = 0.0;
     int32_t wholeDigits = 0;
-    if (!_RTIP_DigitRun(t, &q, n, &whole, nullptr, &wholeDigits)) return 0;
+    if (!_RTIP_DigitRun<false>(t, &q, n, &whole, &wholeDigits)) return 0;
     if (q >= n || t[q] != '.') return 0;
     ++q;
     double fraction = 0.0;
     int32_t fractionDigits = 0;
-    if (!_RTIP_DigitRun(t, &q, n, nullptr, &fraction, &fractionDigits)) return 0;
+    if (!_RTIP_DigitRun<true>(t, &q, n, &fraction, &fractionDigits)) return 0;
     if (wholeDigits == 0 && fractionDigits == 0) return 0;
     *value = sign * (whole + fraction);
     *p = q;
@@ -423,7 +457,7 @@ int RTIP_ReadMantissa(const char* t, int32_t* p, int32_t n, double* value, int32
     double whole = 0.0;
     int32_t digits = 0;
     // A mantissa written without a point may exceed the 32-bit range (1E10 is 1 and 10).
-    if (!RTIP_ReadSign(t, &q, n, &sign, e) || !_RTIP_DigitRun(t, &q, n, &whole, nullptr, &digits) || digits == 0)
+    if (!RTIP_ReadSign(t, &q, n, &sign, e) || !_RTIP_DigitRun<false>(t, &q, n, &whole, &digits) || digits == 0)
         return 0;
     *value = sign * whole;
     *p = q;
