@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -107,6 +109,88 @@ BitonalPage DensePage() {
     return page;
 }
 
+// A technical drawing: a frame and title block, a grid of thin lines, circles, diagonal hatching
+// in some cells and dimension ticks; long runs broken by many short ones, lines in every direction.
+BitonalPage DrawingPage() {
+    BitonalPage page;
+    page.bits.assign(size_t(page.RowBytes()) * page.height, 0);
+    auto box = [&](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t t) {
+        for (uint32_t y = y0; y <= y1; ++y)
+            for (uint32_t x = x0; x <= x1; ++x)
+                if (y < y0 + t || y + t > y1 || x < x0 + t || x + t > x1) page.Set(x, y);
+    };
+    box(40, 40, page.width - 41, page.height - 41, 4);
+    box(page.width - 700, page.height - 300, page.width - 41, page.height - 41, 3);
+    uint32_t state = 5;
+    auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    for (uint32_t cy = 80; cy + 150 < page.height - 320; cy += 150)
+        for (uint32_t cx = 80; cx + 150 < page.width - 60; cx += 150) {
+            box(cx, cy, cx + 140, cy + 140, 1 + next() % 2);
+            const int r = 20 + int(next() % 45);
+            for (int a = 0; a < 720; ++a) {
+                const double t = a * M_PI / 360;
+                page.Set(uint32_t(cx + 70 + r * std::cos(t)), uint32_t(cy + 70 + r * std::sin(t)));
+            }
+            if (next() % 3 == 0)
+                for (uint32_t d = 0; d < 280; d += 7)
+                    for (uint32_t i = 0; i < 140; ++i)
+                        if (d >= i && d - i < 140) page.Set(cx + i, cy + d - i);
+            for (uint32_t k = 0; k < 140; k += 10) page.Set(cx + k, cy + 141), page.Set(cx + k, cy + 142);
+        }
+    return page;
+}
+
+// A halftone-like page: a grey ramp and a radial shading through a 4 x 4 ordered dither over the
+// whole sheet, so that runs are one to a few pixels long on every row.
+BitonalPage HalftonePage() {
+    BitonalPage page;
+    page.bits.assign(size_t(page.RowBytes()) * page.height, 0);
+    static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x) {
+            const double dx = double(x) - page.width / 2.0, dy = double(y) - page.height / 2.0;
+            const double level = y < page.height / 2 ? double(x) / page.width
+                                                     : 0.5 + 0.5 * std::cos(std::sqrt(dx * dx + dy * dy) / 60.0);
+            if (level * 16 > kBayer[y % 4][x % 4] + 0.5) page.Set(x, y);
+        }
+    return page;
+}
+
+// A page of dense small text: rows of letter-like glyphs of 3-pixel strokes, 30 lines of 12-pixel
+// characters, as a typed specification sheet.
+BitonalPage SmallTextPage() {
+    BitonalPage page;
+    page.bits.assign(size_t(page.RowBytes()) * page.height, 0);
+    uint32_t state = 17;
+    auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    for (uint32_t line = 100; line + 24 < page.height - 100; line += 30)
+        for (uint32_t x = 100; x + 12 < page.width - 100; x += 13) {
+            if (next() % 7 == 0) continue;  // a space
+            const uint32_t glyph = next();
+            for (uint32_t stroke = 0; stroke < 6; ++stroke) {
+                if (!(glyph & (1u << stroke))) continue;
+                const bool vertical = stroke < 3;
+                const uint32_t offset = (stroke % 3) * 4;
+                for (uint32_t i = 0; i < 20; ++i)
+                    for (uint32_t t = 0; t < 2; ++t) {
+                        if (vertical) page.Set(x + offset + t, line + i);
+                        else if (i < 10) page.Set(x + i, line + offset * 2 + t);
+                    }
+            }
+        }
+    return page;
+}
+
+BitonalPage BenchPage(int kind) {
+    switch (kind) {
+    case 0: return TextPage();
+    case 1: return DensePage();
+    case 2: return DrawingPage();
+    case 3: return HalftonePage();
+    default: return SmallTextPage();
+    }
+}
+
 // A page coded by libtiff and held open, as one strip, for decoding by both decoders.
 struct LibtiffStrip {
     TIFF* tiff = nullptr;
@@ -160,7 +244,7 @@ bool DecodeOurs(int mode, const BitonalPage& page, const std::vector<uint8_t>& c
 // both and how many times faster ours is (above 1: faster than libtiff).
 void BM_CcittVersusLibtiff(benchmark::State& state) {
     const bool t6 = state.range(0) == 6;
-    const BitonalPage page = state.range(1) == 0 ? TextPage() : DensePage();
+    const BitonalPage page = BenchPage(int(state.range(1)));
     if (page.bits.empty()) {
         state.SkipWithError("page_t6.bin missing");
         return;
@@ -181,23 +265,29 @@ void BM_CcittVersusLibtiff(benchmark::State& state) {
         state.SkipWithError("the decoders do not give the page back");
         return;
     }
-    using Clock = std::chrono::steady_clock;
+    // Processor time of this thread, which both decoders run in: a loaded machine disturbs it far
+    // less than the wall clock.
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    };
     double oursSeconds = 0, theirsSeconds = 0;
     // The fastest decode of each: on a loaded machine the means carry every preemption, the
     // minimums compare the decoders themselves.
     double oursBest = 1e9, theirsBest = 1e9;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = now();
         if (!DecodeOurs(mode, page, strip.coded, ours.data())) {
             state.SkipWithError("decoding failed");
             return;
         }
-        const auto t1 = Clock::now();
+        const double t1 = now();
         TIFFReadEncodedStrip(strip.tiff, 0, theirs.data(), tmsize_t(theirs.size()));
         benchmark::DoNotOptimize(theirs.data());
-        const auto t2 = Clock::now();
-        const double o = std::chrono::duration<double>(t1 - t0).count();
-        const double t = std::chrono::duration<double>(t2 - t1).count();
+        const double t2 = now();
+        const double o = t1 - t0;
+        const double t = t2 - t1;
         oursSeconds += o;
         theirsSeconds += t;
         oursBest = std::min(oursBest, o);
@@ -213,10 +303,11 @@ void BM_CcittVersusLibtiff(benchmark::State& state) {
     state.counters["libtiff_best_ms"] = theirsBest * 1e3;
     state.counters["best_speedup"] = theirsBest / oursBest;
 }
-// Arguments: coding (4 = T.4 one-dimensional, 6 = T.6), page (0 = text, 1 = dense).
+// Arguments: coding (4 = T.4 one-dimensional, 6 = T.6), page (0 the text fixture, 1 dense
+// strokes, 2 a drawing, 3 halftone, 4 small text).
 BENCHMARK(BM_CcittVersusLibtiff)
-    ->ArgNames({"coding", "dense"})
-    ->Args({6, 0})->Args({6, 1})->Args({4, 0})->Args({4, 1})
+    ->ArgNames({"coding", "page"})
+    ->ArgsProduct({{6, 4}, {0, 1, 2, 3, 4}})
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #endif
