@@ -4,9 +4,10 @@
 //
 // The streams: the CIF IPBB fixture, and with ffmpeg a CIF (352 x 288, 600 pictures) and a D1
 // (720 x 576, 200 pictures) IPBB stream that ffmpeg encodes at the start of the run into the
-// run's own folder. Each stream is decoded by both decoders as the same number of pictures (the
-// fixture played 31 times in a row with the loop flag), so that the start-up of the ffmpeg process
-// hardly counts. The ratio compares processor time (ffmpeg's own user and system time against
+// run's own folder. Each stream is decoded by both decoders as the same number of pictures, the
+// stream played several times in a row (loop flag; ffmpeg's -stream_loop): 930, 3,000 and 1,000
+// pictures. ffmpeg's start-up is measured too (a run that decodes one picture), and the ratio is
+// given with and without it. The ratio compares processor time (ffmpeg's own user and system time against
 // this thread's), which a loaded machine disturbs far less than the wall clock. Last, the
 // decoding program's peak memory on the CIF stream.
 #include <benchmark/benchmark.h>
@@ -59,8 +60,8 @@ BenchStream& _Stream(int which)
 {
     static BenchStream streams[] = {
         {"cif_ipbb fixture", 31, 30, std::string(KARVELIN_TEST_DATA) + "/mpeg/cif_ipbb.m1v"},
-        {"CIF 600 pictures", 1, 600, _MakeStream("cif600", "352x288", 600, "1500k")},
-        {"D1 200 pictures", 1, 200, _MakeStream("d1_200", "720x576", 200, "5000k")},
+        {"CIF 600 pictures x 5", 5, 600, _MakeStream("cif600", "352x288", 600, "1500k")},
+        {"D1 200 pictures x 5", 5, 200, _MakeStream("d1_200", "720x576", 200, "5000k")},
     };
     return streams[which];
 }
@@ -154,11 +155,13 @@ void BM_MpegDecodeCifOrderedDither(benchmark::State& state)
 }
 BENCHMARK(BM_MpegDecodeCifOrderedDither)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ffmpeg's processor time for the same pictures, from its own -benchmark report (utime + stime).
-double _FfmpegSeconds(const BenchStream& bs)
+// ffmpeg's processor time for the same pictures (or for its first picture only), from its own
+// -benchmark report (utime + stime).
+double _FfmpegSeconds(const BenchStream& bs, bool firstPictureOnly = false)
 {
     const std::string command = "ffmpeg -hide_banner -nostdin -benchmark -threads 1 -stream_loop " +
-                                std::to_string(bs.plays - 1) + " -i '" + bs.path + "' -f null - 2>&1";
+                                std::to_string(bs.plays - 1) + " -i '" + bs.path + "'" +
+                                (firstPictureOnly ? " -frames:v 1" : "") + " -f null - 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     char line[512];
@@ -193,9 +196,19 @@ void BM_FfmpegSingleThreadDecode(benchmark::State& state)
     }
     const double frames = double(state.iterations()) * bs.plays * bs.framesPerPlay;
     state.counters["cpu_fps"] = frames / total;
-    // Our processor time per picture over ffmpeg's: at most 1 is as fast as ffmpeg.
+    // ffmpeg's start-up (loading, probing, its first picture), best of three, to tell its decoding
+    // time apart from its whole run.
+    double startup = 1e9;
+    for (int i = 0; i < 3; ++i) startup = std::min(startup, _FfmpegSeconds(bs, true));
+    state.counters["ffmpeg_startup_ms"] = startup * 1e3;
+    // Our processor time per picture over ffmpeg's, whole runs and without its start-up: at most 1
+    // is as fast as ffmpeg.
     const auto ours = gPlanesSecondsPerFrame.find(which);
-    if (ours != gPlanesSecondsPerFrame.end()) state.counters["cpu_time_vs_ffmpeg"] = ours->second / (total / frames);
+    if (ours == gPlanesSecondsPerFrame.end()) return;
+    state.counters["cpu_time_vs_ffmpeg"] = ours->second / (total / frames);
+    const double decoding = total / double(state.iterations()) - startup;
+    if (decoding > 0)
+        state.counters["cpu_time_vs_ffmpeg_decoding"] = ours->second / (decoding / (bs.plays * bs.framesPerPlay - 1));
 }
 BENCHMARK(BM_FfmpegSingleThreadDecode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
