@@ -66,6 +66,15 @@ void _ZC_Unlink(ApiLinkNode* node)
     --nodeCount;
 }
 
+// Whether the link is still one of the list's (compared by address only: a link that has
+// left the list may have been freed).
+bool _ZC_Listed(const ApiLink* link)
+{
+    for (const ApiLinkNode* node = head; node; node = node->next)
+        if (node->link == link) return true;
+    return false;
+}
+
 // The connection that carries a link's traffic.
 int _ZC_LinkHandle(const ApiLink* link)
 {
@@ -118,6 +127,32 @@ std::string _ZC_PeerText(SOCKET socket)
     std::snprintf(text, sizeof text, "%lu.%lu.%lu.%lu:%u", (unsigned long)(a >> 24), (unsigned long)((a >> 16) & 255),
                   (unsigned long)((a >> 8) & 255), (unsigned long)(a & 255), unsigned(wsk::ntohs(peer.sin_port)));
     return text;
+}
+
+int failedOpenings = 0;
+
+// Why a socket call failed, in words a person acts on.
+std::string _ZC_SocketFailure(int code)
+{
+    switch (code) {
+    case WSAEADDRINUSE: return "the port is in use";
+    case WSAEACCES: return "permission refused";
+    case WSAEADDRNOTAVAIL: return "the address is not one of this machine's";
+    case WSAECONNREFUSED: return "no server listens there";
+    case WSAETIMEDOUT: return "no answer (timed out)";
+    case WSAENETUNREACH:
+    case WSAEHOSTUNREACH: return "the host cannot be reached";
+    case 0: return "unknown host";  // the name look-up failed before any socket call
+    default: return "socket error " + std::to_string(code);
+    }
+}
+
+// A link that was asked for and could not be opened: the reason on standard error.
+void _ZC_OpeningFailed(const char* what, const char* verb, const char* host, int port, const std::string& reason)
+{
+    ++failedOpenings;
+    std::fprintf(stderr, "[%s] ***cannot %s %s port %d: %s***\n", what, verb, host, port < 1 ? API_DEFAULT_PORT : port,
+                 reason.c_str());
 }
 
 void _ZC_SetAllEnabled(int flag)
@@ -245,8 +280,14 @@ ApiLink* OpenClientLink(const char* host, int port, ZI_Window* window)
 {
     int handle = API_ERROR;
     ApiLinkNode* node = _ZC_StartLink(host, port, &handle);
-    if (!node) return nullptr;
+    if (!node) {
+        _ZC_OpeningFailed("OpenClientLink", "connect to", host ? host : "this machine", port, "out of connections");
+        return nullptr;
+    }
+    WSASetLastError(0);
     if (!API_ConnectToServer(handle)) {
+        _ZC_OpeningFailed("OpenClientLink", "connect to", host ? host : "this machine", port,
+                          _ZC_SocketFailure(WSAGetLastError()));
         _ZC_Abandon(node);
         return nullptr;
     }
@@ -260,9 +301,15 @@ ApiLink* OpenServerLink(const char* host, int port, ZI_Window* window)
     // Every command of the runtime (file writes, "exitdrovane") is open to the peer: listen on the
     // loopback address unless the start-up named another one.
     int handle = API_ERROR;
-    ApiLinkNode* node = _ZC_StartLink(host && *host ? host : kLoopback, port, &handle);
-    if (!node) return nullptr;
+    const char* address = host && *host ? host : kLoopback;
+    ApiLinkNode* node = _ZC_StartLink(address, port, &handle);
+    if (!node) {
+        _ZC_OpeningFailed("OpenServerLink", "serve on", address, port, "out of connections");
+        return nullptr;
+    }
+    WSASetLastError(0);
     if (!API_ConnectToClient(handle) || !API_Accept(node->link, handle)) {
+        _ZC_OpeningFailed("OpenServerLink", "serve on", address, port, _ZC_SocketFailure(WSAGetLastError()));
         _ZC_Abandon(node);
         return nullptr;
     }
@@ -352,8 +399,21 @@ int ZC_ServiceApiLink(ApiLink* link)
         if (length >= kLongCommand) KRN_ReturnFreeMemory();
         if (!served) return -1;
         ++ran;
+        // "exitdrovane" shuts the runtime down, and the shut-down frees this link and its reader:
+        // once the link has left the list nothing of it may be read again.
+        if (!_ZC_Listed(link)) return -1;
     }
     return ran;
+}
+
+int ZC_FailedOpenings()
+{
+    return failedOpenings;
+}
+
+void ZC_CountFailedOpening()
+{
+    ++failedOpenings;
 }
 
 const ApiLinkNode* ZC_FirstApiLinkNode()

@@ -57,12 +57,17 @@ int EnableApiLinks();                              // hook 102
 // A command runs with the link's cancel hook: its script stops when the peer hangs up (the link
 // has then gone), when the process is asked to end (SIGINT, SIGTERM), or when it has run for
 // ZC_LINK_SCRIPT_SECONDS while further requests wait on the link; each stop says so on standard
-// error. Reading stops too once the process is asked to end.
+// error. Reading stops too once the process is asked to end, and after a command that ended the
+// runtime ("exitdrovane"): its shut-down has freed the link.
 int ZC_ServiceApiLink(ApiLink* link);
 constexpr int ZC_LINK_SCRIPT_SECONDS = 60;
 void ZC_SetLinkScriptSeconds(int seconds);         // the limit above (tests); 0 or less restores it
 SOCKET ZC_LinkListener(const ApiLink* link);       // a server link's listening socket, INVALID_SOCKET for none
 const ApiLinkNode* ZC_FirstApiLinkNode();          // the link list in opening order
+// Links and companion starts that were asked for and failed (each said why on standard error):
+// a program whose commands could come only from them has nothing to serve.
+int ZC_FailedOpenings();
+void ZC_CountFailedOpening();
 // The shut-down: every node, link, reader and socket freed; the two links the runtime holds are
 // freed too when the list does not hold them, and both are set to null.
 void ZC_FreeApiLinks(ApiLink** clientLink, ApiLink** serverLink);

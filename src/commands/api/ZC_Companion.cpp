@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "commands/api/SREAD_Reader.h"
@@ -73,6 +74,13 @@ int StartCommandLineProcess(ZI_Window* window)
     const int error = path.empty() ? ENOENT : KRN_Spawn(path.c_str(), argv, &companion.process);
     if (error != 0) {
         companion = Companion{};
+        ZC_CountFailedOpening();
+        if (path.empty())
+            std::fprintf(stderr, "[StartCommandLineProcess] ***cannot start %s: DROVANE does not name the installation "
+                                 "folder that holds runtime/%s***\n", ZC_COMPANION_PROGRAM, ZC_COMPANION_PROGRAM);
+        else
+            std::fprintf(stderr, "[StartCommandLineProcess] ***cannot start %s: %s***\n", path.c_str(),
+                         std::strerror(error));
         char text[96];
         std::snprintf(text, sizeof text, "Unable to start command line process\nError Number = %d", error);
         AppHook_MessageBox(window, text, "Connecting Stdin", 0);

@@ -306,7 +306,7 @@ int ZC_InteractiveText(ZI_Window* window, char* buffer, size_t size, DidPair poi
 
 int ZC_BeginAddCommand(const char* handler, const char* what, bool authorOnly, int* count, char** words,
                        AddCommandFrame* frame) {
-    const int kind = ZC_TargetWindow(handler, &frame->window, &frame->state);
+    const int kind = ZC_EditTargetWindow(handler, &frame->window, &frame->state);
     if (!kind) return 0;
     if (!frame->state || (kind != ZC_KIND_REDLINE_RUNTIME && kind != ZC_KIND_AUTHOR && kind != ZC_KIND_REDLINE)) {
         ZC_CommandDiagnostic(handler, authorOnly ? ZC_NOT_AUTHOR_EDIT_WINDOW : ZC_NOT_EDIT_WINDOW);

@@ -1,5 +1,6 @@
 #include "commands/handlers/ZC_HandlerSupport.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "commands/nlist/NLIST_Registry.h"
@@ -8,9 +9,25 @@
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 
+namespace {
+std::FILE* g_diagnostics = nullptr;
+}
+
+std::FILE* ZC_DiagnosticStream() { return g_diagnostics ? g_diagnostics : stdout; }
+
+void ZC_SetDiagnosticStream(std::FILE* stream) { g_diagnostics = stream; }
+
+void ZC_DiagnosticLine(const char* format, ...) {
+    std::FILE* stream = ZC_DiagnosticStream();
+    va_list values;
+    va_start(values, format);
+    std::vfprintf(stream, format, values);
+    va_end(values);
+    std::fflush(stream);
+}
+
 void ZC_CommandDiagnostic(const char* handler, const char* text) {
-    std::printf("[%s] ***%s***\n", handler, text);
-    std::fflush(stdout);
+    ZC_DiagnosticLine("[%s] ***%s***\n", handler, text);
 }
 
 int ZC_QuietTargetWindow(ZI_Window** window, WindowState** state) {
@@ -25,6 +42,16 @@ int ZC_QuietTargetWindow(ZI_Window** window, WindowState** state) {
 
 int ZC_TargetWindow(const char* handler, ZI_Window** window, WindowState** state) {
     const int kind = ZC_QuietTargetWindow(window, state);
+    if (!kind) ZC_CommandDiagnostic(handler, ZC_NO_TARGET_WINDOW);
+    return kind;
+}
+
+int ZC_EditTargetWindow(const char* handler, ZI_Window** window, WindowState** state) {
+    ZI_Window* found = nullptr;
+    WindowState* foundState = nullptr;
+    const int kind = ZC_GetCurrentWindow(&found, &foundState);
+    if (window) *window = kind ? found : nullptr;
+    if (state) *state = kind ? foundState : nullptr;
     if (!kind) ZC_CommandDiagnostic(handler, ZC_NO_TARGET_WINDOW);
     return kind;
 }

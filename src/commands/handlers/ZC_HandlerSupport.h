@@ -1,8 +1,9 @@
 // What the command handlers share: finding the window a command works on and printing a
-// diagnostic in the handlers' form, "[" handler "] ***" text "***" and a line end on standard
-// output.
+// diagnostic in the handlers' form, "[" handler "] ***" text "***" and a line end, on standard
+// output unless the program chose another stream.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,21 @@ constexpr const char* ZC_NOT_GRAPHICS_WINDOW = "Target window must be a graphics
 constexpr const char* ZC_NOT_DROVANE_GRAPHICS_WINDOW = "Target window must be a Drovane graphics window";
 
 void ZC_CommandDiagnostic(const char* handler, const char* text);
+// Where the handlers' diagnostics go: standard output, or the stream a program sets (a runtime
+// without a person in front of it sends them to standard error, beside its other failures).
+std::FILE* ZC_DiagnosticStream();
+void ZC_SetDiagnosticStream(std::FILE* stream);  // null: standard output again
+// A diagnostic of the handlers' families written as it stands (a printf format and its values).
+void ZC_DiagnosticLine(const char* format, ...);
 // The current window of the current command source when it is a drawing window (kinds 2 to 8):
 // its kind, or 0 without one (window null).
 int ZC_QuietTargetWindow(ZI_Window** window, WindowState** state);
 // The same, printing "Can't get current target window" for the handler when there is none.
 int ZC_TargetWindow(const char* handler, ZI_Window** window, WindowState** state);
+// For the commands that edit: the current window of the current source whatever its kind (1 for
+// the main window, with state null), so that the command can say which kind it needs; without
+// one it prints "Can't get current target window" for the handler and answers 0.
+int ZC_EditTargetWindow(const char* handler, ZI_Window** window, WindowState** state);
 // The target window, else the main window (kind 1, state null); without either it prints "Can't
 // get main window" for the handler and answers 0.
 int ZC_TargetOrMainWindow(const char* handler, ZI_Window** window, WindowState** state);

@@ -170,8 +170,13 @@ int ZC_OpenWindowFromWords(BshInterpreter* interpreter, ZI_Window* parent, bool 
         if (!OPT_IntegerOrPrompt(parent, &id, "id", 2, 0, 2147483647, nullptr, nullptr, 0, count, words)) return 0;
         identifier = std::to_string(id);
     }
+    // The host hands the new window back as the source's current window; with "notarget" the
+    // window that was current before stays so.
+    ZI_Window* previous = nullptr;
+    ZC_GetCurrentWindow(&previous, nullptr);
     ZI_Window* window = nullptr;
     ZC_OpenWindow(windowName.c_str(), remote ? identifier.c_str() : nullptr, &window, &options);
+    if (noTarget) ZC_SetCurrentWindow(previous);
     if (noTarget || !window) return 1;
     ZC_SetCurrentWindow(window);
     *opened = window;

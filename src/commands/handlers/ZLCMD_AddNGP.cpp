@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "commands/handlers/OPT_ValuePrompt.h"
+#include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/handlers/ZC_NgpCommands.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/ERR_Error.h"
@@ -10,15 +11,15 @@
 
 static void _ZLCMD_AddRefused() {
     switch (LastErrorCode) {
-    case ZC_NGP_ERR_NOT_IN_SHEET: std::fputs(ZC_NGP_TEXT_NOT_IN_SHEET, stdout); break;
+    case ZC_NGP_ERR_NOT_IN_SHEET: ZC_DiagnosticLine("%s", ZC_NGP_TEXT_NOT_IN_SHEET); break;
     case ZC_NGP_ERR_ALREADY_HELD:
-        std::printf("Can not add an NGP that already is contained in one of the groups entered\n");
+        ZC_DiagnosticLine("Can not add an NGP that already is contained in one of the groups entered\n");
         break;
     case ZC_NGP_ERR_BAD_VALUE:
-        std::fputs(ZC_NGP_TEXT_BAD_VALUE, stdout);
+        ZC_DiagnosticLine("%s", ZC_NGP_TEXT_BAD_VALUE);
         break;
     case ZC_NGP_ERR_TYPE_CONFLICT:
-        std::printf("NGP name and type are inconsistent with other NGPs of the active sheet\n");
+        ZC_DiagnosticLine("NGP name and type are inconsistent with other NGPs of the active sheet\n");
         break;
     default: break;
     }
@@ -32,12 +33,12 @@ static int _ZLCMD_AddNgp(int* count, char** words, NgpValue* value, NgpCommand* 
         return 0;
     NgpRecord* stored = nullptr;
     if (!NGP_StoreFind(templateName.c_str(), &stored) || !stored) {
-        std::printf("The NGP Template is not contained in the NGP Template Library\n");
+        ZC_DiagnosticLine("The NGP Template is not contained in the NGP Template Library\n");
         return 0;
     }
     OPT_StringOrPrompt(nullptr, &ngpName, OPT_TEXT_ROOM, "ngp", 1, nullptr, nullptr, 0, count, words);
     if (ZC_NgpReadValue(count, words, stored->valueType, value) < 0) {
-        std::printf("The value entered does not match the NGP Template type\n");
+        ZC_DiagnosticLine("The value entered does not match the NGP Template type\n");
         return 0;
     }
     NgpTargetKind kind = NGP_TARGET_GROUP;
@@ -57,6 +58,5 @@ int ZLCMD_AddNGP(BshInterpreter*, int count, char** words) {
     const int answer = _ZLCMD_AddNgp(&count, words, &value, &command);
     NGP_FreeValue(&value);
     ZC_NgpFreeCommand(&command);
-    std::fflush(stdout);
     return answer;
 }

@@ -3,18 +3,19 @@
 #include <cstdio>
 
 #include "commands/handlers/OPT_ValuePrompt.h"
+#include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/handlers/ZC_NgpCommands.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/ERR_Error.h"
 
 static void _ZLCMD_ChangeRefused() {
     switch (LastErrorCode) {
-    case ZC_NGP_ERR_NOT_IN_SHEET: std::fputs(ZC_NGP_TEXT_NOT_IN_SHEET, stdout); break;
+    case ZC_NGP_ERR_NOT_IN_SHEET: ZC_DiagnosticLine("%s", ZC_NGP_TEXT_NOT_IN_SHEET); break;
     case ZC_NGP_ERR_NOT_HELD:
-        std::printf("Can not change an NGP that is not contained in all the groups entered\n");
+        ZC_DiagnosticLine("Can not change an NGP that is not contained in all the groups entered\n");
         break;
     case ZC_NGP_ERR_BAD_VALUE:
-        std::fputs(ZC_NGP_TEXT_BAD_VALUE, stdout);
+        ZC_DiagnosticLine("%s", ZC_NGP_TEXT_BAD_VALUE);
         break;
     default: break;
     }
@@ -27,13 +28,13 @@ static int _ZLCMD_ChangeNgp(int* count, char** words, NgpValue* value, NgpComman
     if (!OPT_StringOrPrompt(nullptr, &ngpName, OPT_TEXT_ROOM, "ngp", 1, nullptr, nullptr, 0, count, words)) return 0;
     int32_t type = 0;
     if (!ZC_NgpFindType(sheet, ngpName.c_str(), &type)) {
-        std::printf("The NGP entered does not exist in the active sheet\n");
+        ZC_DiagnosticLine("The NGP entered does not exist in the active sheet\n");
         return 0;
     }
     const int read = ZC_NgpReadValue(count, words, type, value);
     if (read == 0) return 0;
     if (read < 0) {
-        std::printf("The value entered does not match the NGP type\n");
+        ZC_DiagnosticLine("The value entered does not match the NGP type\n");
         return 0;
     }
     NgpTargetKind kind = NGP_TARGET_GROUP;
@@ -51,6 +52,5 @@ int ZLCMD_ChangeNGP(BshInterpreter*, int count, char** words) {
     const int answer = _ZLCMD_ChangeNgp(&count, words, &value, &command);
     NGP_FreeValue(&value);
     ZC_NgpFreeCommand(&command);
-    std::fflush(stdout);
     return answer;
 }

@@ -3,15 +3,16 @@
 #include <cstdio>
 
 #include "commands/handlers/OPT_ValuePrompt.h"
+#include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/handlers/ZC_NgpCommands.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/ERR_Error.h"
 
 static void _ZLCMD_DeleteRefused() {
     switch (LastErrorCode) {
-    case ZC_NGP_ERR_NOT_IN_SHEET: std::fputs(ZC_NGP_TEXT_NOT_IN_SHEET, stdout); break;
+    case ZC_NGP_ERR_NOT_IN_SHEET: ZC_DiagnosticLine("%s", ZC_NGP_TEXT_NOT_IN_SHEET); break;
     case ZC_NGP_ERR_NOT_HELD:
-        std::printf("Can not delete an NGP that is not contained in all the groups entered\n");
+        ZC_DiagnosticLine("Can not delete an NGP that is not contained in all the groups entered\n");
         break;
     default: break;
     }
@@ -35,6 +36,5 @@ int ZLCMD_DeleteNGP(BshInterpreter*, int count, char** words) {
     ZC_NgpInitCommand(&command);
     const int answer = _ZLCMD_DeleteNgp(&count, words, &command);
     ZC_NgpFreeCommand(&command);
-    std::fflush(stdout);
     return answer;
 }

@@ -14,8 +14,7 @@ int ZLCMD_QueryList(BshInterpreter*, int count, char** words) {
     if (!ZC_QuietTargetWindow(&window, nullptr)) window = ZC_GetMainWindow();
     if (!window) {
         // This diagnostic has no blank after the bracket; hosts match it as it stands.
-        std::printf("[ZLCMD_QueryList]***%s***\n", ZC_NO_MAIN_WINDOW);
-        std::fflush(stdout);
+        ZC_DiagnosticLine("[ZLCMD_QueryList]***%s***\n", ZC_NO_MAIN_WINDOW);
     }
     std::string name;
     if (OPT_StringOrPrompt(window, &name, OPT_TEXT_ROOM, "list", 1, nullptr, nullptr, 0, &count, words))

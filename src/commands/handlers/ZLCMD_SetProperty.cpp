@@ -18,7 +18,7 @@ static float _ZLCMD_Real(const char* name, int* count, char** words) {
 
 int ZLCMD_SetProperty(BshInterpreter*, int count, char** words) {
     ZI_Window* window = nullptr;
-    const int kind = ZC_TargetWindow("ZLCMD_SetProperty", &window, nullptr);
+    const int kind = ZC_EditTargetWindow("ZLCMD_SetProperty", &window, nullptr);
     if (!kind) return 0;
     if (kind != ZC_KIND_REDLINE_RUNTIME && kind != ZC_KIND_AUTHOR && kind != ZC_KIND_REDLINE) {
         ZC_CommandDiagnostic("ZLCMD_SetProperty", ZC_NOT_AUTHOR_EDIT_WINDOW);

@@ -14,8 +14,7 @@ int ZLCMD_TargetWindow(BshInterpreter*, int count, char** words) {
     if (!OPT_StringOrPrompt(window, &name, OPT_TEXT_ROOM, "window", 1, nullptr, nullptr, 0, &count, words)) return 0;
     ZI_Window* found = nullptr;
     if (ZI_GetWindowByName(name.c_str(), &found) != 0 || !found) {
-        std::printf("[ZLCMD_TargetWindow] *** no window with name \"%s\" ***\n", name.c_str());
-        std::fflush(stdout);
+        ZC_DiagnosticLine("[ZLCMD_TargetWindow] *** no window with name \"%s\" ***\n", name.c_str());
         return 1;
     }
     ZC_SetCurrentWindow(found);

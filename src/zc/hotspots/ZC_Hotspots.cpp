@@ -237,7 +237,10 @@ int ZC_ActivateHotspotByName(ZI_Window* window, const char* linkName, const char
     if (ZI_FindSheet(window, sheetName, &sheet) != ZI_OK || !sheet) return 0;
     if (ZI_GetSheetType(sheet, &type) != ZI_OK || type != ZI_SHEET_HOTSPOT) return 0;
     if (ZI_FindHotspot(sheet, hotspotName, &hotspot) != ZI_OK || !hotspot) return 0;
-    if (ZI_FindLink(hotspot, linkName, &link) != ZI_OK || !link) return 0;
+    // Without a link name the hotspot's first link is the one a click would follow.
+    if (!linkName) link = ZC_FirstLink(hotspot);
+    else if (ZI_FindLink(hotspot, linkName, &link) != ZI_OK) link = nullptr;
+    if (!link) return 0;
     ZC_ActivateLink(link);
     ZC_RunQueuedScripts();
     return 1;

@@ -33,6 +33,8 @@ int OnLinkMenuCommand(HWND canvasHandle, UINT commandId);
 
 // ---- activation ----
 int ZC_ActivateLink(ZI_Link* link);  // 1 when an action ran or a reply was sent
+// The link of that name (the first link when linkName is null) of the hotspot of the sheet,
+// activated as a click would; 0 when any of them is missing.
 int ZC_ActivateHotspotByName(ZI_Window* window, const char* linkName, const char* hotspotName, const char* sheetName);
 int ZC_RunLinkScript(ZI_Window* window, const char* text);  // 1 when a current window exists
 int ZC_RunCommandText(ZI_Window* window, const char* text); // 1

@@ -130,7 +130,11 @@ int ZC_MarkSheetModified(void* object) {
     if (!object || ZI_GetObjectSheet(object, &sheet) != ZI_OK || !sheet) return 0;
     WindowState* state = _ZC_SheetWindowState(sheet, nullptr);
     if (!state || (state->kind != 3 && state->kind != 4 && state->kind != 6)) return 0;
-    if (ZC_GetCommandSource() == ZC_SOURCE_HOTSPOT) return 0;
+    // What a hotspot's link changes in a drawing is not the user's change to save; redlines its
+    // commands draw are, and "saveredlining" must write them.
+    int32_t type = -1;
+    ZI_GetSheetType(sheet, &type);
+    if (ZC_GetCommandSource() == ZC_SOURCE_HOTSPOT && type != ZC_SHEET_REDLINE) return 0;
     return ZI_SetSheetModified(sheet, 1) == ZI_OK ? 1 : 0;
 }
 

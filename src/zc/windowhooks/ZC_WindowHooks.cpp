@@ -202,10 +202,12 @@ int ZC_IsTopLevelWindowHook(ZI_Window* window) {
     return data && data->topLevel == 1 ? 1 : 0;
 }
 
-int ZC_OpenTopWindowHook(const char*, const char*, ZI_Window** window, const WindowOptions* options) {
+int ZC_OpenTopWindowHook(const char* name, const char*, ZI_Window** window, const WindowOptions* options) {
     HWND parent = ZC_GetParentWindow();
     if (!parent || !IsWindow(parent) || !options) return 0;
     OpenTopWindowRequest request;
+    // The host names the window as asked: "targetwindow" and the queries find it by that name.
+    request.name = name;
     request.options = options;
     request.x = options->values[kOptionX];
     request.y = options->values[kOptionY];

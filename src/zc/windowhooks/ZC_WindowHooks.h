@@ -53,8 +53,9 @@ struct CreateTopWindowRequest {
     const WindowOptions* options = nullptr;  // null: the default options
 };
 
-// The request of message 1124: the window options and the geometry asked for.
+// The request of message 1124: the window's name, its options and the geometry asked for.
 struct OpenTopWindowRequest {
+    const char* name = nullptr;              // null: "default"
     const WindowOptions* options = nullptr;
     int32_t x = 0, y = 0, width = 0, height = 0;
 };
