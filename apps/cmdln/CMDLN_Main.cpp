@@ -1,15 +1,17 @@
 // karvelin-cmdln: the runtime's companion command-line program.
 //
-// The runtime starts it with its standard input and output on two pipes. Lines the user types
-// (on the terminal, or read from the file named by KARVELIN_CMDLN_INPUT) go to the runtime one
-// by one on standard output; lines from the runtime on standard input are shown to the user:
+// The runtime starts it with its standard input and output on two pipes, and hands it its own
+// standard input as descriptor 3. Lines the user gives (read from the file named by
+// KARVELIN_CMDLN_INPUT, else from the runtime's standard input, typed or piped, else typed on
+// the terminal) go to the runtime one by one on standard output; lines from the runtime on standard input are shown to the user:
 // "show" asks for the prompt, "exit" ends the program, anything else is a reply. The program
-// ends at "exit", when the user's input ends, or when the runtime goes away; the runtime sees
-// its end as the end of the pipe.
+// ends at "exit" or when the runtime goes away; when the user's input ends it closes its side of
+// the pipe, which the runtime sees as its end, and shows the replies still coming.
 #include <cstdlib>
 #include <string>
 
 #include "platform/kernel/KRN_Descriptor.h"
+#include "platform/kernel/KRN_Process.h"
 
 namespace {
 
@@ -80,15 +82,17 @@ int main()
     const char* inputFile = std::getenv("KARVELIN_CMDLN_INPUT");
     const int terminal = KRN_OpenTerminal();
     LineReader user;
-    user.descriptor = inputFile && *inputFile ? KRN_OpenForReading(inputFile) : terminal;
+    if (inputFile && *inputFile) user.descriptor = KRN_OpenForReading(inputFile);
+    else user.descriptor = KRN_IsOpenDescriptor(KRN_HANDED_INPUT) ? KRN_HANDED_INPUT : terminal;
     if (user.descriptor < 0) return 2;
     const int shown = terminal >= 0 ? terminal : 2;  // replies go to the terminal, else standard error
     LineReader runtime;
     runtime.descriptor = kFromRuntime;
     const int watched[2] = {runtime.descriptor, user.descriptor};
+    int sources = 2;  // the runtime, and the user while there is input
     std::string line;
     for (;;) {
-        const int ready = KRN_WaitReadable(watched, 2, -1);
+        const int ready = KRN_WaitReadable(watched, sources, -1);
         if (ready < 0) return 1;
         LineReader& source = ready == 0 ? runtime : user;
         source.Fill();
@@ -96,6 +100,11 @@ int main()
             const bool goOn = ready == 0 ? FromRuntime(line, shown) : FromUser(line);
             if (!goOn) return 0;
         }
-        if (source.ended) return 0;
+        if (!source.ended) continue;
+        if (ready == 0) return 0;
+        // The user's input has ended (a piped file, say): the runtime sees the end of the pipe,
+        // and the replies to the lines already sent are still shown until it says "exit".
+        KRN_CloseDescriptor(kToRuntime);
+        sources = 1;
     }
 }

@@ -6,12 +6,15 @@
 
 #include "commands/api/ZC_ApiLinks.h"
 #include "commands/handlers/ZC_HandlerSupport.h"
+#include "commands/menu/ZC_MenuPredicates.h"
 #include "platform/kernel/KRN_Process.h"
+#include "platform/kernel/KRN_System.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
 #include "toolkit/ZI_Toolkit.h"
+#include "zc/cursor/ZC_Cursor.h"
 #include "zc/hotspots/ZC_Hotspots.h"
 #include "zc/menus/ZC_MenuCommands.h"
 #include "zc/menus/ZC_Menus.h"
@@ -278,6 +281,25 @@ LRESULT _RT_HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// Nothing is left that could bring a command: the runtime ends without asking. Redlines that
+// were never saved are named on standard error, so that their loss is seen.
+void _RT_EndUnattended()
+{
+    ZI_Window** windows = nullptr;
+    int32_t count = 0;
+    if (ZI_ListWindows(&windows, &count) == ZI_OK) {
+        for (int32_t i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (ZC_CondRedliningExists(windows[i]) && ZI_GetObjectName(windows[i], &name) == ZI_OK && name)
+                std::fprintf(stderr, "[karvelin-runtime] nothing can bring a command: the unsaved redlines of "
+                                     "window \"%s\" are lost\n", name);
+            std::free(name);
+        }
+    }
+    std::free(windows);
+    ZC_ConfirmExit(1, ZC_GetApplicationKind());
+}
+
 std::string _RT_CommandLine(int argc, char** argv)
 {
     std::string line;
@@ -310,6 +332,10 @@ int RT_RunRuntime(int argc, char** argv)
     if (!_RT_RegisterClasses()) return 1;
     HWND host = CreateWindowExA(0, kHostClass, "Karvelin Runtime", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     if (!host) return 1;
+    // An installation keeps its cursors in its runtime folder unless CURSORS names another.
+    const char* installation = KRN_GetEnv(ZC_INSTALL_VARIABLE);
+    if (installation && *installation && !KRN_GetEnv(ZC_CURSOR_FOLDER_VARIABLE))
+        KRN_SetEnv(ZC_CURSOR_FOLDER_VARIABLE, (std::string(installation) + "/runtime/cursors").c_str());
     // A headless runtime: its failures go where the person who started it sees them, also
     // when the start-up ends the process itself ("-version").
     ZC_SetDiagnosticStream(stderr);
@@ -347,7 +373,7 @@ int RT_RunRuntime(int argc, char** argv)
         DispatchMessageA(&msg);
         _RT_ReportRequests();
     }
-    if (ZC_IsRuntimeStarted()) ZC_ConfirmExit(1, ZC_GetApplicationKind());
+    if (ZC_IsRuntimeStarted()) _RT_EndUnattended();
     _RT_ReportRequests();
     const int signal = KRN_TerminationSignal();
     return signal != 0 ? 128 + signal : 0;

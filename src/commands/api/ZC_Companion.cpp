@@ -71,7 +71,10 @@ int StartCommandLineProcess(ZI_Window* window)
     if (_ZC_ChannelOpen()) return 1;
     const std::string path = _ZC_CompanionPath();
     char* argv[] = {const_cast<char*>(ZC_COMPANION_PROGRAM), nullptr};
-    const int error = path.empty() ? ENOENT : KRN_Spawn(path.c_str(), argv, &companion.process);
+    // The lines a person gives the runtime on its standard input (typed, or piped into it) are
+    // the companion's to read.
+    constexpr int kStandardInput = 0;
+    const int error = path.empty() ? ENOENT : KRN_Spawn(path.c_str(), argv, &companion.process, kStandardInput);
     if (error != 0) {
         companion = Companion{};
         ZC_CountFailedOpening();

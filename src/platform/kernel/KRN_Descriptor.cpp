@@ -61,6 +61,11 @@ int KRN_OpenTerminal()
     return ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
 }
 
+bool KRN_IsOpenDescriptor(int descriptor)
+{
+    return descriptor >= 0 && ::fcntl(descriptor, F_GETFD) != -1;
+}
+
 int KRN_CloseDescriptor(int descriptor)
 {
     return ::close(descriptor);

@@ -16,3 +16,4 @@ int KRN_WaitReadable(const int* descriptors, int count, int timeoutMs);
 int KRN_OpenForReading(const char* name);   // a descriptor of the mapped name, or -1 with errno
 int KRN_OpenTerminal();                     // the controlling terminal for reading and writing, or -1
 int KRN_CloseDescriptor(int descriptor);    // 0, or -1 with errno
+bool KRN_IsOpenDescriptor(int descriptor);  // whether this process has the descriptor open

@@ -32,7 +32,7 @@ int KRN_PipeClose(FILE* pipe)
     return ::pclose(pipe);
 }
 
-int KRN_Spawn(const char* program, char* const argv[], KrnProcess* process)
+int KRN_Spawn(const char* program, char* const argv[], KrnProcess* process, int handedInput)
 {
     if (!program || !argv || !process)
         return EINVAL;
@@ -50,9 +50,15 @@ int KRN_Spawn(const char* program, char* const argv[], KrnProcess* process)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    // The handed descriptor is copied above the pipes' numbers first, so that neither its number
+    // nor descriptor 3 can be a pipe's the child still has to take.
+    constexpr int kAboveThePipes = 10;
+    const int handed = handedInput >= 0 ? ::fcntl(handedInput, F_DUPFD_CLOEXEC, kAboveThePipes) : -1;
+    if (handed >= 0) posix_spawn_file_actions_adddup2(&actions, handed, KRN_HANDED_INPUT);
     pid_t pid = -1;
     int err = ::posix_spawn(&pid, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (handed >= 0) ::close(handed);
     ::close(input[0]);
     ::close(output[1]);
     if (err != 0) {

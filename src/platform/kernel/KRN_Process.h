@@ -17,7 +17,9 @@ struct KrnProcess {
     int fromChild = -1;  // descriptor reading the child's standard output
 };
 // Starts program (a path, not run through a shell) with the null-terminated argv; 0, or the errno.
-int KRN_Spawn(const char* program, char* const argv[], KrnProcess* process);
+// A given handedInput (a descriptor of this process) is the child's descriptor 3 as well.
+int KRN_Spawn(const char* program, char* const argv[], KrnProcess* process, int handedInput = -1);
+constexpr int KRN_HANDED_INPUT = 3;  // where the child finds the descriptor handed to it
 int KRN_ProcessWait(KrnProcess* process, bool block);  // reaps the child: its exit status, -1 still running (block false) or error
 void KRN_ProcessClose(KrnProcess* process);            // closes both pipes (the child sees end of input)
 // Waits up to millis of real time for the child to end: its exit status, or -1 while it runs on.

@@ -59,6 +59,11 @@ TEST_F(Companion, TheUsersLinesReachTheRuntimeInOrderAndItsEndIsSeen)
 {
     Start("opencgm -file a.cgm\r\nquerysheets\nzoom -fit");
     EXPECT_EQ(ReadAll(), "opencgm -file a.cgm\nquerysheets\nzoom -fit\n");
+    // The end of the user's input ends the lines, not the program: it waits for the replies
+    // to what it sent until the runtime says "exit".
+    EXPECT_EQ(KRN_ProcessWait(&process, false), -1);
+    const std::string replies = "base\nexit\n";
+    ASSERT_EQ(KRN_WriteDescriptor(process.toChild, replies.data(), replies.size()), long(replies.size()));
     EXPECT_EQ(KRN_ProcessWait(&process, true), 0);
 }
 
@@ -146,6 +151,9 @@ protected:
                 } else {
                     fds[i].fd = -1;
                     --open;
+                    // Its lines have ended: the runtime goes (so the companion, which still
+                    // shows replies after the user's input ends, ends too).
+                    if (i == 0 && toChild >= 0) ::close(toChild), toChild = -1;
                 }
             }
         }

@@ -155,6 +155,21 @@ def exit_with_unsaved_redlines(runtime, data, gen_cgm, checks):
         return peer
 
 
+def hang_up_with_unsaved_redlines(runtime, data, gen_cgm, checks):
+    """A peer that hangs up ends the runtime; redlines it left unsaved are named on the way."""
+    with RuntimePeer(runtime) as peer:
+        drawing = os.path.join(peer.home, "valve.cgm")
+        shutil.copy(os.path.join(data, "link_actions.cgm"), drawing)
+        peer.send("openwindow -redline -window w1;opencgm -file %s;addline -xy 100 100 -xy 900 900;" % drawing)
+        peer.sync()
+        peer.sock.close()
+        peer.sock = None
+        checks.ended_cleanly(peer, "the hang-up")
+        checks.true("the lost redlines are not named",
+                    'the unsaved redlines of window "w1" are lost' in peer.err)
+        return peer
+
+
 def port_in_use(runtime, data, gen_cgm, checks):
     """A server port another program holds: the reason, and a non-zero exit."""
     with socket.socket() as holder:
@@ -191,6 +206,7 @@ SCENARIOS = {
     "windows_and_sizes": windows_and_sizes,
     "links_and_messages": links_and_messages,
     "exit_with_unsaved_redlines": exit_with_unsaved_redlines,
+    "hang_up_with_unsaved_redlines": hang_up_with_unsaved_redlines,
     "port_in_use": port_in_use,
     "no_server": no_server,
 }
