@@ -12,6 +12,7 @@
 #include "foundation/UTIL_Env.h"
 #include "platform/kernel/KRN_Descriptor.h"
 #include "platform/kernel/KRN_Process.h"
+#include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
 #include "zc/hooks/ZC_Hooks.h"
@@ -31,6 +32,7 @@ struct Companion {
 Companion companion;
 
 constexpr int kMenuBarMetric = 15;   // the height of a menu bar
+constexpr int kMenuBarOption = 2;    // the window options' word: 1 with a menu bar
 constexpr UINT kShowWindowFlag = 0x40;
 
 bool _ZC_ChannelOpen() { return companion.process.fromChild >= 0 && companion.process.toChild >= 0; }
@@ -185,7 +187,10 @@ int PlaceRuntimeWindow(HWND frame, const WindowOptions* options)
     if (height != -1 && height + frameHeight - clientHeight > 0) {
         int32_t children = 0;  // the tool bar and status line, not the canvas
         EnumChildWindows(frame, SumChildHeights, reinterpret_cast<LPARAM>(&children));
-        frameHeight = height + frameHeight - clientHeight + children + GetSystemMetrics(kMenuBarMetric);
+        // Room for the menu bar the window is about to get; a window without one would be
+        // that much taller than the canvas asked for.
+        const int menuBar = options->values[kMenuBarOption] == 1 && !GetMenu(frame) ? GetSystemMetrics(kMenuBarMetric) : 0;
+        frameHeight = height + frameHeight - clientHeight + children + menuBar;
     }
     int left = outer.left, top = outer.top;
     if (x != -1) {

@@ -103,6 +103,8 @@ def windows_and_sizes(runtime, data, gen_cgm, checks):
         peer.send("resizewindow -width 700 -height 500;")
         width = int(peer.ask("querypixelwidth;") or 0)
         checks.true("a window 700 wide has a canvas of %d pixels" % width, 600 < width < 700)
+        peer.send("openwindow -window c -nomenubar -canvaswidth 300 -canvasheight 200;")
+        checks.equal("a canvas without a menu bar", peer.ask("querypixelwidth;querypixelheight;"), "300\n200\n")
         peer.send("exitdrovane;")
         checks.ended_cleanly(peer, "plain exitdrovane")
         checks.true("the unknown window name is not reported", 'no window with name "nosuch"' in peer.err)
