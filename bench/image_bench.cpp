@@ -157,7 +157,7 @@ BitonalPage HalftonePage() {
 }
 
 // A page of dense small text: rows of letter-like glyphs of 3-pixel strokes, 30 lines of 12-pixel
-// characters, as a typed specification sheet.
+// characters, as a typed data sheet.
 BitonalPage SmallTextPage() {
     BitonalPage page;
     page.bits.assign(size_t(page.RowBytes()) * page.height, 0);
