@@ -87,8 +87,12 @@ protected:
         CreateWindowExA(0, "CtlFeedbackProbe", "probe", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         control = std::make_unique<CKarvelinCtrl>();
         ASSERT_NE(control->CreateControlWindow(container, 0, 0), nullptr);
+        // The control saves the redlines drawn here beside the drawing when it is destroyed:
+        // it opens a copy in the test's own folder, never the one in the source tree.
+        const fs::path drawing = root / Drawing().filename();
+        fs::copy_file(Drawing(), drawing, fs::copy_options::overwrite_existing);
         OlePropertyBag bag;
-        bag.Write("FileName", Drawing().string());
+        bag.Write("FileName", drawing.string());
         control->Load(&bag);
         auto* site = new Site();
         control->SetClientSite(site);
