@@ -1,5 +1,5 @@
 // Arc, ellipse and tile-array geometry between CGM element parameters and canonical records.
-#include "cgmrt/ARC_Geometry.h"
+#include "did/bridge/ARC_Geometry.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "did/draw/CVT_Convert.h"
+#include "did/bridge/CVT_Convert.h"
 
 // True for the two VDC types a file can have.
 inline bool _CVT_KnownVdc(int vdcType) { return vdcType == CVT_VDC_INTEGER || vdcType == CVT_VDC_REAL; }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "did/draw/CVT_Convert.h"
-#include "did/draw/CVT_Internal.h"
+#include "did/bridge/CVT_Convert.h"
+#include "did/bridge/CVT_Internal.h"
 #include "did/draw/DID_Device.h"
 
 // CGM edge-out flags 0 invisible, 1 visible, 2 close invisible, 3 close visible become 1..4.

@@ -3,13 +3,13 @@
 // map of the file's colour table, 8-bit direct cells an RGB image. An image is built over element
 // data only after checking that the data hold every row, so a short element never makes an image
 // that reads past its buffer.
-#include "did/draw/CVT_Raster.h"
+#include "did/bridge/CVT_Raster.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "did/draw/CVT_Internal.h"
+#include "did/bridge/CVT_Internal.h"
 #include "did/draw/DID_Device.h"
 #include "image/IMG_G4Tile.h"
 #include "image/IMG_Image.h"

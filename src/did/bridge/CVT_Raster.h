@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "did/draw/CVT_Convert.h"
+#include "did/bridge/CVT_Convert.h"
 #include "did/draw/DID_ColorTable.h"
 #include "did/draw/DID_Records.h"
 

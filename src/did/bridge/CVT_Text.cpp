@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "did/draw/CVT_Convert.h"
-#include "did/draw/CVT_Internal.h"
+#include "did/bridge/CVT_Convert.h"
+#include "did/bridge/CVT_Internal.h"
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_TextLayout.h"
 

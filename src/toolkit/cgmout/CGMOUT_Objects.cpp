@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cgmrt/ARC_Geometry.h"
-#include "did/draw/CVT_Raster.h"
+#include "did/bridge/ARC_Geometry.h"
+#include "did/bridge/CVT_Raster.h"
 #include "did/draw/DID_TextLayout.h"
 #include "image/CMAP_ColorMap.h"
 #include "image/IMG_Image.h"

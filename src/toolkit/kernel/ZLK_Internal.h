@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cgmrt/ARC_Geometry.h"
+#include "did/bridge/ARC_Geometry.h"
 #include "did/draw/DID_TextLayout.h"
 #include "toolkit/kernel/ZLK_Kept.h"
 #include "toolkit/kernel/ZLK_Kernel.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cgmrt/rti/RTI_Reader.h"
-#include "did/draw/CVT_Raster.h"
+#include "did/bridge/CVT_Raster.h"
 #include "image/CMAP_ColorMap.h"
 #include "toolkit/ZI_Types.h"
 #include "toolkit/kernel/ZLK_Picture.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "did/draw/CVT_Convert.h"
+#include "did/bridge/CVT_Convert.h"
 #include "foundation/ERR_Error.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/kernel/ZLK_Internal.h"

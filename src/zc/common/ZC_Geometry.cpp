@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cgmrt/ARC_Geometry.h"
+#include "did/bridge/ARC_Geometry.h"
 #include "foundation/GEO_Geometry.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/common/ZC_Utilities.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "cgmrt/ARC_Geometry.h"
 #include "cgmrt/CGM_Tables.h"
+#include "did/bridge/ARC_Geometry.h"
 
 namespace {
 

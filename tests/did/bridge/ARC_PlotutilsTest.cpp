@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cgmrt/ARC_Geometry.h"
 #include "cgmrt/CGM_Tables.h"
 #include "cgmrt/rti/RTI_Reader.h"
+#include "did/bridge/ARC_Geometry.h"
 #include "foundation/ERR_Error.h"
 
 namespace {

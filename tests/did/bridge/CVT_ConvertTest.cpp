@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "did/draw/CVT_Convert.h"
+#include "did/bridge/CVT_Convert.h"
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_TextLayout.h"
 #include "did/draw/FNT_Font.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "did/draw/CVT_Raster.h"
+#include "did/bridge/CVT_Raster.h"
 #include "did/draw/DID_ColorTable.h"
 #include "did/draw/DID_Device.h"
 #include "image/CMAP_ColorMap.h"
