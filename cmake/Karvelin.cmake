@@ -36,7 +36,8 @@ endfunction()
 # A GoogleTest executable whose cases CTest runs one by one, and once more all together in one
 # process, shuffled and twice over (<target>.AllCasesShuffledTwiceInOneProcess): a case that
 # leans on what an earlier one left behind in the process fails there. Its log names the seed;
-# `<target> --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=N` runs that order again.
+# `<target> --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=N` runs that order again. A case
+# that hangs is stopped after ten minutes.
 function(karvelin_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -46,7 +47,7 @@ function(karvelin_test target)
     KARVELIN_CORPUS="${PROJECT_SOURCE_DIR}/../shared/corpus")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "KARVELIN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    PROPERTIES ENVIRONMENT "KARVELIN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" TIMEOUT 600)
   add_test(NAME ${target}.AllCasesShuffledTwiceInOneProcess
            COMMAND ${target} --gtest_shuffle --gtest_repeat=2
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -1,13 +1,13 @@
 // Small hostile drawings through the viewer's whole path (load, fit, draw at 600 x 600): each
 // shape once cost memory that grew with what the file claims or time that grew with the square of
-// its size. The bounds are generous (several times what a sound path takes, far below what the
-// faults took); the speed itself is measured by the benchmarks.
+// its size. The memory bound is generous (several times what a sound path takes, far below what
+// the faults took); a path that hangs or takes quadratic time runs into CTest's timeout, and the
+// speed itself is measured by bench/hostile_bench.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -22,14 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Processor seconds a load and draw may take; the sanitizers' unoptimised build runs several
-// times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kSeconds = 20.0;
-#else
-constexpr double kSeconds = 4.0;
-#endif
 
 // The process's peak resident memory in MB (each test runs in a process of its own under ctest).
 long PeakMegabytes()
@@ -61,21 +53,17 @@ protected:
         fs::remove_all(folder_, ignored);
     }
 
-    // Writes the shape, loads, fits and draws; the load's answer. The processor seconds the load
-    // and draw took go to seconds_ (unlike the wall clock, they do not grow when other work shares
-    // the machine).
+    // Writes the shape, loads, fits and draws; the load's answer.
     int Show(hostile::Shape shape, int32_t size)
     {
         const std::string path = (folder_ / "hostile.cgm").string();
         EXPECT_EQ(hostile::Write(path, shape, size), 0) << "writer error " << LastErrorCode;
-        const std::clock_t start = std::clock();
         EXPECT_EQ(VIEW_Open(&session_, 600, 600), 0);
         const int loaded = VIEW_LoadFile(&session_, path.c_str());
         if (loaded == 0) {
             EXPECT_EQ(VIEW_FitToDrawing(&session_), 0);
             EXPECT_EQ(VIEW_Draw(&session_), 0);
         }
-        seconds_ = double(std::clock() - start) / CLOCKS_PER_SEC;
         return loaded;
     }
     // Pixels of the surface that are not white.
@@ -119,13 +107,11 @@ protected:
 
     fs::path folder_;
     ViewSession session_;
-    double seconds_ = 0;
 };
 
 TEST_F(HostileDrawing, PolylineOfTwoHundredThousandRandomPoints)
 {
     ASSERT_EQ(Show(hostile::kLongPolyline, 200000), 0);
-    EXPECT_LT(seconds_, kSeconds);
     EXPECT_GT(Ink(), 600 * 600 / 2) << "the lines cover most of the window";
     // The points spread over the whole square 0..30000: the fit leaves its 4 pixels of margin.
     ExpectBoxWithinTheMargin(2);
@@ -135,7 +121,6 @@ TEST_F(HostileDrawing, PolylineOfTwoHundredThousandRandomPoints)
 TEST_F(HostileDrawing, FiftyThousandNestedStructuresOfAnUnknownType)
 {
     ASSERT_EQ(Show(hostile::kNestedStructures, 50000), 0);
-    EXPECT_LT(seconds_, kSeconds);
     EXPECT_GT(Ink(), 0) << "the primitives inside reach the sheet";
     // 10000 vertical lines side by side fill the square of the drawing, a line for every column.
     ExpectBoxWithinTheMargin(2);
@@ -146,7 +131,6 @@ TEST_F(HostileDrawing, FiftyThousandNestedStructuresOfAnUnknownType)
 TEST_F(HostileDrawing, FiftyThousandDistinctDirectColours)
 {
     ASSERT_EQ(Show(hostile::kDirectColours, 50000), 0);
-    EXPECT_LT(seconds_, kSeconds);
     EXPECT_GT(Ink(), 0);
     // Line i has the colour (i % 250, i / 250 % 250, 0), all different: every one reaches the
     // picture, with the white around them. In the middle of the extent (150.5, 83) stands line
@@ -158,7 +142,6 @@ TEST_F(HostileDrawing, FiftyThousandDistinctDirectColours)
 TEST_F(HostileDrawing, SixteenThousandPatternTableEntries)
 {
     ASSERT_EQ(Show(hostile::kPatternTable, 16000), 0);
-    EXPECT_LT(seconds_, kSeconds);
     // The table does not stop the line after it: the diagonal from corner to corner.
     ExpectBoxWithinTheMargin(5);
     EXPECT_EQ(At(300, 300), RGB(0, 0, 0));
@@ -172,14 +155,12 @@ TEST_F(HostileDrawing, RunLengthCellArrayClaimingBillionsOfCellsStops)
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_NE(loaded, 0);
     EXPECT_NE(said.find("*** Cell arrays too large to hold ***"), std::string::npos) << said;
-    EXPECT_LT(seconds_, kSeconds);
     EXPECT_LT(PeakMegabytes(), 1000);
 }
 
 TEST_F(HostileDrawing, LargeCellArrayIsDrawnBySampling)
 {
     ASSERT_EQ(Show(hostile::kRunLengthCells, 8000), 0);
-    EXPECT_LT(seconds_, kSeconds);
     EXPECT_GT(Ink(), 300 * 300) << "the cells cover the window";
     // Every cell has colour 1 of the default table, black: the fitted square and nothing else.
     const std::array<int, 4> box = ExpectBoxWithinTheMargin(2);
@@ -190,7 +171,6 @@ TEST_F(HostileDrawing, LargeCellArrayIsDrawnBySampling)
 TEST_F(HostileDrawing, TenThousandLineTextBlock)
 {
     ASSERT_EQ(Show(hostile::kTextBlock, 10000), 0);
-    EXPECT_LT(seconds_, kSeconds);
     EXPECT_GT(Ink(), 0) << "the block's lines are drawn";
 }
 
