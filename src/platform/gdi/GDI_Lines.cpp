@@ -559,18 +559,26 @@ static bool _GDI_Stroke(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
     }
     // The whole outline in one pass: its spans come out row by row, left to right, disjoint.
     // Without a fill to keep clear of them they are painted at once.
+    // A solid copy pen on a true-colour surface clipped to one rectangle stores its spans
+    // straight into the surface (the rows come inside the box).
     bool bands = false;
+    uint32_t* direct = nullptr;
+    if (paintNow && !t.rects && on.solid && on.rop2 == R2_COPYPEN && t.surface->bitsPixel == 32)
+        direct = t.surface->pixels.data();
+    const int64_t stride = t.surface->width;
     GDIX_ScanEdges(outline.edges, WINDING, t.box.y1, t.box.y2, [&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
         x0 = std::max<int64_t>(x0, t.box.x1);
         x1 = std::min<int64_t>(x1, t.box.x2);
         bands = bands || h > 1;
-        if (x0 < x1)
-            for (int64_t row = y; row < y + h; ++row) {
-                if (paintNow)
-                    GDIX_PaintSpan(t, on, row, x0, x1);
-                else
-                    runs.push_back(GdiStrokeRun{row, x0, x1, true});
-            }
+        if (x0 >= x1) return;
+        for (int64_t row = y; row < y + h; ++row) {
+            if (direct)
+                std::fill(direct + row * stride + x0, direct + row * stride + x1, on.colour);
+            else if (paintNow)
+                GDIX_PaintSpan(t, on, row, x0, x1);
+            else
+                runs.push_back(GdiStrokeRun{row, x0, x1, true});
+        }
     });
     // Bands of several rows come out span by span: put the runs back in row order.
     if (bands)

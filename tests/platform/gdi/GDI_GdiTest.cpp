@@ -486,6 +486,65 @@ TEST_F(Gdi, FlatWideLinesAreExactlyTheirWidth) {
     }
 }
 
+TEST(GdiWide, CrossingWideSegmentsCoverTheCentresInsideTheirRectangles) {
+    // Forty long flat-capped segments of a width of 2 to 9 at every slope, stroked in one call over
+    // 400 x 400: their bands cross each other and leave the surface, and their edges run at
+    // fractions of a pixel for hundreds of rows. A pixel is covered when its centre lies inside
+    // one of the rectangles around the segments (which join the pixel centres of their ends);
+    // centres within rounding of a rectangle's side are not judged. The copy pen and a pen that
+    // inverts what it paints over must cover the same pixels.
+    constexpr int kSide = 400;
+    uint32_t seed = 5;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(range));
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::vector<POINT> points;
+        std::vector<DWORD> counts;
+        std::vector<int> widths;
+        for (int i = 0; i < 40; ++i) {
+            points.push_back(POINT{next(500) - 50, next(500) - 50});
+            points.push_back(POINT{next(500) - 50, next(500) - 50});
+            counts.push_back(2);
+        }
+        const DWORD width = DWORD(2 + next(8));
+        for (int rop : {R2_COPYPEN, R2_NOT}) {
+            GDI_Surface surface;
+            ASSERT_EQ(GDI_InitSurface(surface, kSide, kSide, GDI_DEVICE_TRUECOLOUR, 0xFFFFFF), 0);
+            HDC dc = GDI_CreateSurfaceDC(&surface);
+            const LOGBRUSH solid{BS_SOLID, kBlack, 0};
+            HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, width, &solid, 0, nullptr);
+            SelectObject(dc, pen);
+            SetROP2(dc, rop);
+            ASSERT_TRUE(PolyPolyline(dc, points.data(), counts.data(), DWORD(counts.size())));
+            int judged = 0;
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x) {
+                    bool inside = false, unsure = false;
+                    for (size_t k = 0; k < counts.size() && !inside; ++k) {
+                        const POINT a = points[2 * k], b = points[2 * k + 1];
+                        const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+                        if (length == 0) continue;
+                        const double px = x - a.x, py = y - a.y;
+                        const double along = (px * dx + py * dy) / length, across = std::fabs(px * dy - py * dx) / length;
+                        const double margin = std::min({along, length - along, width / 2.0 - across});
+                        if (margin > 0.02) inside = true;
+                        else if (margin > -0.02) unsure = true;
+                    }
+                    if (!inside && unsure) continue;
+                    ++judged;
+                    ASSERT_EQ(GDI_SurfacePixel(surface, x, y) == kBlack, inside)
+                        << x << "," << y << " width " << width << " round " << round << " mix " << rop;
+                }
+            EXPECT_GT(judged, kSide * kSide * 9 / 10);
+            SelectObject(dc, GetStockObject(BLACK_PEN));
+            DeleteObject(pen);
+            DeleteDC(dc);
+        }
+    }
+}
+
 TEST_F(Gdi, UserDashPhaseRunsOnAlongThePolyline) {
     const LOGBRUSH solid{BS_SOLID, kBlack, 0};
     const DWORD dashes[] = {3, 2};
