@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mpeg/MPEG_Bits.h"
 #include "mpeg/MPEG_Decode.h"
 #include "mpeg/MPEG_Idct.h"
@@ -12,7 +16,9 @@ namespace {
 
 // The reader's position held in a local while a block is decoded: the byte reads of the
 // quantiser matrices may alias any memory, so a position kept in the stream would be stored and
-// reloaded around each of them.
+// reloaded around each of them. Unguarded, the position is not held at the limit: the caller
+// has seen that the block's longest code sequence cannot reach it.
+template <bool Guarded>
 struct BlockBits {
     const uint8_t* data;
     size_t position;
@@ -21,63 +27,109 @@ struct BlockBits {
     void skip(uint32_t n)
     {
         position += n;
-        if (position > limit) [[unlikely]] position = limit;
+        if (Guarded && position > limit) [[unlikely]] position = limit;
     }
 };
 
-// The dequantised coefficient of a level: (2 level + k sign(level)) q m / 16, truncated toward
-// zero, made odd toward zero when not 0 and saturated to -2048..2047 (k is 0 for intra blocks, 1
-// for the others; qm is the scale times the matrix entry). Computed on the magnitude, where the
-// truncation is a shift and making odd is (v - 1) | 1, and signed again at the end.
-inline int32_t _MPEG_Dequantise(int32_t level, uint32_t k, uint32_t qm)
+// Zeroes the coefficient block (16-byte aligned) with eight stores: a string store of 128 bytes
+// costs more to start than it takes.
+inline void _MPEG_ClearBlock(int16_t* block)
 {
-    const int32_t negative = level >> 31;  // 0 or -1
-    const uint32_t magnitude = uint32_t((level ^ negative) - negative);
-    uint32_t v = ((2 * magnitude + (magnitude != 0 ? k : 0)) * qm) >> 4;
+#if defined(__SSE2__)
+    // Written out: the compiler makes a loop of stores a string store again.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i* rows = reinterpret_cast<__m128i*>(block);
+    _mm_store_si128(rows + 0, zero);
+    _mm_store_si128(rows + 1, zero);
+    _mm_store_si128(rows + 2, zero);
+    _mm_store_si128(rows + 3, zero);
+    _mm_store_si128(rows + 4, zero);
+    _mm_store_si128(rows + 5, zero);
+    _mm_store_si128(rows + 6, zero);
+    _mm_store_si128(rows + 7, zero);
+#else
+    std::memset(block, 0, 64 * sizeof *block);
+#endif
+}
+
+// Bits of the longest block: the DC size and differential and 64 escapes with 16-bit levels,
+// rounded up, plus the eight bytes a look-ahead reads.
+constexpr size_t kLongestBlockBits = 2048;
+
+// The magnitude of a dequantised coefficient from twice the level magnitude plus k (0 for intra
+// blocks, 1 for the others; 0 for a level of 0) and qm, the scale times the matrix entry:
+// (2 level + k) qm / 16 truncated, made odd toward zero when not 0 and saturated to 2047 (2048
+// when negative); then signed. The truncation of the magnitude is a shift, making odd is
+// (v - 1) | 1.
+inline int32_t _MPEG_Dequantise(uint32_t twiceLevelK, int32_t negative, uint32_t qm)
+{
+    uint32_t v = (twiceLevelK * qm) >> 4;
     v = v == 0 ? 0 : (v - 1) | 1;
     v = std::min<uint32_t>(v, 2047u + uint32_t(-negative));
     return (int32_t(v) ^ negative) - negative;
 }
 
-// One run/level code from the 32-bit look-ahead: consumes it, sets run and signed level;
-// false for a pattern that is no code.
-[[gnu::always_inline]] inline bool _MPEG_RunLevel(BlockBits& r, bool first, int32_t* run, int32_t* level, bool* endOfBlock)
+// The quantiser scale times each matrix entry, in scan order, for the block's matrix.
+const uint16_t* _MPEG_ScanQuant(MpegStream* s, bool intra)
 {
-    const uint32_t bits = r.show32();
-    const MpegCoefVlc& e = MPEG_CoefLookup(bits >> 16, first);
-    if (e.length == 0) return false;
-    if (e.run == MPEG_RUN_END_OF_BLOCK) {
-        r.skip(2);
-        *endOfBlock = true;
-        return true;
+    const int which = intra ? 0 : 1;
+    if (s->scanQuantScale[which] != s->quantiserScale) {
+        const uint8_t* matrix = intra ? s->intraMatrix : s->nonIntraMatrix;
+        uint32_t smallest = 0xFFFF;
+        for (int i = 0; i < 64; ++i) {
+            s->scanQuant[which][i] = uint16_t(s->quantiserScale * matrix[MPEG_ZigZag[i]]);
+            smallest = std::min<uint32_t>(smallest, s->scanQuant[which][i]);
+        }
+        // Twice a level of 1 (plus 1 for non-intra blocks) times 8 or more is at least 16, so
+        // no level of the look-up dequantises to 0 unless an entry is below 8.
+        s->scanQuantSmall[which] = smallest < 8;
+        s->scanQuantScale[which] = s->quantiserScale;
     }
-    if (e.run == MPEG_RUN_ESCAPE) {
-        *run = int32_t((bits >> 20) & 63);
+    return s->scanQuant[which];
+}
+
+// A code the one-step look-up leaves aside, from the 32-bit look-ahead: an escape or a longer
+// code with its run, twice its level magnitude (0 for a level of 0), its sign and its bits, or
+// a pattern that is no code (length 0).
+struct SlowCode {
+    int32_t run = 0;
+    uint32_t twiceLevel = 0;
+    int32_t negative = 0;
+    uint32_t length = 0;
+};
+
+[[gnu::noinline]] SlowCode _MPEG_SlowCoefficient(uint32_t bits, uint8_t step, bool first)
+{
+    SlowCode code;
+    if (step == MPEG_STEP_ESCAPE) {
+        code.run = int32_t((bits >> 20) & 63);
         int32_t v = int32_t((bits >> 12) & 255);
-        uint32_t used = 20;
+        code.length = 20;
         if (v == 0) {
             v = int32_t((bits >> 4) & 255);
-            used = 28;
+            code.length = 28;
         } else if (v == 128) {
             v = int32_t((bits >> 4) & 255) - 256;
-            used = 28;
+            code.length = 28;
         } else if (v > 128) {
             v -= 256;
         }
-        *level = v;
-        r.skip(used);
-        return true;
+        code.negative = v >> 31;
+        code.twiceLevel = 2 * uint32_t((v ^ code.negative) - code.negative);
+        return code;
     }
-    *run = e.run;
-    // The sign bit after the code, applied without a branch (it is as often 1 as 0).
-    const int32_t negative = -int32_t((bits >> (31 - e.length)) & 1);
-    *level = (int32_t(e.level) ^ negative) - negative;
-    r.skip(e.length + 1u);
-    return true;
+    const MpegCoefVlc& c = MPEG_CoefLookup(bits >> 16, first);
+    if (c.length == 0) return code;
+    code.run = c.run;
+    code.twiceLevel = 2u * c.level;
+    code.negative = -int32_t((bits >> (31 - c.length)) & 1);
+    code.length = c.length + 1u;
+    return code;
 }
 
 // The DC differential of an intra block; false for a size that is no code.
-[[gnu::always_inline]] inline bool _MPEG_DcDifferential(BlockBits& r, bool chroma, int32_t* differential)
+template <bool Guarded>
+[[gnu::always_inline]] inline bool _MPEG_DcDifferential(BlockBits<Guarded>& r, bool chroma, int32_t* differential)
 {
     const uint32_t bits = r.show32();
     const MpegVlc e = chroma ? MPEG_Vlc.dcChrominance[bits >> 24] : MPEG_Vlc.dcLuminance[bits >> 25];
@@ -94,84 +146,124 @@ inline int32_t _MPEG_Dequantise(int32_t level, uint32_t k, uint32_t qm)
     return true;
 }
 
+// What one coefficient code gave.
+enum CoefficientResult { kCoefficientFailed = -1, kEndOfBlock = 0, kCoefficientRead = 1 };
+
+// Reads one coefficient code with the look-up table, moves the scan index by its run and, with
+// Store, dequantises the level into the block at the index's position. A level that
+// dequantises to 0 (a level of 0 from an escape) sets zeroSeen; a block whose scale and matrix
+// can make small levels 0 is counted after the fact.
+template <bool Store, bool Guarded>
+[[gnu::always_inline]] inline CoefficientResult _MPEG_Coefficient(BlockBits<Guarded>& r, const MpegCoefFast* table,
+                                                                 bool first, uint32_t k, const uint16_t* scanQuant,
+                                                                 int16_t* block, int32_t& index, bool& zeroSeen)
+{
+    const uint32_t bits = r.show32();
+    const MpegCoefFast& e = table[bits >> (32 - MPEG_COEF_FAST_BITS)];
+    uint32_t twiceLevelK = e.twiceLevel + k;
+    int32_t negative = e.negative;
+    if (index + e.step > 63) [[unlikely]] {
+        if (e.step == MPEG_STEP_END_OF_BLOCK) {
+            r.skip(2);
+            return kEndOfBlock;
+        }
+        const SlowCode code = _MPEG_SlowCoefficient(bits, e.step, first);
+        if (code.length == 0) return kCoefficientFailed;
+        r.skip(code.length);
+        index += code.run + 1;
+        if (index > 63) return kCoefficientFailed;
+        twiceLevelK = code.twiceLevel == 0 ? 0 : code.twiceLevel + k;
+        if (code.twiceLevel == 0) zeroSeen = true;
+        negative = code.negative;
+    } else {
+        index += e.step;
+        r.skip(e.length);
+    }
+    if (Store) block[MPEG_ZigZag[index]] = int16_t(_MPEG_Dequantise(twiceLevelK, negative, scanQuant[index]));
+    return kCoefficientRead;
+}
+
+// The non-zero values of the block and, when there is one, its position.
+void _MPEG_CountNonZero(const int16_t* block, int32_t* count, int32_t* position)
+{
+    *count = 0;
+    for (int32_t i = 0; i < 64; ++i)
+        if (block[i] != 0) {
+            ++*count;
+            *position = i;
+        }
+}
+
 // Decodes the block's codes; with Store the coefficients are dequantised into the stream's
-// block and counted, else only read. The scan index is counted either way.
-template <bool Store>
+// block and counted (the count of non-zero values, and the position of the last one), else only
+// read. The scan index is counted either way.
+template <bool Store, bool Guarded>
 int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCount, int32_t* lastPosition)
 {
-    MPEG_Need(s, MPEG_BLOCK_BYTES);
-    BlockBits r{s->reader.buffer.data(), s->reader.bitPosition, (s->reader.buffer.size() - 8) * 8};
+    BlockBits<Guarded> r{s->reader.buffer.data(), s->reader.bitPosition, (s->reader.buffer.size() - 8) * 8};
     int16_t* block = s->block;
-    if (Store) std::memset(block, 0, sizeof s->block);
-    int32_t count = 0, last = 0, index;
-    const int32_t q = int32_t(s->quantiserScale);
-    if (s->intra) {
+    if (Store) _MPEG_ClearBlock(block);
+    int32_t dcCount = 0;
+    // The scan index of the last coefficient: the first code of a non-intra block gives its run
+    // as the index.
+    int32_t index = -1;
+    const bool intra = s->intra;
+    if (intra) {
         int32_t differential = 0;
         if (!_MPEG_DcDifferential(r, blockNumber >= 4, &differential)) return MPEG_ERR_CORRUPT;
-        s->reader.bitPosition = r.position;
         if (Store) {
             const int32_t component = blockNumber < 4 ? 0 : blockNumber - 3;
             if ((blockNumber == 0 || blockNumber >= 4) && s->mbAddress - s->lastIntraAddress > 1)
                 s->dcPredictor[component] = 1024;
             s->dcPredictor[component] = int16_t(s->dcPredictor[component] + 8 * differential);
             block[0] = int16_t(std::clamp<int32_t>(s->dcPredictor[component], -2048, 2047));
-            count = block[0] != 0;
+            dcCount = block[0] != 0;
         }
         index = 0;
         if (s->pictureType == MPEG_PICTURE_D) {
             s->reader.bitPosition = r.position;
-            *nonZeroCount = count;
+            *nonZeroCount = dcCount;
             *lastPosition = 0;
             return 0;
         }
-    } else {
-        int32_t run = 0, level = 0;
-        bool end = false;
-        if (!_MPEG_RunLevel(r, true, &run, &level, &end)) return MPEG_ERR_CORRUPT;
-        s->reader.bitPosition = r.position;
-        index = run;
-        if (index > 63) return MPEG_ERR_CORRUPT;
-        if (Store) {
-            const int32_t position = MPEG_ZigZag[index];
-            const int32_t v = _MPEG_Dequantise(level, 1, uint32_t(q * s->nonIntraMatrix[position]));
-            block[position] = int16_t(v);
-            if (v != 0) {
-                ++count;
-                last = position;
-            }
-        }
     }
-    const bool intra = s->intra;
-    const uint8_t* matrix = intra ? s->intraMatrix : s->nonIntraMatrix;
-    bool failed = false;  // a pattern that is no code, or an index past 63
-    for (;;) {
-        int32_t run = 0, level = 0;
-        bool end = false;
-        if (!_MPEG_RunLevel(r, false, &run, &level, &end)) {
-            failed = true;
-            break;
-        }
-        if (end) break;
-        index += run + 1;
-        if (index > 63) {
-            failed = true;
-            break;
-        }
-        if (Store) {
-            const int32_t position = MPEG_ZigZag[index];
-            const int32_t v = _MPEG_Dequantise(level, intra ? 0 : 1, uint32_t(q * matrix[position]));
-            block[position] = int16_t(v);
-            if (v != 0) {
-                ++count;
-                last = position;
-            }
-        }
+    const uint16_t* scanQuant = Store ? _MPEG_ScanQuant(s, intra) : nullptr;
+    bool zeroSeen = Store && s->scanQuantSmall[intra ? 0 : 1];
+    const uint32_t k = intra ? 0 : 1;
+    int32_t coefficients = 0;
+    CoefficientResult result = kCoefficientRead;
+    // Intra blocks code every coefficient after the DC value with dct_coeff_next; the others
+    // their first with dct_coeff_first.
+    if (!intra) {
+        result = _MPEG_Coefficient<Store>(r, MPEG_Vlc.fastFirst, true, k, scanQuant, block, index, zeroSeen);
+        coefficients += result == kCoefficientRead;
+    }
+    while (result == kCoefficientRead) {
+        result = _MPEG_Coefficient<Store>(r, MPEG_Vlc.fastNext, false, k, scanQuant, block, index, zeroSeen);
+        coefficients += result == kCoefficientRead;
     }
     s->reader.bitPosition = r.position;
-    if (failed) return MPEG_ERR_CORRUPT;
-    *nonZeroCount = count;
-    *lastPosition = last;
+    if (result == kCoefficientFailed) return MPEG_ERR_CORRUPT;
+    if (zeroSeen) {
+        int32_t position = 0;
+        _MPEG_CountNonZero(block, nonZeroCount, &position);
+        *lastPosition = *nonZeroCount == 1 ? position : 0;
+    } else {
+        *nonZeroCount = dcCount + coefficients;
+        *lastPosition = coefficients > 0 ? MPEG_ZigZag[index] : 0;
+    }
     return 0;
+}
+
+// Decodes with the guard on the position only where the block could reach the buffer's end.
+template <bool Store>
+int32_t _MPEG_DecodeBlockAt(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCount, int32_t* lastPosition)
+{
+    MPEG_Need(s, MPEG_BLOCK_BYTES);
+    const MpegReader& r = s->reader;
+    if (r.bitPosition + kLongestBlockBits <= (r.buffer.size() - 8) * 8) [[likely]]
+        return _MPEG_DecodeBlock<Store, false>(s, blockNumber, nonZeroCount, lastPosition);
+    return _MPEG_DecodeBlock<Store, true>(s, blockNumber, nonZeroCount, lastPosition);
 }
 
 }  // namespace
@@ -179,7 +271,7 @@ int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCo
 int32_t MPEG_ParseBlock(MpegStream* stream, int32_t blockNumber, bool* nonZero)
 {
     int32_t count = 0, last = 0;
-    const int32_t rc = _MPEG_DecodeBlock<true>(stream, blockNumber, &count, &last);
+    const int32_t rc = _MPEG_DecodeBlockAt<true>(stream, blockNumber, &count, &last);
     if (rc != 0) return rc;
     if (count == 1) MPEG_IdctSparse(stream->block, last);
     else if (count > 1) MPEG_Idct(stream->block);
@@ -190,5 +282,5 @@ int32_t MPEG_ParseBlock(MpegStream* stream, int32_t blockNumber, bool* nonZero)
 int32_t MPEG_SkipBlock(MpegStream* stream, int32_t blockNumber)
 {
     int32_t count = 0, last = 0;
-    return _MPEG_DecodeBlock<false>(stream, blockNumber, &count, &last);
+    return _MPEG_DecodeBlockAt<false>(stream, blockNumber, &count, &last);
 }

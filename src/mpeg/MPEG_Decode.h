@@ -28,13 +28,13 @@ int32_t MPEG_ParseMacroblock(MpegStream* stream);
 // The reconstructed vector of one direction, in half-sample units.
 void MPEG_ForwardVector(MpegStream* stream, int32_t* right, int32_t* down);
 void MPEG_BackwardVector(MpegStream* stream, int32_t* right, int32_t* down);
-// Block reconstruction into the current frame (block 0 to 5). The no-coefficients flag stores
-// the prediction alone.
+// Reconstruction into the current frame. An intra block (0 to 5) from the coefficient block; a
+// non-intra macroblock's prediction from the references its type and the picture's type name
+// (the luminance only without chroma), and then each of its blocks with residuals added to it.
 void MPEG_ReconIntra(MpegStream* stream, int32_t blockNumber);
-void MPEG_ReconForward(MpegStream* stream, int32_t blockNumber, int32_t right, int32_t down, bool noCoefficients);
-void MPEG_ReconBackward(MpegStream* stream, int32_t blockNumber, int32_t right, int32_t down, bool noCoefficients);
-void MPEG_ReconBidirectional(MpegStream* stream, int32_t blockNumber, int32_t forwardRight, int32_t forwardDown,
-                             int32_t backwardRight, int32_t backwardDown, bool noCoefficients);
+void MPEG_PredictMacroblock(MpegStream* stream, bool forward, bool backward, int32_t forwardRight, int32_t forwardDown,
+                            int32_t backwardRight, int32_t backwardDown, bool chroma);
+void MPEG_ReconPredicted(MpegStream* stream, int32_t blockNumber);
 // Skipped macroblocks between the previous and the current address.
 void MPEG_SkipPMacroblocks(MpegStream* stream);
 void MPEG_SkipBMacroblocks(MpegStream* stream);
@@ -43,7 +43,7 @@ void MPEG_SkipBMacroblocks(MpegStream* stream);
 // is clamped into the plane.
 void MPEG_PredictBlock(const uint8_t* plane, uint8_t* output, int32_t outputStride, int32_t row, int32_t column,
                        int32_t planeWidth, int32_t planeHeight, int32_t right, int32_t down, int32_t rightHalf,
-                       int32_t downHalf, int32_t size);
+                       int32_t downHalf, int32_t size, bool average = false);
 
 // Decodes block 0 to 5 into the coefficient block as samples (intra) or residuals: 0, or 10003
 // (coefficient index past 63, a DC size or a coefficient pattern that is no code). The answer

@@ -74,6 +74,7 @@ int32_t MPEG_ParseSequenceHeader(MpegStream* stream)
     stream->constrained = uint8_t(MPEG_GetBits(r, 1));
     if (MPEG_GetBits(r, 1)) _MPEG_ReadMatrix(r, stream->intraMatrix);
     if (MPEG_GetBits(r, 1)) _MPEG_ReadMatrix(r, stream->nonIntraMatrix);
+    stream->scanQuantScale[0] = stream->scanQuantScale[1] = MPEG_NO_SCALE;
     _MPEG_ReadExtensionAndUserData(stream, &stream->sequenceExtension, &stream->sequenceUserData);
     return 0;
 }

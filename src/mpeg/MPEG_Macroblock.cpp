@@ -23,9 +23,17 @@ struct BlockPlace {
     int32_t row, column, width, height;
 };
 
+// Makes the address the current macroblock's, with its row and column.
+void _MPEG_SetAddress(MpegStream* s, int32_t address)
+{
+    s->mbAddress = address;
+    s->mbRow = address / int32_t(s->mbColumns);
+    s->mbColumn = address % int32_t(s->mbColumns);
+}
+
 BlockPlace _MPEG_Place(const MpegStream* s, int32_t blockNumber)
 {
-    const int32_t mbRow = s->mbAddress / int32_t(s->mbColumns), mbColumn = s->mbAddress % int32_t(s->mbColumns);
+    const int32_t mbRow = s->mbRow, mbColumn = s->mbColumn;
     const int32_t width = 16 * int32_t(s->mbColumns), height = 16 * int32_t(s->mbRows);
     if (blockNumber < 4)
         return {0, 16 * mbRow + ((blockNumber & 2) ? 8 : 0), 16 * mbColumn + ((blockNumber & 1) ? 8 : 0), width, height};
@@ -46,7 +54,7 @@ inline void _MPEG_Split(int32_t v, bool chroma, int32_t* integer, int32_t* half)
 }
 
 void _MPEG_PredictFrom(const MpegFrame* reference, const BlockPlace& p, int32_t right, int32_t down, int32_t size,
-                       uint8_t* out, int32_t outStride)
+                       uint8_t* out, int32_t outStride, bool average = false)
 {
     int32_t ir, hr, id, hd;
     _MPEG_Split(right, p.plane != 0, &ir, &hr);
@@ -54,7 +62,7 @@ void _MPEG_PredictFrom(const MpegFrame* reference, const BlockPlace& p, int32_t 
     const uint8_t* plane = reference->luminance.get();
     if (p.plane == 1) plane = reference->cb.get();
     if (p.plane == 2) plane = reference->cr.get();
-    MPEG_PredictBlock(plane, out, outStride, p.row, p.column, p.width, p.height, ir, id, hr, hd, size);
+    MPEG_PredictBlock(plane, out, outStride, p.row, p.column, p.width, p.height, ir, id, hr, hd, size, average);
 }
 
 uint8_t* _MPEG_Destination(MpegStream* s, const BlockPlace& p)
@@ -62,49 +70,23 @@ uint8_t* _MPEG_Destination(MpegStream* s, const BlockPlace& p)
     return _MPEG_Plane(s->current, p.plane) + size_t(p.row) * p.width + p.column;
 }
 
-// Adds the block's residuals to an 8 by 8 prediction and stores the sums, clamped to 0..255,
-// into the current frame. The saturating 16-bit add and pack give the clamp of the exact sum:
-// a sum beyond the 16-bit range is beyond 0..255 on the same side.
-void _MPEG_StoreSum(MpegStream* s, const BlockPlace& p, const uint8_t* prediction)
+// Adds the block's residuals to the 8 by 8 prediction the current frame holds at the block and
+// stores the sums, clamped to 0..255. The saturating 16-bit add and pack give the clamp of the
+// exact sum: a sum beyond the 16-bit range is beyond 0..255 on the same side.
+void _MPEG_AddResiduals(MpegStream* s, const BlockPlace& p)
 {
     uint8_t* dst = _MPEG_Destination(s, p);
     const int16_t* c = s->block;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (int y = 0; y < 8; ++y, dst += p.width, prediction += 8, c += 8) {
-        const __m128i samples = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(prediction)), zero);
+    for (int y = 0; y < 8; ++y, dst += p.width, c += 8) {
+        const __m128i samples = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), zero);
         const __m128i sum = _mm_adds_epi16(samples, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c)));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(sum, sum));
     }
 #else
-    for (int y = 0; y < 8; ++y, dst += p.width, prediction += 8, c += 8)
-        for (int x = 0; x < 8; ++x) dst[x] = _MPEG_Clamp(prediction[x] + c[x]);
-#endif
-}
-
-// Stores an 8 by 8 prediction into the current frame, with the block's residuals added.
-void _MPEG_Store(MpegStream* s, const BlockPlace& p, const uint8_t* prediction, bool noCoefficients)
-{
-    if (!noCoefficients) {
-        _MPEG_StoreSum(s, p, prediction);
-        return;
-    }
-    uint8_t* dst = _MPEG_Destination(s, p);
-    for (int y = 0; y < 8; ++y) std::memcpy(dst + size_t(y) * p.width, prediction + 8 * y, 8);
-}
-
-// a = (a + b + 1) / 2, element by element.
-inline void _MPEG_Average(uint8_t* a, const uint8_t* b, int32_t count)
-{
-#if defined(__SSE2__)
-    for (int32_t i = 0; i + 16 <= count; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i), _mm_avg_epu8(x, y));
-    }
-    for (int32_t i = count & ~15; i < count; ++i) a[i] = uint8_t((a[i] + b[i] + 1) >> 1);
-#else
-    for (int32_t i = 0; i < count; ++i) a[i] = uint8_t((a[i] + b[i] + 1) >> 1);
+    for (int y = 0; y < 8; ++y, dst += p.width, c += 8)
+        for (int x = 0; x < 8; ++x) dst[x] = _MPEG_Clamp(dst[x] + c[x]);
 #endif
 }
 
@@ -173,24 +155,35 @@ inline __m128i _MPEG_Average4(__m128i a, __m128i b, __m128i c, __m128i d)
 #endif
 
 // The prediction of a Size x Size area from src (already inside the plane), by its half bits,
-// into rows of outputStride bytes. The byte average (a + b + 1) / 2 is the half-sample rule of
-// one direction; both directions take the rounded mean of four.
-template <int32_t Size>
+// into rows of outputStride bytes, or with Average into the rounded mean of what the rows hold
+// and the prediction (the two directions of a bidirectional prediction). The byte average
+// (a + b + 1) / 2 is the half-sample rule of one direction; both directions take the rounded
+// mean of four.
+#if defined(__SSE2__)
+template <int32_t Size, bool Average>
+inline void _MPEG_PutRow(uint8_t* output, __m128i v)
+{
+    if (Average) v = _mm_avg_epu8(v, _MPEG_LoadRow<Size>(output));
+    _MPEG_StoreRow<Size>(output, v);
+}
+#endif
+
+template <int32_t Size, bool Average>
 void _MPEG_PredictArea(const uint8_t* src, int32_t planeWidth, uint8_t* output, int32_t outputStride,
                        int32_t rightHalf, int32_t downHalf)
 {
 #if defined(__SSE2__)
     if (!rightHalf && !downHalf) {
         for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride)
-            _MPEG_StoreRow<Size>(output, _MPEG_LoadRow<Size>(src));
+            _MPEG_PutRow<Size, Average>(output, _MPEG_LoadRow<Size>(src));
     } else if (rightHalf && !downHalf) {
         for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride)
-            _MPEG_StoreRow<Size>(output, _mm_avg_epu8(_MPEG_LoadRow<Size>(src), _MPEG_LoadRow<Size>(src + 1)));
+            _MPEG_PutRow<Size, Average>(output, _mm_avg_epu8(_MPEG_LoadRow<Size>(src), _MPEG_LoadRow<Size>(src + 1)));
     } else if (!rightHalf) {
         __m128i above = _MPEG_LoadRow<Size>(src);
         for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride) {
             const __m128i below = _MPEG_LoadRow<Size>(src + planeWidth);
-            _MPEG_StoreRow<Size>(output, _mm_avg_epu8(above, below));
+            _MPEG_PutRow<Size, Average>(output, _mm_avg_epu8(above, below));
             above = below;
         }
     } else {
@@ -198,33 +191,37 @@ void _MPEG_PredictArea(const uint8_t* src, int32_t planeWidth, uint8_t* output, 
         for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride) {
             const __m128i belowLeft = _MPEG_LoadRow<Size>(src + planeWidth);
             const __m128i belowRight = _MPEG_LoadRow<Size>(src + planeWidth + 1);
-            _MPEG_StoreRow<Size>(output, _MPEG_Average4(aboveLeft, aboveRight, belowLeft, belowRight));
+            _MPEG_PutRow<Size, Average>(output, _MPEG_Average4(aboveLeft, aboveRight, belowLeft, belowRight));
             aboveLeft = belowLeft;
             aboveRight = belowRight;
         }
     }
 #else
-    if (!rightHalf && !downHalf) {
-        for (int32_t y = 0; y < Size; ++y) std::memcpy(output + y * outputStride, src + size_t(y) * planeWidth, Size);
-    } else if (rightHalf && !downHalf) {
-        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride)
-            for (int32_t x = 0; x < Size; ++x) output[x] = uint8_t((src[x] + src[x + 1] + 1) >> 1);
-    } else if (!rightHalf) {
-        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride)
-            for (int32_t x = 0; x < Size; ++x) output[x] = uint8_t((src[x] + src[x + planeWidth] + 1) >> 1);
-    } else {
-        for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride)
-            for (int32_t x = 0; x < Size; ++x)
-                output[x] = uint8_t((src[x] + src[x + 1] + src[x + planeWidth] + src[x + planeWidth + 1] + 2) >> 2);
-    }
+    for (int32_t y = 0; y < Size; ++y, src += planeWidth, output += outputStride)
+        for (int32_t x = 0; x < Size; ++x) {
+            const uint8_t* a = src + x;
+            int32_t v = a[0];
+            if (rightHalf && !downHalf) v = (a[0] + a[1] + 1) >> 1;
+            else if (!rightHalf && downHalf) v = (a[0] + a[planeWidth] + 1) >> 1;
+            else if (rightHalf) v = (a[0] + a[1] + a[planeWidth] + a[planeWidth + 1] + 2) >> 2;
+            output[x] = Average ? uint8_t((output[x] + v + 1) >> 1) : uint8_t(v);
+        }
 #endif
+}
+
+template <int32_t Size>
+void _MPEG_PredictAreaInto(const uint8_t* src, int32_t planeWidth, uint8_t* output, int32_t outputStride,
+                           int32_t rightHalf, int32_t downHalf, bool average)
+{
+    if (average) _MPEG_PredictArea<Size, true>(src, planeWidth, output, outputStride, rightHalf, downHalf);
+    else _MPEG_PredictArea<Size, false>(src, planeWidth, output, outputStride, rightHalf, downHalf);
 }
 
 }  // namespace
 
 void MPEG_PredictBlock(const uint8_t* plane, uint8_t* output, int32_t outputStride, int32_t row, int32_t column,
                        int32_t planeWidth, int32_t planeHeight, int32_t right, int32_t down, int32_t rightHalf,
-                       int32_t downHalf, int32_t size)
+                       int32_t downHalf, int32_t size, bool average)
 {
     // A vector that points outside the reference is only in damaged streams: the area is moved
     // back inside the plane, so no sample outside it is read.
@@ -233,9 +230,42 @@ void MPEG_PredictBlock(const uint8_t* plane, uint8_t* output, int32_t outputStri
     const int32_t y0 = std::clamp(row + down, 0, planeHeight - size - downHalf);
     const int32_t x0 = std::clamp(column + right, 0, planeWidth - size - rightHalf);
     const uint8_t* src = plane + size_t(y0) * planeWidth + x0;
-    if (size == 16) _MPEG_PredictArea<16>(src, planeWidth, output, outputStride, rightHalf, downHalf);
-    else _MPEG_PredictArea<8>(src, planeWidth, output, outputStride, rightHalf, downHalf);
+    if (size == 16) _MPEG_PredictAreaInto<16>(src, planeWidth, output, outputStride, rightHalf, downHalf, average);
+    else _MPEG_PredictAreaInto<8>(src, planeWidth, output, outputStride, rightHalf, downHalf, average);
 }
+
+namespace {
+
+// Predicts the plane's part of the current macroblock from the reference straight into the
+// current frame, or averaged into what it holds there. The four luminance blocks are one 16 x 16
+// area where none of them needs moving back inside the plane, and otherwise are predicted (and
+// moved) one by one.
+void _MPEG_PredictMbPlane(MpegStream* s, const MpegFrame* reference, int32_t plane, int32_t right, int32_t down,
+                          bool average)
+{
+    if (plane != 0) {
+        const BlockPlace p = _MPEG_Place(s, plane + 3);
+        _MPEG_PredictFrom(reference, p, right, down, 8, _MPEG_Destination(s, p), p.width, average);
+        return;
+    }
+    const BlockPlace p = _MPEG_Place(s, 0);
+    int32_t ir, hr, id, hd;
+    _MPEG_Split(right, false, &ir, &hr);
+    _MPEG_Split(down, false, &id, &hd);
+    const int32_t x = p.column + ir, y = p.row + id;
+    if (p.width >= 16 + hr && p.height >= 16 + hd && x >= 0 && y >= 0 && x <= p.width - 16 - hr &&
+        y <= p.height - 16 - hd) {
+        const uint8_t* src = reference->luminance.get() + size_t(y) * p.width + x;
+        _MPEG_PredictAreaInto<16>(src, p.width, _MPEG_Destination(s, p), p.width, hr, hd, average);
+        return;
+    }
+    for (int32_t b = 0; b < 4; ++b) {
+        const BlockPlace q = _MPEG_Place(s, b);
+        _MPEG_PredictFrom(reference, q, right, down, 8, _MPEG_Destination(s, q), q.width, average);
+    }
+}
+
+}  // namespace
 
 void MPEG_ForwardVector(MpegStream* s, int32_t* right, int32_t* down)
 {
@@ -254,48 +284,38 @@ void MPEG_BackwardVector(MpegStream* s, int32_t* right, int32_t* down)
 void MPEG_ReconIntra(MpegStream* s, int32_t blockNumber)
 {
     const BlockPlace p = _MPEG_Place(s, blockNumber);
-    uint8_t* dst = _MPEG_Plane(s->current, p.plane) + size_t(p.row) * p.width + p.column;
+    uint8_t* dst = _MPEG_Destination(s, p);
     const int16_t* c = s->block;
+#if defined(__SSE2__)
+    // The unsigned saturating pack is the clamp to 0..255.
+    for (int y = 0; y < 8; ++y, dst += p.width, c += 8) {
+        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(row, row));
+    }
+#else
     for (int y = 0; y < 8; ++y, dst += p.width, c += 8)
         for (int x = 0; x < 8; ++x) dst[x] = _MPEG_Clamp(c[x]);
+#endif
 }
 
-void MPEG_ReconForward(MpegStream* s, int32_t blockNumber, int32_t right, int32_t down, bool noCoefficients)
+void MPEG_PredictMacroblock(MpegStream* s, bool forward, bool backward, int32_t forwardRight, int32_t forwardDown,
+                            int32_t backwardRight, int32_t backwardDown, bool chroma)
 {
-    const BlockPlace p = _MPEG_Place(s, blockNumber);
-    const MpegFrame* reference = s->pictureType == MPEG_PICTURE_B ? s->past : s->future;
-    if (noCoefficients) {
-        // The prediction alone goes straight into the frame.
-        _MPEG_PredictFrom(reference, p, right, down, 8, _MPEG_Destination(s, p), p.width);
+    const int32_t planes = chroma ? 3 : 1;
+    if (forward && backward) {
+        for (int32_t plane = 0; plane < planes; ++plane) {
+            _MPEG_PredictMbPlane(s, s->past, plane, forwardRight, forwardDown, false);
+            _MPEG_PredictMbPlane(s, s->future, plane, backwardRight, backwardDown, true);
+        }
         return;
     }
-    alignas(16) uint8_t prediction[64];
-    _MPEG_PredictFrom(reference, p, right, down, 8, prediction, 8);
-    _MPEG_StoreSum(s, p, prediction);
+    const bool fromFuture = backward && s->pictureType == MPEG_PICTURE_B;
+    const MpegFrame* reference = fromFuture || s->pictureType != MPEG_PICTURE_B ? s->future : s->past;
+    const int32_t right = fromFuture ? backwardRight : forwardRight, down = fromFuture ? backwardDown : forwardDown;
+    for (int32_t plane = 0; plane < planes; ++plane) _MPEG_PredictMbPlane(s, reference, plane, right, down, false);
 }
 
-void MPEG_ReconBackward(MpegStream* s, int32_t blockNumber, int32_t right, int32_t down, bool noCoefficients)
-{
-    const BlockPlace p = _MPEG_Place(s, blockNumber);
-    if (noCoefficients) {
-        _MPEG_PredictFrom(s->future, p, right, down, 8, _MPEG_Destination(s, p), p.width);
-        return;
-    }
-    alignas(16) uint8_t prediction[64];
-    _MPEG_PredictFrom(s->future, p, right, down, 8, prediction, 8);
-    _MPEG_StoreSum(s, p, prediction);
-}
-
-void MPEG_ReconBidirectional(MpegStream* s, int32_t blockNumber, int32_t forwardRight, int32_t forwardDown,
-                             int32_t backwardRight, int32_t backwardDown, bool noCoefficients)
-{
-    const BlockPlace p = _MPEG_Place(s, blockNumber);
-    alignas(16) uint8_t forward[64], backward[64];
-    _MPEG_PredictFrom(s->past, p, forwardRight, forwardDown, 8, forward, 8);
-    _MPEG_PredictFrom(s->future, p, backwardRight, backwardDown, 8, backward, 8);
-    _MPEG_Average(forward, backward, 64);
-    _MPEG_Store(s, p, forward, noCoefficients);
-}
+void MPEG_ReconPredicted(MpegStream* s, int32_t blockNumber) { _MPEG_AddResiduals(s, _MPEG_Place(s, blockNumber)); }
 
 void MPEG_SkipPMacroblocks(MpegStream* s)
 {
@@ -327,7 +347,7 @@ void MPEG_SkipBMacroblocks(MpegStream* s)
     const int32_t bd = s->fullPelBackward ? 2 * s->previousDownBackward : s->previousDownBackward;
     const int32_t saved = s->mbAddress;
     for (int32_t a = s->previousMbAddress + 1; a < saved; ++a) {
-        s->mbAddress = a;
+        _MPEG_SetAddress(s, a);
         if (s->ditherType == 13 && forward != backward) {
             _MPEG_CopyDisplay(s, a, forward ? s->past : s->future, forward ? fr : br, forward ? fd : bd);
             continue;
@@ -344,14 +364,11 @@ void MPEG_SkipBMacroblocks(MpegStream* s)
                 else _MPEG_PredictFrom(s->future, p, br, bd, size, dst, p.width);
                 continue;
             }
-            alignas(16) uint8_t first[256], second[256];
-            _MPEG_PredictFrom(s->past, p, fr, fd, size, first, size);
-            _MPEG_PredictFrom(s->future, p, br, bd, size, second, size);
-            _MPEG_Average(first, second, size * size);
-            for (int32_t y = 0; y < size; ++y) std::memcpy(dst + size_t(y) * p.width, first + y * size, size_t(size));
+            _MPEG_PredictFrom(s->past, p, fr, fd, size, dst, p.width);
+            _MPEG_PredictFrom(s->future, p, br, bd, size, dst, p.width, true);
         }
     }
-    s->mbAddress = saved;
+    _MPEG_SetAddress(s, saved);
 }
 
 int32_t MPEG_ParseMacroblock(MpegStream* s)
@@ -380,6 +397,7 @@ int32_t MPEG_ParseMacroblock(MpegStream* s)
         else if (s->pictureType == MPEG_PICTURE_B) MPEG_SkipBMacroblocks(s);
     }
     s->previousMbAddress = s->mbAddress;
+    _MPEG_SetAddress(s, s->mbAddress);
 
     MPEG_Need(s, 64);
     int32_t type = MPEG_MB_INTRA;  // a pattern that is no code: decoded as intra, nothing read
@@ -435,6 +453,9 @@ int32_t MPEG_ParseMacroblock(MpegStream* s)
         _MPEG_CopyDisplay(s, s->mbAddress, forward ? s->past : s->future, forward ? fr : br, forward ? fd : bd);
     } else {
         const bool chroma = dither != 6 && dither != 10 && dither != 11;
+        // A non-intra macroblock's prediction goes into the frame whole before its blocks are
+        // read; each block's residuals are added to it as the block is read.
+        if (!s->intra) MPEG_PredictMacroblock(s, forward, backward, fr, fd, br, bd, chroma);
         for (int32_t i = 0; i < 6; ++i) {
             const bool coded = s->intra || (s->codedBlockPattern & (32 >> i));
             if (i >= 4 && !chroma) {
@@ -450,9 +471,7 @@ int32_t MPEG_ParseMacroblock(MpegStream* s)
                 if (rc != 0) return rc;
             }
             if (s->intra) MPEG_ReconIntra(s, i);
-            else if (forward && backward) MPEG_ReconBidirectional(s, i, fr, fd, br, bd, !nonZero);
-            else if (backward && s->pictureType == MPEG_PICTURE_B) MPEG_ReconBackward(s, i, br, bd, !nonZero);
-            else MPEG_ReconForward(s, i, fr, fd, !nonZero);
+            else if (nonZero) MPEG_ReconPredicted(s, i);
         }
         if (dither == 13) {
             if (s->pictureType == MPEG_PICTURE_P && !s->intra && s->codedBlockPattern == 0)

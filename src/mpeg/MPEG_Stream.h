@@ -21,6 +21,8 @@ constexpr uint32_t MPEG_REFILL_WORDS = 19999;
 constexpr uint32_t MPEG_GUARD_BYTES = 4096;
 // Bytes the reader makes available before a macroblock or a block (more than any one needs).
 constexpr uint32_t MPEG_BLOCK_BYTES = 400;
+// No quantiser scale (it has five bits).
+constexpr uint32_t MPEG_NO_SCALE = 0xFFFFFFFF;
 // Frames of the ring and lock bits.
 constexpr int32_t MPEG_RING_SIZE = 5;
 constexpr uint32_t MPEG_LOCK_PAST = 2;
@@ -106,6 +108,7 @@ struct MpegStream {
     std::vector<uint8_t> sliceExtra;
     // 16: macroblock state.
     int32_t mbAddress = -1, previousMbAddress = -1;
+    int32_t mbRow = 0, mbColumn = 0;  // of mbAddress, while a macroblock is reconstructed
     int32_t motionHForward = 0, motionHForwardR = 0, motionVForward = 0, motionVForwardR = 0;
     int32_t motionHBackward = 0, motionHBackwardR = 0, motionVBackward = 0, motionVBackwardR = 0;
     int32_t codedBlockPattern = 0;
@@ -117,6 +120,11 @@ struct MpegStream {
     // 17: block state.
     alignas(16) int16_t block[64] = {};
     int16_t dcPredictor[3] = {1024, 1024, 1024};
+    // The quantiser scale times the intra (0) and non-intra (1) matrix, in scan order, for the
+    // scale they were made for (MPEG_NO_SCALE: to be made); a new matrix clears the scale.
+    uint16_t scanQuant[2][64] = {};
+    uint32_t scanQuantScale[2] = {MPEG_NO_SCALE, MPEG_NO_SCALE};
+    bool scanQuantSmall[2] = {};  // an entry below 8: a level can dequantise to 0
     // 19-20: references and ring.
     MpegFrame* past = nullptr;
     MpegFrame* future = nullptr;

@@ -157,6 +157,30 @@ void _MPEG_FillCoefficient(MpegCoefVlc* eight, const MpegCode& c)
     for (uint32_t i = 0; i < count; ++i) table[first + i] = MpegCoefVlc{uint8_t(c.value), uint8_t(c.level), uint8_t(length)};
 }
 
+// Fills the one-step look-up of a coefficient list: each code that fits with its sign, the end
+// of block and the escape; every other pattern is left to the longer look-up.
+void _MPEG_FillFastCoefficients(MpegCoefFast* table, std::span<const MpegCode> codes)
+{
+    constexpr uint32_t k = MPEG_COEF_FAST_BITS;
+    for (uint32_t i = 0; i < (1u << k); ++i) table[i] = MpegCoefFast{MPEG_STEP_LONGER, 0, 0, 0};
+    for (const MpegCode& c : codes) {
+        uint32_t length = 0;
+        const uint32_t code = _MPEG_CodeBits(c.bits, &length);
+        if (c.value == MPEG_RUN_END_OF_BLOCK || c.value == MPEG_RUN_ESCAPE) {
+            const uint8_t step = c.value == MPEG_RUN_END_OF_BLOCK ? MPEG_STEP_END_OF_BLOCK : MPEG_STEP_ESCAPE;
+            const uint32_t first = code << (k - length), count = 1u << (k - length);
+            for (uint32_t i = 0; i < count; ++i) table[first + i] = MpegCoefFast{step, uint8_t(length), 0, 0};
+            continue;
+        }
+        if (length + 1 > k) continue;
+        for (uint32_t sign = 0; sign < 2; ++sign) {
+            const uint32_t first = ((code << 1) | sign) << (k - length - 1), count = 1u << (k - length - 1);
+            const MpegCoefFast e{uint8_t(c.value + 1), uint8_t(length + 1), uint8_t(2 * c.level), int8_t(-int32_t(sign))};
+            for (uint32_t i = 0; i < count; ++i) table[first + i] = e;
+        }
+    }
+}
+
 void _MPEG_BuildTables()
 {
     _MPEG_FillTable(MPEG_Vlc.addressIncrement, 11, kAddressIncrement);
@@ -174,6 +198,8 @@ void _MPEG_BuildTables()
     std::memset(MPEG_Vlc.by16, 0, sizeof MPEG_Vlc.by16);
     for (const MpegCode& c : kCoefficientsFirst) _MPEG_FillCoefficient(MPEG_Vlc.first8, c);
     for (const MpegCode& c : kCoefficientsNext) _MPEG_FillCoefficient(MPEG_Vlc.next8, c);
+    _MPEG_FillFastCoefficients(MPEG_Vlc.fastFirst, kCoefficientsFirst);
+    _MPEG_FillFastCoefficients(MPEG_Vlc.fastNext, kCoefficientsNext);
     MPEG_InitSparseIdct();
 }
 

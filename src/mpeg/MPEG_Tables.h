@@ -55,6 +55,22 @@ struct MpegCoefVlc {
     uint8_t length;
 };
 
+// A coefficient entry of the one-step look-up by the next MPEG_COEF_FAST_BITS bits, the sign bit
+// included: what the scan index moves by (run + 1), the bits the code and its sign take, twice
+// the level magnitude and the sign (-1 negative). The end of block, the escape and every pattern
+// whose code is longer than the look-up move the index by MPEG_STEP_END_OF_BLOCK or more, past
+// any scan position, so that a single test of the index sends them to the careful path.
+struct MpegCoefFast {
+    uint8_t step;
+    uint8_t length;
+    uint8_t twiceLevel;
+    int8_t negative;
+};
+constexpr uint32_t MPEG_COEF_FAST_BITS = 10;
+constexpr uint8_t MPEG_STEP_END_OF_BLOCK = 200;
+constexpr uint8_t MPEG_STEP_ESCAPE = 201;
+constexpr uint8_t MPEG_STEP_LONGER = 202;  // a longer code, or no code: the by-16-bits look-up
+
 // Look-up tables, process-wide; built once by MPEG_InitVlcTables.
 struct MpegVlcTables {
     MpegVlc addressIncrement[2048];  // next 11 bits
@@ -73,6 +89,9 @@ struct MpegVlcTables {
     MpegCoefVlc by10[8];
     MpegCoefVlc by12[16];
     MpegCoefVlc by16[256];
+    // The one-step coefficient look-ups of dct_coeff_first and dct_coeff_next.
+    MpegCoefFast fastFirst[1u << MPEG_COEF_FAST_BITS];
+    MpegCoefFast fastNext[1u << MPEG_COEF_FAST_BITS];
 };
 extern MpegVlcTables MPEG_Vlc;
 

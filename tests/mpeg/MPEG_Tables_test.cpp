@@ -114,4 +114,48 @@ TEST(MpegTables, ZigZagIsAPermutationAndLookupsMatchTheLists)
     EXPECT_EQ(MPEG_Vlc.mbTypeI[0].length, 0);
 }
 
+TEST(MpegTables, OneStepCoefficientLookupsMatchTheLists)
+{
+    MPEG_InitVlcTables();
+    // Each code that fits with its sign gives its run + 1, length with the sign, twice its level
+    // and the sign, whatever bits follow; the end of block and the escape are marked; longer
+    // codes go on to the 16-bit look-up.
+    for (const bool first : {true, false}) {
+        const MpegCoefFast* table = first ? MPEG_Vlc.fastFirst : MPEG_Vlc.fastNext;
+        for (const MpegCode& c : MPEG_CoefficientCodes(first)) {
+            uint32_t v = 0;
+            const uint32_t n = uint32_t(std::strlen(c.bits));
+            for (uint32_t i = 0; i < n; ++i) v = (v << 1) | uint32_t(c.bits[i] == '1');
+            for (const uint32_t sign : {0u, 1u}) {
+                if (n >= MPEG_COEF_FAST_BITS) {
+                    EXPECT_EQ(table[v >> (n - MPEG_COEF_FAST_BITS)].step, MPEG_STEP_LONGER) << c.bits;
+                    continue;
+                }
+                const uint32_t code = c.value == MPEG_RUN_END_OF_BLOCK || c.value == MPEG_RUN_ESCAPE ? v : (v << 1) | sign;
+                const uint32_t bits = c.value == MPEG_RUN_END_OF_BLOCK || c.value == MPEG_RUN_ESCAPE ? n : n + 1;
+                if (bits > MPEG_COEF_FAST_BITS) {
+                    EXPECT_EQ(table[code >> (bits - MPEG_COEF_FAST_BITS)].step, MPEG_STEP_LONGER) << c.bits;
+                    continue;
+                }
+                const uint32_t spare = MPEG_COEF_FAST_BITS - bits;
+                for (const uint32_t tail : {0u, (1u << spare) - 1}) {
+                    const MpegCoefFast& e = table[(code << spare) | tail];
+                    if (c.value == MPEG_RUN_END_OF_BLOCK) {
+                        EXPECT_EQ(e.step, MPEG_STEP_END_OF_BLOCK);
+                    } else if (c.value == MPEG_RUN_ESCAPE) {
+                        EXPECT_EQ(e.step, MPEG_STEP_ESCAPE);
+                    } else {
+                        EXPECT_EQ(e.step, c.value + 1) << c.bits;
+                        EXPECT_EQ(e.length, bits) << c.bits;
+                        EXPECT_EQ(e.twiceLevel, 2 * c.level) << c.bits;
+                        EXPECT_EQ(e.negative, sign ? -1 : 0) << c.bits;
+                    }
+                }
+            }
+        }
+        // All zeros is no code: the longer look-up finds none.
+        EXPECT_EQ(table[0].step, MPEG_STEP_LONGER);
+    }
+}
+
 }  // namespace
