@@ -44,7 +44,7 @@ int KRN_LocalTime(int64_t seconds, std::tm* out)
 
 int KRN_LocalNow(std::tm* out) { return KRN_LocalTime(_KRN_FloorDiv(KRN_NowMicros(), 1000000), out); }
 
-int KRN_GetTimeOfDay(int64_t* seconds, int32_t* micros, int32_t* minutesWest, int32_t* daylight)
+int KRN_GetTimeOfDay(int64_t* seconds, int32_t* micros, int32_t* minutesWest, int32_t* daylightSaving)
 {
     int64_t now = KRN_NowMicros();
     int64_t whole = _KRN_FloorDiv(now, 1000000);
@@ -52,13 +52,13 @@ int KRN_GetTimeOfDay(int64_t* seconds, int32_t* micros, int32_t* minutesWest, in
         *seconds = whole;
     if (micros)
         *micros = static_cast<int32_t>(now - whole * 1000000);
-    if (minutesWest || daylight) {
+    if (minutesWest || daylightSaving) {
         std::tm local{};
         KRN_LocalTime(whole, &local);
         if (minutesWest)
             *minutesWest = static_cast<int32_t>(-local.tm_gmtoff / 60);
-        if (daylight)
-            *daylight = local.tm_isdst > 0 ? 1 : 0;
+        if (daylightSaving)
+            *daylightSaving = local.tm_isdst > 0 ? 1 : 0;
     }
     return 0;
 }

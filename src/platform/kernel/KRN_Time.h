@@ -18,7 +18,7 @@ bool KRN_ClockHooked();                                        // true while a h
 int64_t KRN_NowMicros();                                       // wall clock, microseconds since 1970
 // Seconds since 1970 and microseconds; minutes west of Greenwich and the daylight-saving flag
 // of the local zone at that time. Any out-parameter may be null. Answers 0.
-int KRN_GetTimeOfDay(int64_t* seconds, int32_t* micros, int32_t* minutesWest, int32_t* daylight);
+int KRN_GetTimeOfDay(int64_t* seconds, int32_t* micros, int32_t* minutesWest, int32_t* daylightSaving);
 int KRN_LocalTime(int64_t seconds, std::tm* out);             // the local calendar time of seconds: 0, or 1
 int KRN_LocalNow(std::tm* out);                               // the local calendar time now: 0, or 1
 uint32_t KRN_TickMillis();                                    // milliseconds from an arbitrary start (wraps), never backwards

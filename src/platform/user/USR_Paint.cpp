@@ -9,8 +9,6 @@
 #include "platform/user/USR_State.h"
 #include "platform/user/USR_Window.h"
 
-LRESULT USR_DefaultText(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
 static bool _USR_Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 static RECT _USR_Union(const RECT& a, const RECT& b)

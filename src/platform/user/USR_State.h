@@ -133,3 +133,5 @@ void USR_InstallSurfaceHook();                  // hands the raster core the win
 void USR_ReleaseSysBrushes();                   // deletes the cached system-colour brushes
 void USR_Log(const std::string& entry);         // one line of the request log
 std::string USR_HandleText(HWND hwnd);          // a window as the log names it
+// The text messages of DefWindowProcA: WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH.
+LRESULT USR_DefaultText(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

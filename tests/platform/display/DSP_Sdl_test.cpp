@@ -2,6 +2,7 @@
 // xdotool) arriving as the platform's messages, resizes, popup menu choices and message box
 // answers. Skipped when the build has no SDL or the machine no Xvfb or xdotool.
 #include <gtest/gtest.h>
+#include <sanitizer/lsan_interface.h>
 
 #include <chrono>
 #include <functional>

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"control", {VK_CONTROL}, 'C', 3}, KeyCase{"returnKey", {}, VK_RETURN, 13},
                       KeyCase{"escape", {}, VK_ESCAPE, 27}, KeyCase{"arrow", {}, VK_LEFT, -1},
                       KeyCase{"function", {}, VK_F1, -1}, KeyCase{"numpad", {}, VK_NUMPAD0 + 7, '7'}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeyCase>& key) { return std::string(key.param.name); });
 
 TEST(VkKeyScan, FollowsTheUsLayout)
 {

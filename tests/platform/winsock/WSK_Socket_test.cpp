@@ -135,12 +135,12 @@ TEST_F(SocketTest, SelectWithNothingToReadTimesOutEmpty)
 
 TEST_F(SocketTest, ErrorsAreWinSockCodes)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(1);  // nothing listens on port 1 here
+    sockaddr_in closedPort{};
+    closedPort.sin_family = AF_INET;
+    closedPort.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    closedPort.sin_port = htons(1);  // nothing listens on port 1 here
     client = socket(AF_INET, SOCK_STREAM, 0);
-    EXPECT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), SOCKET_ERROR);
+    EXPECT_EQ(connect(client, reinterpret_cast<sockaddr*>(&closedPort), sizeof closedPort), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAECONNREFUSED);
     EXPECT_EQ(gethostbyname("no-such-host.invalid"), nullptr);
     EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
