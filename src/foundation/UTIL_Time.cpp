@@ -11,15 +11,15 @@ int UTIL_GetTimeOfDay(UtilTimeValue* time, UtilTimeZone* zone)
     int64_t seconds = 0;
     int32_t micros = 0;
     int32_t minutesWest = 0;
-    int32_t daylight = 0;
-    KRN_GetTimeOfDay(&seconds, &micros, &minutesWest, &daylight);
+    int32_t daylightSaving = 0;
+    KRN_GetTimeOfDay(&seconds, &micros, &minutesWest, &daylightSaving);
     if (time) {
         time->seconds = seconds;
         time->microseconds = micros / 1000 * 1000;
     }
     if (zone) {
         zone->minutesWest = minutesWest;
-        zone->daylight = daylight;
+        zone->daylight = daylightSaving;
     }
     return 0;
 }
