@@ -385,12 +385,12 @@ int CGMW_PutBytes(const void* bytes, size_t n) {
         if (_CGMW_WriteOut(out) != 0) return 1;
     }
     while (n > 0) {
-        size_t room = static_cast<size_t>(out->bufferEnd - out->bufferPos);
-        if (room == 0) {
+        size_t space = static_cast<size_t>(out->bufferEnd - out->bufferPos);
+        if (space == 0) {
             if (_CGMW_WriteOut(out) != 0) return 1;
-            room = static_cast<size_t>(out->bufferEnd - out->bufferPos);
+            space = static_cast<size_t>(out->bufferEnd - out->bufferPos);
         }
-        const size_t take = n < room ? n : room;
+        const size_t take = n < space ? n : space;
         std::memcpy(out->bufferPos, from, take);
         out->bufferPos += take;
         from += take;

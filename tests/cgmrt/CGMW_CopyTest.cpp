@@ -377,8 +377,8 @@ TEST_P(CgmwCopy, OutsideMetafilesCopyElementForElement) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CgmwCopy,
                          ::testing::Values("gp_plot_binary.cgm", "pu_fill_binary.cgm", "pu_lines_binary.cgm",
                                            "pu_fill_clear_text.cgm", "pu_lines_clear_text.cgm", "pu_long_clear_text.cgm"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& instance) {
+                             std::string name = instance.param;
                              return name.substr(0, name.find('.'));
                          });
 

@@ -842,6 +842,6 @@ INSTANTIATE_TEST_SUITE_P(Precisions, CgmwRoundTrip, ::testing::ValuesIn([] {
                              for (const Config& c : kConfigs) configs.push_back(&c);
                              return configs;
                          }()),
-                         [](const ::testing::TestParamInfo<const Config*>& info) { return std::string(info.param->name); });
+                         [](const ::testing::TestParamInfo<const Config*>& instance) { return std::string(instance.param->name); });
 
 } // namespace
