@@ -10,21 +10,21 @@ const ImageFormat IMG_FormatGrey = {IMG_TYPE_GREY, 1, 1, 8, {8, 0, 0, 0}, {0, 0,
 
 // Operations of unrecognised formats: they do nothing and report success, so that a
 // conversion from such a format leaves its target as created.
-int32_t IMG_UnknownScale(RasterImage*, float, float, const ScaleOptions*, RasterImage**) {
+static int32_t IMG_UnknownScale(RasterImage*, float, float, const ScaleOptions*, RasterImage**) {
     return IMG_OK;
 }
-int32_t IMG_UnknownSlot1() { return IMG_OK; }
-int32_t IMG_UnknownSlot2() { return IMG_OK; }
-int32_t IMG_UnknownConvert(const RasterImage*, const ConvertOptions*, const ImageFormat*,
-                           RasterImage**) {
+static int32_t IMG_UnknownSlot1() { return IMG_OK; }
+static int32_t IMG_UnknownSlot2() { return IMG_OK; }
+static int32_t IMG_UnknownConvert(const RasterImage*, const ConvertOptions*, const ImageFormat*,
+                                  RasterImage**) {
     return IMG_OK;
 }
-int32_t IMG_UnknownCopyRect(const RasterImage*, const ConvertOptions*, uint32_t, uint32_t,
-                            RasterImage*, uint32_t, uint32_t, int32_t, int32_t) {
+static int32_t IMG_UnknownCopyRect(const RasterImage*, const ConvertOptions*, uint32_t, uint32_t,
+                                   RasterImage*, uint32_t, uint32_t, int32_t, int32_t) {
     return IMG_OK;
 }
-int32_t IMG_UnknownSlot5() { return IMG_OK; }
-int32_t IMG_UnknownSlot6() { return IMG_OK; }
+static int32_t IMG_UnknownSlot5() { return IMG_OK; }
+static int32_t IMG_UnknownSlot6() { return IMG_OK; }
 
 const ImageClass IMG_BitonalClass = {IMG_BitonalScale, nullptr, nullptr, IMG_BitonalConvert,
                                      IMG_BitonalCopyRect, nullptr, nullptr};

@@ -85,9 +85,9 @@ TEST_P(TraceTable, Boundaries)
     IMG_Destroy(image);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contours, TraceTable, testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Contours, TraceTable, testing::ValuesIn(kCases), [](const auto& instance) {
     std::string name;
-    for (const char* c = info.param.name; *c; ++c) name += std::isalnum(uint8_t(*c)) ? *c : '_';
+    for (const char* c = instance.param.name; *c; ++c) name += std::isalnum(uint8_t(*c)) ? *c : '_';
     return name;
 });
 
