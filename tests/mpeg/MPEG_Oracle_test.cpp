@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, MpegOracle,
                          ::testing::Values(OracleCase{"intra", 176, 144, 6, 50}, OracleCase{"ip_still", 128, 96, 10, 45},
                                            OracleCase{"ipbb", 128, 96, 13, 45}, OracleCase{"odd_100x70", 100, 70, 10, 45},
                                            OracleCase{"matrices", 128, 96, 8, 45}),
-                         [](const auto& info) { return std::string(info.param.stream); });
+                         [](const auto& instance) { return std::string(instance.param.stream); });
 
 }  // namespace
 

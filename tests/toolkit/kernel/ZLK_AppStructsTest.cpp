@@ -259,9 +259,9 @@ TEST_P(AppStructs, LoadsOrStopsCleanly)
 
 INSTANTIATE_TEST_SUITE_P(Changes, AppStructs,
                          ::testing::Combine(::testing::ValuesIn(kOutcomes), ::testing::Values(B, T)),
-                         [](const auto& info) {
-                             return "Change" + std::to_string(int(std::get<0>(info.param).change)) +
-                                    (std::get<1>(info.param) == B ? "Binary" : "ClearText");
+                         [](const auto& instance) {
+                             return "Change" + std::to_string(int(std::get<0>(instance.param).change)) +
+                                    (std::get<1>(instance.param) == B ? "Binary" : "ClearText");
                          });
 
 using TextBlockTest = Kernel;
