@@ -353,7 +353,6 @@ TEST_F(ViewEndToEnd, AlignedTextLiesInsideItsExtentAndTheFitKeepsAMargin)
     const std::string path = File("text.cgm");
     std::ofstream(path) << "BEGMF 'text'; MFVERSION 1; BEGPIC 'p'; VDCEXT (0,0) (1000,1000); BEGPICBODY;\n"
                            "TEXTALIGN CTR TOP 0.0 0.0; RESTRTEXT 400 100 (500,50) FINAL 'ABC'; ENDPIC; ENDMF;\n";
-    ViewSession session;
     ASSERT_EQ(VIEW_Open(&session, 600, 600), 0);
     ASSERT_EQ(VIEW_LoadFile(&session, path.c_str()), 0);
     DidPair minimum{}, maximum{};
@@ -384,7 +383,6 @@ TEST_F(ViewEndToEnd, AlignedTextLiesInsideItsExtentAndTheFitKeepsAMargin)
     EXPECT_LE((x1 - m.e) / m.a, maximum.x + pixel);
     EXPECT_GE((y1 - m.f) / m.d, minimum.y - pixel);
     EXPECT_LE((y0 - m.f) / m.d, maximum.y + pixel);
-    VIEW_Close(&session);
 }
 
 TEST_F(ViewEndToEnd, KindsOfElementsThatAreNotDrawnAreCountedAndSaid)

@@ -130,7 +130,9 @@ TEST_F(MpegYuvProgram, InputsWithoutPicturesAreRefusedWithTheirReason)
         EXPECT_NE(run.status, 0);
         EXPECT_EQ(run.messages, "karvelin-mpeg-yuv: " + input.stream + ": " + input.message + "\n");
         EXPECT_EQ(std::filesystem::exists(out), input.outputWritten);
-        if (input.outputWritten) EXPECT_EQ(std::filesystem::file_size(out), 0u);
+        if (input.outputWritten) {
+            EXPECT_EQ(std::filesystem::file_size(out), 0u);
+        }
     }
 }
 
