@@ -4,21 +4,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "did/draw/FNT_Font.h"
+#include "platform/display/DSP_Glyphs.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Window.h"
 
 // ---- text ---------------------------------------------------------------------------------------
 
-static const FontCell& _DSP_Cell(char ch)
+static const DSP_Glyph& _DSP_Glyph(char ch)
 {
-    const FontRecord* font = FNT_BuiltinFont();
-    const unsigned char code = static_cast<unsigned char>(ch == '\t' ? ' ' : ch);
-    return font->cells[code];
+    return DSP_GlyphOf(static_cast<unsigned char>(ch == '\t' ? ' ' : ch));
 }
 
-static int _DSP_Advance(char ch, int size) { return int(std::lround(_DSP_Cell(ch).advance * float(size))); }
+static int _DSP_Advance(char ch, int size) { return int(std::lround(_DSP_Glyph(ch).advance * float(size))); }
 
 int DSP_TextWidth(const std::string& text, int size)
 {
@@ -33,14 +31,16 @@ void DSP_DrawText(HDC dc, int x, int y, const std::string& text, int size, COLOR
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
     HGDIOBJ old = SelectObject(dc, pen);
     for (char ch : text) {
-        const FontCell& cell = _DSP_Cell(ch);
+        const DSP_Glyph& glyph = _DSP_Glyph(ch);
         // Points count from the lower-left corner of the glyph's ink box.
-        const float left = float(x) + cell.left * float(size);
-        const float bottom = float(y) - (cell.top - cell.height) * float(size);
-        for (const auto& stroke : cell.polylines) {
+        const float left = float(x) + glyph.left * float(size);
+        const float bottom = float(y) - (glyph.top - glyph.height) * float(size);
+        for (int s = glyph.firstStroke; s < glyph.firstStroke + glyph.strokeCount; ++s) {
+            const DSP_Stroke& stroke = DSP_Strokes[s];
             std::vector<POINT> points;
-            for (const FontPoint& p : stroke)
-                points.push_back({LONG(std::lround(left + p.x * float(size))), LONG(std::lround(bottom - p.y * float(size)))});
+            for (int k = stroke.firstPoint; k < stroke.firstPoint + stroke.pointCount; ++k)
+                points.push_back({LONG(std::lround(left + DSP_Points[k].x * float(size))),
+                                  LONG(std::lround(bottom - DSP_Points[k].y * float(size)))});
             if (points.size() >= 2) {
                 Polyline(dc, points.data(), int(points.size()));
                 // Lines leave out their last pixel: put it in so stroke ends meet.

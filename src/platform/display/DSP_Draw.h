@@ -1,8 +1,8 @@
-// What a presenter draws itself, on the platform's own raster core: text in the built-in stroke
-// font, popup menus (items, separators, greyed and checked items, sub-menu marks, accelerator
-// text), message boxes (caption, text, buttons) and the faces of dialog buttons. Layouts are
-// computed apart from drawing so that a presenter can hit-test what it drew. Nothing here touches
-// a display: every function works on DCs and surfaces, so it can be tested headless.
+// What a presenter draws itself, on the platform's own raster core: text in its own stroke glyphs
+// (DSP_Glyphs.h), popup menus (items, separators, greyed and checked items, sub-menu marks,
+// accelerator text), message boxes (caption, text, buttons) and the faces of dialog buttons.
+// Layouts are computed apart from drawing so that a presenter can hit-test what it drew. Nothing
+// here touches a display: every function works on DCs and surfaces, so it can be tested headless.
 #pragma once
 
 #include <string>
@@ -18,7 +18,7 @@ constexpr COLORREF DSP_HIGHLIGHT_TEXT = 0x00FFFFFF; // text on it
 // ---- text ---------------------------------------------------------------------------------------
 // Width in pixels of a text at a cap height (tabs and unknown codes advance as a blank).
 int DSP_TextWidth(const std::string& text, int size);
-// Draws a text with its baseline at y, starting at x, in the built-in stroke font.
+// Draws a text with its baseline at y, starting at x, in the presenter's stroke glyphs.
 void DSP_DrawText(HDC dc, int x, int y, const std::string& text, int size, COLORREF colour);
 // A label as a person reads it: "&" marks gone ("&&" is one "&"), cut at a tab.
 std::string DSP_Label(const std::string& text);
