@@ -232,8 +232,11 @@ int _ZLK_NoteHotspotMarkers(ZLK_LoadContext* context, ZI_Object* hotspot)
     return 1;
 }
 
-// Answers of the conversions: 0 built, 2 nothing to build (skip), 1 failure (stop).
+// A conversion that had nothing to build skips its element (1); one that failed stops the load (0).
 static int _ZLK_Skip(int answer) { return answer == CVT_DEGENERATE ? 1 : 0; }
+
+// The same for the arc geometry's answers.
+static int _ZLK_SkipArc(int answer) { return answer == ARC_NOTHING ? 1 : 0; }
 
 static int _ZLK_PointList(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, int32_t element, const void* params,
                           const _ZLK_Conv& c)
@@ -300,7 +303,7 @@ static int _ZLK_Arc(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, int32
     ZI_Object* object = _ZLK_NewRecord(cx, ZI_TYPE_ARC);
     if (!object) return 0;
     ArcData& record = object->data.arc;
-    int answer = CVT_FAILED;
+    int answer = ARC_FAILED;
     bool closed = true;
     const int sm = c.scaleFlag ? ARC_SCALE_METRIC : 0;
     switch (element) {
@@ -344,7 +347,7 @@ static int _ZLK_Arc(ZLK_LoadContext* cx, void* container, ZI_Sheet* sheet, int32
     }
     if (answer != ARC_DONE) {
         ZI_FreeObject(object);
-        return _ZLK_Skip(answer);
+        return _ZLK_SkipArc(answer);
     }
     ZLK_LineAttributesFromDescriptor(sheet, &record.line, closed ? 1 : 2);
     if (!ZLK_FillAttributesFromDescriptor(sheet, sheet->colorTable, sheet->patternTable, &record.fill)) {
