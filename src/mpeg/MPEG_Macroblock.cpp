@@ -240,14 +240,8 @@ namespace {
 // current frame, or averaged into what it holds there. The four luminance blocks are one 16 x 16
 // area where none of them needs moving back inside the plane, and otherwise are predicted (and
 // moved) one by one.
-void _MPEG_PredictMbPlane(MpegStream* s, const MpegFrame* reference, int32_t plane, int32_t right, int32_t down,
-                          bool average)
+void _MPEG_PredictMbLuminance(MpegStream* s, const MpegFrame* reference, int32_t right, int32_t down, bool average)
 {
-    if (plane != 0) {
-        const BlockPlace p = _MPEG_Place(s, plane + 3);
-        _MPEG_PredictFrom(reference, p, right, down, 8, _MPEG_Destination(s, p), p.width, average);
-        return;
-    }
     const BlockPlace p = _MPEG_Place(s, 0);
     int32_t ir, hr, id, hd;
     _MPEG_Split(right, false, &ir, &hr);
@@ -260,6 +254,27 @@ void _MPEG_PredictMbPlane(MpegStream* s, const MpegFrame* reference, int32_t pla
         return;
     }
     for (int32_t b = 0; b < 4; ++b) {
+        const BlockPlace q = _MPEG_Place(s, b);
+        _MPEG_PredictFrom(reference, q, right, down, 8, _MPEG_Destination(s, q), q.width, average);
+    }
+}
+
+// The same for the two chroma blocks, which share their place and vector: where the area needs
+// no moving, both planes are predicted with one computation of it.
+void _MPEG_PredictMbChroma(MpegStream* s, const MpegFrame* reference, int32_t right, int32_t down, bool average)
+{
+    const BlockPlace p = _MPEG_Place(s, 4);
+    int32_t ir, hr, id, hd;
+    _MPEG_Split(right, true, &ir, &hr);
+    _MPEG_Split(down, true, &id, &hd);
+    const int32_t x = p.column + ir, y = p.row + id;
+    if (p.width >= 8 + hr && p.height >= 8 + hd && x >= 0 && y >= 0 && x <= p.width - 8 - hr && y <= p.height - 8 - hd) {
+        const size_t from = size_t(y) * p.width + x, to = size_t(p.row) * p.width + p.column;
+        _MPEG_PredictAreaInto<8>(reference->cb.get() + from, p.width, s->current->cb.get() + to, p.width, hr, hd, average);
+        _MPEG_PredictAreaInto<8>(reference->cr.get() + from, p.width, s->current->cr.get() + to, p.width, hr, hd, average);
+        return;
+    }
+    for (int32_t b = 4; b < 6; ++b) {
         const BlockPlace q = _MPEG_Place(s, b);
         _MPEG_PredictFrom(reference, q, right, down, 8, _MPEG_Destination(s, q), q.width, average);
     }
@@ -301,18 +316,20 @@ void MPEG_ReconIntra(MpegStream* s, int32_t blockNumber)
 void MPEG_PredictMacroblock(MpegStream* s, bool forward, bool backward, int32_t forwardRight, int32_t forwardDown,
                             int32_t backwardRight, int32_t backwardDown, bool chroma)
 {
-    const int32_t planes = chroma ? 3 : 1;
     if (forward && backward) {
-        for (int32_t plane = 0; plane < planes; ++plane) {
-            _MPEG_PredictMbPlane(s, s->past, plane, forwardRight, forwardDown, false);
-            _MPEG_PredictMbPlane(s, s->future, plane, backwardRight, backwardDown, true);
+        _MPEG_PredictMbLuminance(s, s->past, forwardRight, forwardDown, false);
+        _MPEG_PredictMbLuminance(s, s->future, backwardRight, backwardDown, true);
+        if (chroma) {
+            _MPEG_PredictMbChroma(s, s->past, forwardRight, forwardDown, false);
+            _MPEG_PredictMbChroma(s, s->future, backwardRight, backwardDown, true);
         }
         return;
     }
     const bool fromFuture = backward && s->pictureType == MPEG_PICTURE_B;
     const MpegFrame* reference = fromFuture || s->pictureType != MPEG_PICTURE_B ? s->future : s->past;
     const int32_t right = fromFuture ? backwardRight : forwardRight, down = fromFuture ? backwardDown : forwardDown;
-    for (int32_t plane = 0; plane < planes; ++plane) _MPEG_PredictMbPlane(s, reference, plane, right, down, false);
+    _MPEG_PredictMbLuminance(s, reference, right, down, false);
+    if (chroma) _MPEG_PredictMbChroma(s, reference, right, down, false);
 }
 
 void MPEG_ReconPredicted(MpegStream* s, int32_t blockNumber) { _MPEG_AddResiduals(s, _MPEG_Place(s, blockNumber)); }
@@ -353,19 +370,18 @@ void MPEG_SkipBMacroblocks(MpegStream* s)
             continue;
         }
         if (s->ditherType == 13) s->refreshFlags[size_t(a)] = 1;
-        // The luminance as one 16 x 16 area, each chroma plane as one 8 x 8 area; a prediction
-        // of one direction goes straight into the frame.
-        for (int32_t plane = 0; plane < 3; ++plane) {
-            const BlockPlace p = plane == 0 ? _MPEG_Place(s, 0) : _MPEG_Place(s, plane + 3);
-            const int32_t size = plane == 0 ? 16 : 8;
-            uint8_t* dst = _MPEG_Destination(s, p);
-            if (forward != backward) {
-                if (forward) _MPEG_PredictFrom(s->past, p, fr, fd, size, dst, p.width);
-                else _MPEG_PredictFrom(s->future, p, br, bd, size, dst, p.width);
-                continue;
-            }
-            _MPEG_PredictFrom(s->past, p, fr, fd, size, dst, p.width);
-            _MPEG_PredictFrom(s->future, p, br, bd, size, dst, p.width, true);
+        // The luminance as one 16 x 16 area (moved inside the plane as a whole), each chroma
+        // plane as one 8 x 8 area, straight into the frame; the backward prediction of both
+        // directions is averaged into the forward one.
+        const BlockPlace p = _MPEG_Place(s, 0);
+        uint8_t* dst = _MPEG_Destination(s, p);
+        if (forward) {
+            _MPEG_PredictFrom(s->past, p, fr, fd, 16, dst, p.width);
+            _MPEG_PredictMbChroma(s, s->past, fr, fd, false);
+        }
+        if (backward) {
+            _MPEG_PredictFrom(s->future, p, br, bd, 16, dst, p.width, forward);
+            _MPEG_PredictMbChroma(s, s->future, br, bd, forward);
         }
     }
     _MPEG_SetAddress(s, saved);
