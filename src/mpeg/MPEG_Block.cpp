@@ -23,12 +23,15 @@ struct BlockBits {
     const uint8_t* data;
     size_t position;
     size_t limit;
+    BlockBits(const uint8_t* d, size_t p, size_t l) : data(d), position(p), limit(l) {}
+    void refill() {}
     uint32_t show32() const { return MPEG_PeekBits(data, position, 32); }
     void skip(uint32_t n)
     {
         position += n;
         if (Guarded && position > limit) [[unlikely]] position = limit;
     }
+    size_t bitPosition() const { return position; }
 };
 
 // Zeroes the coefficient block (16-byte aligned) with eight stores: a string store of 128 bytes
@@ -61,36 +64,48 @@ constexpr size_t kLongestBlockBits = 2048;
 // (2 level + k) qm / 16 truncated, made odd toward zero when not 0 and saturated to 2047 (2048
 // when negative); then signed. The truncation of the magnitude is a shift, making odd is
 // (v - 1) | 1.
+// Plain: the caller knows the truncated magnitude is 1 to 2047.
+template <bool Plain = false>
 inline int32_t _MPEG_Dequantise(uint32_t twiceLevelK, int32_t negative, uint32_t qm)
 {
     uint32_t v = (twiceLevelK * qm) >> 4;
-    v = v == 0 ? 0 : (v - 1) | 1;
-    v = std::min<uint32_t>(v, 2047u + uint32_t(-negative));
+    if (Plain) {
+        v = (v - 1) | 1;
+    } else {
+        v = v == 0 ? 0 : (v - 1) | 1;
+        v = std::min<uint32_t>(v, 2047u + uint32_t(-negative));
+    }
     return (int32_t(v) ^ negative) - negative;
 }
 
-// The quantiser scale times each matrix entry, in scan order, for the block's matrix.
-const uint16_t* _MPEG_ScanQuant(MpegStream* s, bool intra)
+// Makes the quantiser scale times each matrix entry, in scan order, for the scale.
+void _MPEG_MakeScanQuant(MpegStream* s, int which)
 {
-    const int which = intra ? 0 : 1;
-    if (s->scanQuantScale[which] != s->quantiserScale) {
-        const uint8_t* matrix = intra ? s->intraMatrix : s->nonIntraMatrix;
-        uint32_t smallest = 0xFFFF;
-        for (int i = 0; i < 64; ++i) {
-            s->scanQuant[which][i] = uint16_t(s->quantiserScale * matrix[MPEG_ZigZag[i]]);
-            smallest = std::min<uint32_t>(smallest, s->scanQuant[which][i]);
-        }
-        // Twice a level of 1 (plus 1 for non-intra blocks) times 8 or more is at least 16, so
-        // no level of the look-up dequantises to 0 unless an entry is below 8.
-        s->scanQuantSmall[which] = smallest < 8;
-        s->scanQuantScale[which] = s->quantiserScale;
+    const uint8_t* matrix = which == 0 ? s->intraMatrix : s->nonIntraMatrix;
+    uint32_t smallest = 0xFFFF, largest = 0;
+    for (int i = 0; i < 64; ++i) {
+        s->scanQuant[which][i] = uint16_t(s->quantiserScale * matrix[MPEG_ZigZag[i]]);
+        smallest = std::min<uint32_t>(smallest, s->scanQuant[which][i]);
+        largest = std::max<uint32_t>(largest, s->scanQuant[which][i]);
     }
+    // Twice a level of 1 (plus 1 for non-intra blocks) times 8 or more is at least 16, so no
+    // level of the look-up dequantises to 0 unless an entry is below 8; and no level of the
+    // look-up passes 2047 unless twice the largest (plus 1) times an entry reaches 2048 x 16.
+    s->scanQuantSmall[which] = smallest < 8;
+    s->scanQuantLarge[which] = (MPEG_Vlc.fastLargestTwiceLevel + 1u) * largest >= 2048 * 16;
+    s->scanQuantScale[which] = s->quantiserScale;
+}
+
+// The quantiser scale times each matrix entry, in scan order, for the block's matrix (intra 0,
+// non-intra 1).
+inline const uint16_t* _MPEG_ScanQuant(MpegStream* s, int which)
+{
+    if (s->scanQuantScale[which] != s->quantiserScale) [[unlikely]] _MPEG_MakeScanQuant(s, which);
     return s->scanQuant[which];
 }
 
-// A code the one-step look-up leaves aside, from the 32-bit look-ahead: an escape or a longer
-// code with its run, twice its level magnitude (0 for a level of 0), its sign and its bits, or
-// a pattern that is no code (length 0).
+// An escape from the 32-bit look-ahead: its run, twice its level magnitude (0 for a level of 0),
+// its sign and its bits.
 struct SlowCode {
     int32_t run = 0;
     uint32_t twiceLevel = 0;
@@ -98,32 +113,23 @@ struct SlowCode {
     uint32_t length = 0;
 };
 
-[[gnu::noinline]] SlowCode _MPEG_SlowCoefficient(uint32_t bits, uint8_t step, bool first)
+[[gnu::noinline]] SlowCode _MPEG_Escape(uint32_t bits)
 {
     SlowCode code;
-    if (step == MPEG_STEP_ESCAPE) {
-        code.run = int32_t((bits >> 20) & 63);
-        int32_t v = int32_t((bits >> 12) & 255);
-        code.length = 20;
-        if (v == 0) {
-            v = int32_t((bits >> 4) & 255);
-            code.length = 28;
-        } else if (v == 128) {
-            v = int32_t((bits >> 4) & 255) - 256;
-            code.length = 28;
-        } else if (v > 128) {
-            v -= 256;
-        }
-        code.negative = v >> 31;
-        code.twiceLevel = 2 * uint32_t((v ^ code.negative) - code.negative);
-        return code;
+    code.run = int32_t((bits >> 20) & 63);
+    int32_t v = int32_t((bits >> 12) & 255);
+    code.length = 20;
+    if (v == 0) {
+        v = int32_t((bits >> 4) & 255);
+        code.length = 28;
+    } else if (v == 128) {
+        v = int32_t((bits >> 4) & 255) - 256;
+        code.length = 28;
+    } else if (v > 128) {
+        v -= 256;
     }
-    const MpegCoefVlc& c = MPEG_CoefLookup(bits >> 16, first);
-    if (c.length == 0) return code;
-    code.run = c.run;
-    code.twiceLevel = 2u * c.level;
-    code.negative = -int32_t((bits >> (31 - c.length)) & 1);
-    code.length = c.length + 1u;
+    code.negative = v >> 31;
+    code.twiceLevel = 2 * uint32_t((v ^ code.negative) - code.negative);
     return code;
 }
 
@@ -150,36 +156,52 @@ template <bool Guarded>
 enum CoefficientResult { kCoefficientFailed = -1, kEndOfBlock = 0, kCoefficientRead = 1 };
 
 // Reads one coefficient code with the look-up table, moves the scan index by its run and, with
-// Store, dequantises the level into the block at the index's position. A level that
-// dequantises to 0 (a level of 0 from an escape) sets zeroSeen; a block whose scale and matrix
-// can make small levels 0 is counted after the fact.
-template <bool Store, bool Guarded>
+// Store, dequantises the level into the block at the index's position; Plain where the scale and
+// matrix take no level of the one-step look-up to 0 or past 2047 (escapes and longer codes are
+// dequantised in full). A level that dequantises to 0 (a level of 0 from an escape) sets
+// zeroSeen; a block whose scale and matrix can make small levels 0 is counted after the fact.
+template <bool Store, bool Guarded, bool Plain>
 [[gnu::always_inline]] inline CoefficientResult _MPEG_Coefficient(BlockBits<Guarded>& r, const MpegCoefFast* table,
-                                                                 bool first, uint32_t k, const uint16_t* scanQuant,
+                                                                 uint32_t k, const uint16_t* scanQuant,
                                                                  int16_t* block, int32_t& index, bool& zeroSeen)
 {
+    r.refill();
     const uint32_t bits = r.show32();
     const MpegCoefFast& e = table[bits >> (32 - MPEG_COEF_FAST_BITS)];
-    uint32_t twiceLevelK = e.twiceLevel + k;
-    int32_t negative = e.negative;
     if (index + e.step > 63) [[unlikely]] {
+        SlowCode code;
         if (e.step == MPEG_STEP_END_OF_BLOCK) {
             r.skip(2);
             return kEndOfBlock;
         }
-        const SlowCode code = _MPEG_SlowCoefficient(bits, e.step, first);
-        if (code.length == 0) return kCoefficientFailed;
+        if (e.step == MPEG_STEP_LONGER) {
+            // The pattern begins with six zeros: its next ten bits find the code.
+            const MpegCoefVlc& c = MPEG_Vlc.longer[(bits >> 16) & 1023];
+            if (c.length == 0) return kCoefficientFailed;
+            code.run = c.run;
+            code.twiceLevel = 2u * c.level;
+            code.negative = -int32_t((bits >> (31 - c.length)) & 1);
+            code.length = c.length + 1u;
+        } else if (e.step == MPEG_STEP_ESCAPE) {
+            code = _MPEG_Escape(bits);
+        } else {
+            // A code whose run takes the index past 63.
+            r.skip(e.length);
+            return kCoefficientFailed;
+        }
         r.skip(code.length);
         index += code.run + 1;
         if (index > 63) return kCoefficientFailed;
-        twiceLevelK = code.twiceLevel == 0 ? 0 : code.twiceLevel + k;
         if (code.twiceLevel == 0) zeroSeen = true;
-        negative = code.negative;
-    } else {
-        index += e.step;
-        r.skip(e.length);
+        if (Store)
+            block[MPEG_ZigZag[index]] = int16_t(
+                _MPEG_Dequantise(code.twiceLevel == 0 ? 0 : code.twiceLevel + k, code.negative, scanQuant[index]));
+        return kCoefficientRead;
     }
-    if (Store) block[MPEG_ZigZag[index]] = int16_t(_MPEG_Dequantise(twiceLevelK, negative, scanQuant[index]));
+    index += e.step;
+    r.skip(e.length);
+    if (Store)
+        block[MPEG_ZigZag[index]] = int16_t(_MPEG_Dequantise<Plain>(e.twiceLevel + k, e.negative, scanQuant[index]));
     return kCoefficientRead;
 }
 
@@ -197,10 +219,11 @@ void _MPEG_CountNonZero(const int16_t* block, int32_t* count, int32_t* position)
 // Decodes the block's codes; with Store the coefficients are dequantised into the stream's
 // block and counted (the count of non-zero values, and the position of the last one), else only
 // read. The scan index is counted either way.
-template <bool Store, bool Guarded>
-int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCount, int32_t* lastPosition)
+template <bool Store, bool Guarded, bool Plain>
+int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, const uint16_t* scanQuant, int32_t* nonZeroCount,
+                          int32_t* lastPosition)
 {
-    BlockBits<Guarded> r{s->reader.buffer.data(), s->reader.bitPosition, (s->reader.buffer.size() - 8) * 8};
+    BlockBits<Guarded> r(s->reader.buffer.data(), s->reader.bitPosition, (s->reader.buffer.size() - 8) * 8);
     int16_t* block = s->block;
     if (Store) _MPEG_ClearBlock(block);
     int32_t dcCount = 0;
@@ -221,13 +244,12 @@ int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCo
         }
         index = 0;
         if (s->pictureType == MPEG_PICTURE_D) {
-            s->reader.bitPosition = r.position;
+            s->reader.bitPosition = r.bitPosition();
             *nonZeroCount = dcCount;
             *lastPosition = 0;
             return 0;
         }
     }
-    const uint16_t* scanQuant = Store ? _MPEG_ScanQuant(s, intra) : nullptr;
     bool zeroSeen = Store && s->scanQuantSmall[intra ? 0 : 1];
     const uint32_t k = intra ? 0 : 1;
     int32_t coefficients = 0;
@@ -235,14 +257,14 @@ int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCo
     // Intra blocks code every coefficient after the DC value with dct_coeff_next; the others
     // their first with dct_coeff_first.
     if (!intra) {
-        result = _MPEG_Coefficient<Store>(r, MPEG_Vlc.fastFirst, true, k, scanQuant, block, index, zeroSeen);
+        result = _MPEG_Coefficient<Store, Guarded, Plain>(r, MPEG_Vlc.fastFirst, k, scanQuant, block, index, zeroSeen);
         coefficients += result == kCoefficientRead;
     }
     while (result == kCoefficientRead) {
-        result = _MPEG_Coefficient<Store>(r, MPEG_Vlc.fastNext, false, k, scanQuant, block, index, zeroSeen);
+        result = _MPEG_Coefficient<Store, Guarded, Plain>(r, MPEG_Vlc.fastNext, k, scanQuant, block, index, zeroSeen);
         coefficients += result == kCoefficientRead;
     }
-    s->reader.bitPosition = r.position;
+    s->reader.bitPosition = r.bitPosition();
     if (result == kCoefficientFailed) return MPEG_ERR_CORRUPT;
     if (zeroSeen) {
         int32_t position = 0;
@@ -255,15 +277,21 @@ int32_t _MPEG_DecodeBlock(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCo
     return 0;
 }
 
-// Decodes with the guard on the position only where the block could reach the buffer's end.
+// Decodes with the guard on the position only where the block could reach the buffer's end, and
+// with the plain dequantisation where the scale and matrix allow it.
 template <bool Store>
 int32_t _MPEG_DecodeBlockAt(MpegStream* s, int32_t blockNumber, int32_t* nonZeroCount, int32_t* lastPosition)
 {
     MPEG_Need(s, MPEG_BLOCK_BYTES);
     const MpegReader& r = s->reader;
-    if (r.bitPosition + kLongestBlockBits <= (r.buffer.size() - 8) * 8) [[likely]]
-        return _MPEG_DecodeBlock<Store, false>(s, blockNumber, nonZeroCount, lastPosition);
-    return _MPEG_DecodeBlock<Store, true>(s, blockNumber, nonZeroCount, lastPosition);
+    const int which = s->intra ? 0 : 1;
+    const uint16_t* scanQuant = Store ? _MPEG_ScanQuant(s, which) : nullptr;
+    const bool plain = Store && !s->scanQuantSmall[which] && !s->scanQuantLarge[which];
+    if (r.bitPosition + kLongestBlockBits <= (r.buffer.size() - 8) * 8) [[likely]] {
+        if (plain) return _MPEG_DecodeBlock<Store, false, true>(s, blockNumber, scanQuant, nonZeroCount, lastPosition);
+        return _MPEG_DecodeBlock<Store, false, false>(s, blockNumber, scanQuant, nonZeroCount, lastPosition);
+    }
+    return _MPEG_DecodeBlock<Store, true, false>(s, blockNumber, scanQuant, nonZeroCount, lastPosition);
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ struct MpegStream {
     uint16_t scanQuant[2][64] = {};
     uint32_t scanQuantScale[2] = {MPEG_NO_SCALE, MPEG_NO_SCALE};
     bool scanQuantSmall[2] = {};  // an entry below 8: a level can dequantise to 0
+    bool scanQuantLarge[2] = {};  // a level of the one-step look-up can dequantise past 2047
     // 19-20: references and ring.
     MpegFrame* past = nullptr;
     MpegFrame* future = nullptr;

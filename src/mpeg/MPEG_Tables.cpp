@@ -1,6 +1,7 @@
 // The variable-length code lists of the video syntax and the look-up tables built from them.
 #include "mpeg/MPEG_Tables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -176,6 +177,7 @@ void _MPEG_FillFastCoefficients(MpegCoefFast* table, std::span<const MpegCode> c
         for (uint32_t sign = 0; sign < 2; ++sign) {
             const uint32_t first = ((code << 1) | sign) << (k - length - 1), count = 1u << (k - length - 1);
             const MpegCoefFast e{uint8_t(c.value + 1), uint8_t(length + 1), uint8_t(2 * c.level), int8_t(-int32_t(sign))};
+            MPEG_Vlc.fastLargestTwiceLevel = std::max(MPEG_Vlc.fastLargestTwiceLevel, e.twiceLevel);
             for (uint32_t i = 0; i < count; ++i) table[first + i] = e;
         }
     }
@@ -198,8 +200,10 @@ void _MPEG_BuildTables()
     std::memset(MPEG_Vlc.by16, 0, sizeof MPEG_Vlc.by16);
     for (const MpegCode& c : kCoefficientsFirst) _MPEG_FillCoefficient(MPEG_Vlc.first8, c);
     for (const MpegCode& c : kCoefficientsNext) _MPEG_FillCoefficient(MPEG_Vlc.next8, c);
+    MPEG_Vlc.fastLargestTwiceLevel = 0;
     _MPEG_FillFastCoefficients(MPEG_Vlc.fastFirst, kCoefficientsFirst);
     _MPEG_FillFastCoefficients(MPEG_Vlc.fastNext, kCoefficientsNext);
+    for (uint32_t v = 0; v < 1024; ++v) MPEG_Vlc.longer[v] = MPEG_CoefLookup(v, false);
     MPEG_InitSparseIdct();
 }
 

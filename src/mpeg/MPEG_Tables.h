@@ -92,6 +92,10 @@ struct MpegVlcTables {
     // The one-step coefficient look-ups of dct_coeff_first and dct_coeff_next.
     MpegCoefFast fastFirst[1u << MPEG_COEF_FAST_BITS];
     MpegCoefFast fastNext[1u << MPEG_COEF_FAST_BITS];
+    uint8_t fastLargestTwiceLevel;  // of both
+    // The coefficient codes that begin with six zeros, by the ten bits after them (the same for
+    // both lists).
+    MpegCoefVlc longer[1024];
 };
 extern MpegVlcTables MPEG_Vlc;
 

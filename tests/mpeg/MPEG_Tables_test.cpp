@@ -119,7 +119,7 @@ TEST(MpegTables, OneStepCoefficientLookupsMatchTheLists)
     MPEG_InitVlcTables();
     // Each code that fits with its sign gives its run + 1, length with the sign, twice its level
     // and the sign, whatever bits follow; the end of block and the escape are marked; longer
-    // codes go on to the 16-bit look-up.
+    // codes go on to the longer look-up.
     for (const bool first : {true, false}) {
         const MpegCoefFast* table = first ? MPEG_Vlc.fastFirst : MPEG_Vlc.fastNext;
         for (const MpegCode& c : MPEG_CoefficientCodes(first)) {
@@ -129,6 +129,11 @@ TEST(MpegTables, OneStepCoefficientLookupsMatchTheLists)
             for (const uint32_t sign : {0u, 1u}) {
                 if (n >= MPEG_COEF_FAST_BITS) {
                     EXPECT_EQ(table[v >> (n - MPEG_COEF_FAST_BITS)].step, MPEG_STEP_LONGER) << c.bits;
+                    // The ten bits after its six leading zeros find it in the longer look-up.
+                    const MpegCoefVlc& l = MPEG_Vlc.longer[(v << (16 - n)) & 1023];
+                    EXPECT_EQ(l.length, n) << c.bits;
+                    EXPECT_EQ(l.run, c.value) << c.bits;
+                    EXPECT_EQ(l.level, c.level) << c.bits;
                     continue;
                 }
                 const uint32_t code = c.value == MPEG_RUN_END_OF_BLOCK || c.value == MPEG_RUN_ESCAPE ? v : (v << 1) | sign;
