@@ -16,8 +16,8 @@ namespace {
 
 // The reader's position held in a local while a block is decoded: the byte reads of the
 // quantiser matrices may alias any memory, so a position kept in the stream would be stored and
-// reloaded around each of them. Unguarded, the position is not held at the limit: the caller
-// has seen that the block's longest code sequence cannot reach it.
+// reloaded around each of them. Guarded, the position is held at the limit, and each look-ahead
+// reads the buffer at the position.
 template <bool Guarded>
 struct BlockBits {
     const uint8_t* data;
@@ -29,9 +29,48 @@ struct BlockBits {
     void skip(uint32_t n)
     {
         position += n;
-        if (Guarded && position > limit) [[unlikely]] position = limit;
+        if (position > limit) [[unlikely]] position = limit;
     }
     size_t bitPosition() const { return position; }
+};
+
+// Unguarded (the caller has seen that the block's longest code sequence cannot reach the
+// limit), the look-ahead is a 64-bit register of the next bits: a code's length shifts it, so
+// the next code's look-up does not wait for a read of the buffer. The refill, done before each
+// code and without a test, tops it up to 56 bits or more from the whole bytes that follow the
+// bits it holds; its read depends only on the count, not on the bits.
+template <>
+struct BlockBits<false> {
+    const uint8_t* next;  // the byte after the held bits
+    uint64_t bits;        // the held bits, first at the top; the ones below them are the next bits too
+    uint32_t count;       // bits held
+    const uint8_t* data;
+    BlockBits(const uint8_t* d, size_t position, size_t) : data(d)
+    {
+        next = d + (position >> 3);
+        bits = _Read(next) << (position & 7);
+        count = 56 - uint32_t(position & 7);
+        next += 7;
+    }
+    static uint64_t _Read(const uint8_t* p)
+    {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        return __builtin_bswap64(word);
+    }
+    void refill()
+    {
+        bits |= _Read(next) >> count;
+        next += (63 - count) >> 3;
+        count |= 56;
+    }
+    uint32_t show32() const { return uint32_t(bits >> 32); }
+    void skip(uint32_t n)
+    {
+        bits <<= n;
+        count -= n;
+    }
+    size_t bitPosition() const { return size_t(next - data) * 8 - count; }
 };
 
 // Zeroes the coefficient block (16-byte aligned) with eight stores: a string store of 128 bytes
