@@ -6,7 +6,7 @@
 namespace {
 
 // Hands the rows of each plane, cut to the picture size, to the Rows callable, which answers
-// false to stop.
+// false to stop; a plane whose rows need no cutting goes as one run of bytes.
 template <typename Rows>
 bool _MPEG_ForEachRow(const MpegStream* stream, const MpegFrame* frame, Rows&& rows)
 {
@@ -15,6 +15,10 @@ bool _MPEG_ForEachRow(const MpegStream* stream, const MpegFrame* frame, Rows&& r
         const uint8_t* data = MPEG_GetPlane(frame, plane);
         const uint32_t pw = plane == 0 ? w : (w + 1) / 2, ph = plane == 0 ? h : (h + 1) / 2;
         const uint32_t ps = plane == 0 ? stride : stride / 2;
+        if (pw == ps) {
+            if (!rows(data, pw * ph)) return false;
+            continue;
+        }
         for (uint32_t y = 0; y < ph; ++y)
             if (!rows(data + size_t(y) * ps, pw)) return false;
     }
