@@ -8,7 +8,8 @@
 // stream played several times in a row (loop flag; ffmpeg's -stream_loop): 930, 3,000 and 1,000
 // pictures. ffmpeg's start-up is measured too (a run that decodes one picture), and the ratio is
 // given with and without it. The ratio compares processor time (ffmpeg's own user and system time against
-// this thread's), which a loaded machine disturbs far less than the wall clock. Last, the
+// this thread's), which a loaded machine disturbs far less than the wall clock; the paired
+// benchmark runs the two alternately and gives the median of the rounds' ratios. Last, the
 // decoding program's peak memory on the CIF stream.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -211,6 +213,41 @@ void BM_FfmpegSingleThreadDecode(benchmark::State& state)
         state.counters["cpu_time_vs_ffmpeg_decoding"] = ours->second / (decoding / (bs.plays * bs.framesPerPlay - 1));
 }
 BENCHMARK(BM_FfmpegSingleThreadDecode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Our decoding and ffmpeg's whole run on the same stream, one after the other, round after
+// round: each round's ratio of processor times is taken while the machine's load is about the
+// same for both, and the median of the rounds is what a shared machine disturbs least.
+void BM_MpegPairedWithFfmpeg(benchmark::State& state)
+{
+    const int which = int(state.range(0));
+    const BenchStream& bs = _Stream(which);
+    state.SetLabel(bs.name);
+    if (!_HaveFfmpeg() || bs.path.empty()) {
+        state.SkipWithError("ffmpeg not installed");
+        return;
+    }
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double ffmpeg = _FfmpegSeconds(bs);
+        const double start = _ThreadSeconds();
+        if (!_PlayAll(bs, nullptr)) {
+            state.SkipWithError("the stream does not play");
+            return;
+        }
+        const double ours = _ThreadSeconds() - start;
+        if (ffmpeg <= 0) {
+            state.SkipWithError("ffmpeg gave no timing");
+            return;
+        }
+        ratios.push_back(ours / ffmpeg);
+        state.SetIterationTime(ours);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["cpu_time_vs_ffmpeg_median"] = ratios[ratios.size() / 2];
+    state.counters["cpu_time_vs_ffmpeg_lowest"] = ratios.front();
+    state.counters["cpu_time_vs_ffmpeg_highest"] = ratios.back();
+}
+BENCHMARK(BM_MpegPairedWithFfmpeg)->DenseRange(1, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // The decoding program on the longest stream, its pictures written to /dev/null: its peak
 // resident memory (a few pictures and the program itself, whatever the stream's length) and its
