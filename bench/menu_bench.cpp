@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "commands/menu/ZC_MenuConfig.h"
-#include "commands/menu/ZC_MenuParser.h"
-#include "commands/menu/ZC_MenuRecords.h"
+#include "menulang/ZC_MenuParser.h"
+#include "menulang/ZC_MenuRecords.h"
+#include "zc/menus/ZC_MenuConfig.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "commands/api/ZC_ApiLinks.h"
 #include "commands/handlers/ZC_HandlerSupport.h"
-#include "commands/menu/ZC_MenuPredicates.h"
 #include "platform/kernel/KRN_Process.h"
 #include "platform/kernel/KRN_System.h"
 #include "platform/user/USR_Input.h"
@@ -17,6 +16,7 @@
 #include "zc/cursor/ZC_Cursor.h"
 #include "zc/hotspots/ZC_Hotspots.h"
 #include "zc/menus/ZC_MenuCommands.h"
+#include "zc/menus/ZC_MenuStatePredicates.h"
 #include "zc/menus/ZC_Menus.h"
 #include "zc/menus/ZC_Redraw.h"
 #include "zc/seams/ZC_CommandSeam.h"
@@ -290,7 +290,7 @@ void _RT_EndUnattended()
     if (ZI_ListWindows(&windows, &count) == ZI_OK) {
         for (int32_t i = 0; i < count; ++i) {
             char* name = nullptr;
-            if (ZC_CondRedliningExists(windows[i]) && ZI_GetObjectName(windows[i], &name) == ZI_OK && name)
+            if (ZC_StateRedliningExists(windows[i]) && ZI_GetObjectName(windows[i], &name) == ZI_OK && name)
                 std::fprintf(stderr, "[karvelin-runtime] nothing can bring a command: the unsaved redlines of "
                                      "window \"%s\" are lost\n", name);
             std::free(name);

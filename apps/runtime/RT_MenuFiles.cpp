@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/menu/ZC_MenuBuiltins.h"
-#include "commands/menu/ZC_MenuConfig.h"
+#include "menulang/ZC_MenuBuiltins.h"
+#include "zc/menus/ZC_MenuConfig.h"
 
 static bool _RT_WriteMenuFile(const std::string& path, int mode)
 {

@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "commands/menu/ZC_MenuConfig.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
 #include "control/CTL_Module.h"
 #include "platform/kernel/KRN_File.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Window.h"
-#include "zc/seams/ZC_CommandSeam.h"
 #include "zc/hotspots/ZC_Hotspots.h"
 #include "zc/menus/ZC_MenuCommands.h"
+#include "zc/menus/ZC_MenuConfig.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 #include "zc/menus/ZC_Menus.h"
 #include "zc/redline/ZC_Redline.h"
+#include "zc/seams/ZC_CommandSeam.h"
 #include "zc/seams/ZC_RuntimeSeam.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "commands/api/ZC_ApiLinks.h"
-#include "commands/bsh/BSH_Interpreter.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "control/CTL_Identifiers.h"
 #include "control/CTL_KarvelinCtrl.h"
@@ -13,6 +12,7 @@
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
+#include "script/bsh/BSH_Interpreter.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/startup/ZC_Startup.h"
 #include "zc/state/ZC_Globals.h"

@@ -1,4 +1,4 @@
-#include "commands/menu/ZCP_MenuScanner.h"
+#include "menulang/ZCP_MenuScanner.h"
 
 #include <cstring>
 #include <vector>

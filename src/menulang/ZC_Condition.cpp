@@ -1,4 +1,4 @@
-#include "commands/menu/ZC_Condition.h"
+#include "menulang/ZC_Condition.h"
 
 #include <new>
 

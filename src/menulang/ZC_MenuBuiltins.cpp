@@ -1,6 +1,6 @@
 // The menu-bar definitions compiled into the program, used when a window's definition file is
 // missing or does not parse: one for plain runtime windows, one for windows with redlining.
-#include "commands/menu/ZC_MenuBuiltins.h"
+#include "menulang/ZC_MenuBuiltins.h"
 
 #include <cstddef>
 

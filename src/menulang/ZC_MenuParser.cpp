@@ -2,7 +2,7 @@
 // the language's table-driven parser: a syntax error is reported once, the error rule of the
 // construct it happened in records its message, and no new error is reported until three tokens
 // have been read normally.
-#include "commands/menu/ZC_MenuParser.h"
+#include "menulang/ZC_MenuParser.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,11 +13,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "commands/menu/ZCP_MenuScanner.h"
-#include "commands/menu/ZC_Condition.h"
-#include "commands/menu/ZC_MenuPredicates.h"
-#include "commands/menu/ZC_MenuRecords.h"
 #include "foundation/UTIL_Env.h"
+#include "menulang/ZCP_MenuScanner.h"
+#include "menulang/ZC_Condition.h"
+#include "menulang/ZC_MenuPredicates.h"
+#include "menulang/ZC_MenuRecords.h"
 #include "platform/kernel/KRN_File.h"
 
 namespace {

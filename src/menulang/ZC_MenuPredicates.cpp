@@ -1,9 +1,10 @@
-// The predicates that ask the toolkit about a window's sheets, objects, undo lists and windows.
-#include "commands/menu/ZC_MenuPredicates.h"
+// The predicates that ask the toolkit about a window's sheets, objects, undo lists and windows,
+// and those that hand the runtime's state keywords to the runtime's readers.
+#include "menulang/ZC_MenuPredicates.h"
 
 #include <cstdlib>
 
-#include "commands/menu/ZCP_MenuScanner.h"
+#include "menulang/ZCP_MenuScanner.h"
 #include "toolkit/ZI_Select.h"
 #include "toolkit/ZI_Toolkit.h"
 
@@ -225,3 +226,26 @@ int ZC_CondMagnifierIsActive(ZI_Window* /*window*/)
 {
     return 0;
 }
+
+// ---- the runtime's state keywords ----
+
+static MenuStateReaders _ZC_StateReaders;
+
+void ZC_SetMenuStateReaders(const MenuStateReaders& readers)
+{
+    _ZC_StateReaders = readers;
+}
+
+static int _ZC_AskRuntime(ZC_ConditionPredicate reader, ZI_Window* window)
+{
+    return reader ? reader(window) : 0;
+}
+
+int ZC_CondFileMenuIsOn(ZI_Window* window) { return _ZC_AskRuntime(_ZC_StateReaders.fileMenuIsOn, window); }
+int ZC_CondModeIsAuthor(ZI_Window* window) { return _ZC_AskRuntime(_ZC_StateReaders.modeIsAuthor, window); }
+int ZC_CondOneDrawingFileLoaded(ZI_Window* window) { return _ZC_AskRuntime(_ZC_StateReaders.oneDrawingFileLoaded, window); }
+int ZC_CondMagnifyInRange(ZI_Window* window) { return _ZC_AskRuntime(_ZC_StateReaders.magnifyInRange, window); }
+int ZC_CondRedliningIsEnabled(ZI_Window* window) { return _ZC_AskRuntime(_ZC_StateReaders.redliningIsEnabled, window); }
+int ZC_CondRedliningIsActive(ZI_Window* window) { return _ZC_AskRuntime(_ZC_StateReaders.redliningIsActive, window); }
+int ZC_CondRedliningExists(ZI_Window* window) { return _ZC_AskRuntime(_ZC_StateReaders.redliningExists, window); }
+int ZC_CondMagnifierOpen(ZI_Window* window) { return _ZC_AskRuntime(_ZC_StateReaders.magnifierOpen, window); }

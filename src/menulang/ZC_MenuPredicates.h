@@ -1,9 +1,14 @@
 // The predicates that the CONDITION keywords of menu-bar definitions stand for. Each takes the
-// toolkit window whose menus are refreshed, reads that window's runtime state or asks the
-// toolkit, changes nothing, and answers 1 or 0; a toolkit failure answers 0.
+// toolkit window whose menus are refreshed, asks the toolkit or the runtime about it, changes
+// nothing, and answers 1 or 0; a toolkit failure answers 0.
+//
+// The keywords about the runtime's own state of a window (its mode, its file menu, its drawings,
+// its redlining, the magnifier) are the language's, but only the runtime above it can answer
+// them: their predicates ask the readers the runtime stores with ZC_SetMenuStateReaders at
+// start-up, and answer 0 while a reader is missing.
 #pragma once
 
-#include "commands/menu/ZC_Condition.h"
+#include "menulang/ZC_Condition.h"
 
 int ZC_CondSheetIsLoaded(ZI_Window* window);            // the window has a sheet
 int ZC_CondOneSheetLoaded(ZI_Window* window);           // exactly one sheet
@@ -32,6 +37,19 @@ int ZC_CondRedliningIsEnabled(ZI_Window* window);       // a redline-capable win
 int ZC_CondRedliningIsActive(ZI_Window* window);        // the window's redlining-active word is set
 int ZC_CondRedliningExists(ZI_Window* window);          // redlining enabled and a modified redline sheet
 int ZC_CondMagnifierOpen(ZI_Window* window);            // the magnifier window is open (built-in conditions only)
+
+// The runtime's answers to the state keywords, one reader per keyword.
+struct MenuStateReaders {
+    ZC_ConditionPredicate fileMenuIsOn = nullptr;
+    ZC_ConditionPredicate modeIsAuthor = nullptr;
+    ZC_ConditionPredicate oneDrawingFileLoaded = nullptr;
+    ZC_ConditionPredicate magnifyInRange = nullptr;
+    ZC_ConditionPredicate redliningIsEnabled = nullptr;
+    ZC_ConditionPredicate redliningIsActive = nullptr;
+    ZC_ConditionPredicate redliningExists = nullptr;
+    ZC_ConditionPredicate magnifierOpen = nullptr;
+};
+void ZC_SetMenuStateReaders(const MenuStateReaders& readers);
 
 // The predicate of a CONDITION keyword token, or null for a token that names none.
 ZC_ConditionPredicate ZC_PredicateForToken(int token);

@@ -1,8 +1,8 @@
-#include "commands/menu/ZC_MenuRecords.h"
+#include "menulang/ZC_MenuRecords.h"
 
 #include <new>
 
-#include "commands/menu/ZC_Condition.h"
+#include "menulang/ZC_Condition.h"
 
 MenuDefinition* ZC_NewMenuDefinition()
 {

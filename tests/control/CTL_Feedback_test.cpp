@@ -13,15 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "../support/USR_ScriptedInput.h"
 #include "control/CTL_KarvelinCtrl.h"
 #include "control/CTL_Module.h"
-#include "commands/bsh/BSH_Interpreter.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
-#include "toolkit/ZI_Toolkit.h"
+#include "script/bsh/BSH_Interpreter.h"
 #include "toolkit/ZI_Pick.h"
+#include "toolkit/ZI_Toolkit.h"
 #include "toolkit/ZI_Transform.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/magnifier/ZC_Magnifier.h"
@@ -30,7 +31,6 @@
 #include "zc/state/ZC_Globals.h"
 #include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
-#include "../support/USR_ScriptedInput.h"
 
 namespace {
 

@@ -18,14 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "../support/HTTP_OneShotServer.h"
 #include "control/CTL_DrawingName.h"
 #include "control/CTL_KarvelinCtrl.h"
 #include "control/CTL_Module.h"
-#include "commands/bsh/BSH_Interpreter.h"
 #include "did/draw/DID_Records.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
+#include "script/bsh/BSH_Interpreter.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/hotspots/ZC_Hotspots.h"
@@ -33,7 +34,6 @@
 #include "zc/startup/ZC_Startup.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
-#include "../support/HTTP_OneShotServer.h"
 
 namespace {
 

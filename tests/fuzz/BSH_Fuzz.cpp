@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/bsh/BSH_Interpreter.h"
+#include "script/bsh/BSH_Interpreter.h"
 
 namespace {
 

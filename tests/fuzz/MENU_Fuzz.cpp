@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "commands/menu/ZCP_MenuScanner.h"
-#include "commands/menu/ZC_MenuParser.h"
-#include "commands/menu/ZC_MenuRecords.h"
+#include "menulang/ZCP_MenuScanner.h"
+#include "menulang/ZC_MenuParser.h"
+#include "menulang/ZC_MenuRecords.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "commands/menu/ZC_MenuParser.h"
+#include "menulang/ZC_MenuParser.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/menu/ZCP_MenuScanner.h"
-#include "commands/menu/ZC_Condition.h"
-#include "commands/menu/ZC_MenuBuiltins.h"
-#include "commands/menu/ZC_MenuPredicates.h"
-#include "commands/menu/ZC_MenuRecords.h"
+#include "menulang/ZCP_MenuScanner.h"
+#include "menulang/ZC_Condition.h"
+#include "menulang/ZC_MenuBuiltins.h"
+#include "menulang/ZC_MenuPredicates.h"
+#include "menulang/ZC_MenuRecords.h"
 
 namespace {
 

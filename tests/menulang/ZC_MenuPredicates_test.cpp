@@ -1,7 +1,7 @@
-#include "commands/menu/ZC_MenuPredicates.h"
+#include "menulang/ZC_MenuPredicates.h"
 
-#include "MenuWindowFixture.h"
-#include "commands/menu/ZCP_MenuScanner.h"
+#include "../support/ZC_MenuWindowFixture.h"
+#include "menulang/ZCP_MenuScanner.h"
 #include "toolkit/ZI_UndoApply.h"
 
 namespace {

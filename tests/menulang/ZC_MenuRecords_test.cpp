@@ -1,11 +1,11 @@
-#include "commands/menu/ZC_MenuRecords.h"
+#include "menulang/ZC_MenuRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "commands/menu/ZC_MenuParser.h"
+#include "menulang/ZC_MenuParser.h"
 
 namespace {
 

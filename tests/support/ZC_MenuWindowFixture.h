@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "menulang/ZC_MenuPredicates.h"
 #include "toolkit/ZI_Select.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/menus/ZC_MenuStatePredicates.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 
@@ -48,6 +50,8 @@ protected:
         ClearAppHooks();
         ZC_GetAppHooks()->EnableMenuItem = RecordEnable;
         ZC_GetAppHooks()->MessageBox = RecordBox;
+        // The runtime answers the conditions about its own state, as after its start-up.
+        ZC_FillMenuStateReaders();
         Enabled().clear();
         Boxes().clear();
         ASSERT_EQ(ZI_ToolkitOpen("runtime", 0), ZI_OK);
@@ -60,6 +64,7 @@ protected:
         }
         ZI_ToolkitClose();
         ClearAppHooks();
+        ZC_SetMenuStateReaders(MenuStateReaders{});
         ZC_ResetRuntimeGlobals();
     }
     // A toolkit window; with state, a WindowState of that kind as its client data.

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "ZC_SheetFixture.h"
-#include "commands/bsh/BSH_Interpreter.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Script.h"
+#include "script/bsh/BSH_Interpreter.h"
 #include "toolkit/ZI_Pick.h"
 #include "toolkit/ZI_Transform.h"
 #include "zc/hotspots/ZC_Hotspots.h"

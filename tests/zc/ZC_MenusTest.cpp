@@ -7,21 +7,21 @@
 #include <vector>
 
 #include "ZC_SheetFixture.h"
-#include "commands/bsh/BSH_Interpreter.h"
-#include "commands/menu/ZC_MenuParser.h"
-#include "commands/menu/ZC_MenuRecords.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
+#include "menulang/ZC_MenuParser.h"
+#include "menulang/ZC_MenuRecords.h"
 #include "platform/gdi/GDI_Surface.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
+#include "script/bsh/BSH_Interpreter.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/menus/ZC_MenuCommands.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 #include "zc/menus/ZC_Menus.h"
 #include "zc/menus/ZC_Redraw.h"
-#include "zc/sheets/ZC_Sheets.h"
 #include "zc/rubber/ZC_Rubber.h"
+#include "zc/sheets/ZC_Sheets.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ZC_SheetFixture.h"
-#include "commands/menu/ZC_MenuRecords.h"
+#include "menulang/ZC_MenuRecords.h"
 #include "platform/gdi/GDI_Gdi.h"
 #include "platform/gdi/GDI_Surface.h"
 #include "platform/user/USR_Dialog.h"

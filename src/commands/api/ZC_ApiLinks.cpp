@@ -9,11 +9,11 @@
 #include <string>
 
 #include "commands/api/SREAD_Reader.h"
-#include "commands/bsh/BSH_Interpreter.h"
 #include "platform/kernel/KRN_Descriptor.h"
 #include "platform/kernel/KRN_Process.h"
 #include "platform/kernel/KRN_Socket.h"
 #include "platform/kernel/KRN_System.h"
+#include "script/bsh/BSH_Interpreter.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/seams/ZC_CommandSeam.h"
 #include "zc/state/ZC_Globals.h"

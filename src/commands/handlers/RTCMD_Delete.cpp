@@ -1,7 +1,7 @@
 // "delete": deletes the objects the user indicates, pass after pass, until nothing is indicated.
 #include "commands/handlers/ZC_HandlerSupport.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
 #include "commands/table/ZC_CommandTable.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 #include "zc/select/ZC_Select.h"
 
 static constexpr int _RTCMD_IndicateToDelete = 3;  // the prompt "Indicate objects"

@@ -1,8 +1,8 @@
 // "openremotewindow": "openwindow" for a window the host shows on behalf of a remote identifier.
 #include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/handlers/ZC_WindowOpening.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
 #include "commands/table/ZC_CommandTable.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 #include "zc/window/ZC_Window.h"
 
 int RTCMD_OpenRemoteWindow(BshInterpreter* interpreter, int count, char** words) {

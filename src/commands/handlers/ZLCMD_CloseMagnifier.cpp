@@ -1,10 +1,10 @@
 // "closemagnifier": the target window's magnifier closed and the window's controls back.
 #include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/handlers/ZC_ViewCommands.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "zc/common/ZC_Utilities.h"
 #include "zc/magnifier/ZC_Magnifier.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 

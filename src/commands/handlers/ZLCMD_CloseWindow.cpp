@@ -1,9 +1,9 @@
 // "closewindow": closes the target window, or every window, after the save questions.
 #include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/handlers/ZC_WindowState.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/OPT_Option.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 #include "zc/state/ZC_Globals.h"
 
 int ZLCMD_CloseWindow(BshInterpreter*, int count, char** words) {

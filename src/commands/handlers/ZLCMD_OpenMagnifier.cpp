@@ -2,7 +2,6 @@
 // is closed again when the prompt ends, whatever happened on the way.
 #include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/handlers/ZC_ViewCommands.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/common/ZC_Dialogs.h"
@@ -11,6 +10,7 @@
 #include "zc/cursor/ZC_Cursor.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/magnifier/ZC_Magnifier.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 #include "zc/prompt/ZC_Prompt.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/views/ZC_Views.h"

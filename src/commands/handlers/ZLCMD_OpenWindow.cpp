@@ -1,8 +1,8 @@
 // "openwindow": a new top-level window over the options of the window the command runs in.
 #include "commands/handlers/ZC_HandlerSupport.h"
 #include "commands/handlers/ZC_WindowOpening.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
 #include "commands/table/ZC_CommandTable.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 
 int ZLCMD_OpenWindow(BshInterpreter* interpreter, int count, char** words) {
     ZI_Window* parent = nullptr;

@@ -1,8 +1,8 @@
 // "saveredlining": saves every redline sheet of a redlining window.
 #include "commands/handlers/OPT_ValuePrompt.h"
 #include "commands/handlers/ZC_HandlerSupport.h"
-#include "commands/menu/ZC_MenuPredicates.h"
 #include "commands/table/ZC_CommandTable.h"
+#include "zc/menus/ZC_MenuStatePredicates.h"
 #include "zc/sheets/ZC_Sheets.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
@@ -18,7 +18,7 @@ int ZLCMD_SaveRedlining(BshInterpreter*, int count, char** words) {
     ZC_SetLastCommand(nullptr, 0, nullptr, nullptr);
     // A save that would write nothing says so instead of answering as if it had saved.
     const WindowState* state = ZC_GetWindowState(window);
-    if (state && state->redliningActive && !ZC_CondRedliningExists(window)) {
+    if (state && state->redliningActive && !ZC_StateRedliningExists(window)) {
         ZC_CommandDiagnostic("ZLCMD_SaveRedlining", "No redlines to save: none was added or changed since the last save");
         return 0;
     }

@@ -1,7 +1,7 @@
 // The interpreter's own builtin "echo".
 #include <cstdio>
 
-#include "commands/bsh/BSH_Interpreter.h"
+#include "script/bsh/BSH_Interpreter.h"
 
 int BSH_Echo(BshInterpreter* interpreter, int count, char** vector)
 {

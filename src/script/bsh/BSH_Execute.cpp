@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/bsh/BSH_Interpreter.h"
+#include "script/bsh/BSH_Interpreter.h"
 
 // The white space trimmed from a text and separating the words of a command line.
 static bool _BSH_IsSpace(char c)

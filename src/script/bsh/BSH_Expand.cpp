@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/bsh/BSH_Interpreter.h"
+#include "script/bsh/BSH_Interpreter.h"
 
 static bool _BSH_IsLetterOrDigit(char c)
 {

@@ -16,7 +16,7 @@
 %code requires {
 #include <string>
 
-#include "commands/bsh/BSH_Parser.h"
+#include "script/bsh/BSH_Parser.h"
 }
 
 %code {

@@ -1,5 +1,5 @@
 // The interpreter record: its builtins in registration order and its variables, newest first.
-#include "commands/bsh/BSH_Interpreter.h"
+#include "script/bsh/BSH_Interpreter.h"
 
 #include <new>
 

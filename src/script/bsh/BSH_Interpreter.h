@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/bsh/BSH_Tree.h"
+#include "script/bsh/BSH_Tree.h"
 
 struct BshInterpreter;
 

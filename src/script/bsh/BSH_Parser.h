@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-#include "commands/bsh/BSH_Tree.h"
+#include "script/bsh/BSH_Tree.h"
 
 // The scanner's position in a private copy of the script.
 struct BshScanner {

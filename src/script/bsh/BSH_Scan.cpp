@@ -9,7 +9,7 @@
 #include <string>
 
 #include "BSH_Grammar.hpp"
-#include "commands/bsh/BSH_Parser.h"
+#include "script/bsh/BSH_Parser.h"
 
 static bool _BSH_IsBlank(char c)
 {

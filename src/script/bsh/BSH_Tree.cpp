@@ -5,8 +5,8 @@
 #include <string>
 #include <type_traits>
 
-#include "commands/bsh/BSH_Parser.h"
-#include "commands/bsh/BSH_Tree.h"
+#include "script/bsh/BSH_Parser.h"
+#include "script/bsh/BSH_Tree.h"
 
 void BSH_FreeExpression(BshExpression* expression)
 {

@@ -1,5 +1,5 @@
 // The script gate and its test for BASIC programs.
-#include "commands/gate/ZC_ScriptGate.h"
+#include "script/gate/ZC_ScriptGate.h"
 
 #include <cctype>
 #include <cstdio>

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "commands/gate/ZC_ScriptGate.h"
 #include "commands/handlers/ZC_HotspotCommands.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
+#include "script/gate/ZC_ScriptGate.h"
 #include "toolkit/ZI_Pick.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/ZI_Transform.h"

@@ -1,16 +1,16 @@
-#include "commands/menu/ZC_MenuConfig.h"
+#include "zc/menus/ZC_MenuConfig.h"
 
 #include <string>
 #include <vector>
 
-#include "commands/menu/ZCP_MenuScanner.h"
-#include "commands/menu/ZC_Condition.h"
-#include "commands/menu/ZC_MenuBuiltins.h"
-#include "commands/menu/ZC_MenuParser.h"
-#include "commands/menu/ZC_MenuPredicates.h"
-#include "commands/menu/ZC_MenuRecords.h"
 #include "foundation/UTIL_Env.h"
 #include "foundation/UTIL_File.h"
+#include "menulang/ZCP_MenuScanner.h"
+#include "menulang/ZC_Condition.h"
+#include "menulang/ZC_MenuBuiltins.h"
+#include "menulang/ZC_MenuParser.h"
+#include "menulang/ZC_MenuPredicates.h"
+#include "menulang/ZC_MenuRecords.h"
 #include "zc/common/ZC_Dialogs.h"
 
 namespace {

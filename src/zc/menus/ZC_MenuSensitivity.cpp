@@ -1,10 +1,10 @@
-#include "commands/menu/ZC_MenuSensitivity.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 
 #include <cstdlib>
 #include <vector>
 
-#include "commands/menu/ZC_Condition.h"
-#include "commands/menu/ZC_MenuRecords.h"
+#include "menulang/ZC_Condition.h"
+#include "menulang/ZC_MenuRecords.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/state/ZC_Globals.h"

@@ -1,9 +1,10 @@
-// The predicates that read the window's runtime state. A window without runtime state is in
-// author mode and has no file menu and no redlining.
-#include "commands/menu/ZC_MenuPredicates.h"
+// The runtime's answers to the menu conditions about its own state. A window without runtime
+// state is in author mode and has no file menu and no redlining.
+#include "zc/menus/ZC_MenuStatePredicates.h"
 
 #include <cstdlib>
 
+#include "menulang/ZC_MenuPredicates.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/magnifier/ZC_Magnifier.h"
 #include "zc/state/ZC_Globals.h"
@@ -39,44 +40,44 @@ static bool _ZC_SheetModified(ZI_Window* window, const WindowState* state, ZI_Sh
     return true;
 }
 
-int ZC_CondFileMenuIsOn(ZI_Window* window)
+int ZC_StateFileMenuIsOn(ZI_Window* window)
 {
     const WindowState* state = ZC_GetWindowState(window);
     return state && state->fileMenuOn ? 1 : 0;
 }
 
-int ZC_CondModeIsAuthor(ZI_Window* window)
+int ZC_StateModeIsAuthor(ZI_Window* window)
 {
     const WindowState* state = ZC_GetWindowState(window);
     return !state || state->viewerMode == 0 ? 1 : 0;
 }
 
-int ZC_CondOneDrawingFileLoaded(ZI_Window* window)
+int ZC_StateOneDrawingFileLoaded(ZI_Window* window)
 {
     const WindowState* state = ZC_GetWindowState(window);
     return state && state->drawingCount == 1 ? 1 : 0;
 }
 
-int ZC_CondMagnifyInRange(ZI_Window* window)
+int ZC_StateMagnifyInRange(ZI_Window* window)
 {
     return _ZC_LimitedMagnification(window) - kMagnificationEpsilon > 1.0f ? 1 : 0;
 }
 
-int ZC_CondRedliningIsEnabled(ZI_Window* window)
+int ZC_StateRedliningIsEnabled(ZI_Window* window)
 {
     const WindowState* state = ZC_GetWindowState(window);
     return ZC_IsRedlineCapable(state) ? 1 : 0;
 }
 
-int ZC_CondRedliningIsActive(ZI_Window* window)
+int ZC_StateRedliningIsActive(ZI_Window* window)
 {
     const WindowState* state = ZC_GetWindowState(window);
     return state && state->redliningActive ? 1 : 0;
 }
 
-int ZC_CondRedliningExists(ZI_Window* window)
+int ZC_StateRedliningExists(ZI_Window* window)
 {
-    if (!ZC_CondRedliningIsEnabled(window))
+    if (!ZC_StateRedliningIsEnabled(window))
         return 0;
     const WindowState* state = ZC_GetWindowState(window);
     ZI_Sheet** sheets = nullptr;
@@ -93,7 +94,21 @@ int ZC_CondRedliningExists(ZI_Window* window)
     return answer;
 }
 
-int ZC_CondMagnifierOpen(ZI_Window* /*window*/)
+int ZC_StateMagnifierOpen(ZI_Window* /*window*/)
 {
     return ZC_IsMagnifierOpen() ? 1 : 0;
+}
+
+void ZC_FillMenuStateReaders()
+{
+    MenuStateReaders readers;
+    readers.fileMenuIsOn = ZC_StateFileMenuIsOn;
+    readers.modeIsAuthor = ZC_StateModeIsAuthor;
+    readers.oneDrawingFileLoaded = ZC_StateOneDrawingFileLoaded;
+    readers.magnifyInRange = ZC_StateMagnifyInRange;
+    readers.redliningIsEnabled = ZC_StateRedliningIsEnabled;
+    readers.redliningIsActive = ZC_StateRedliningIsActive;
+    readers.redliningExists = ZC_StateRedliningExists;
+    readers.magnifierOpen = ZC_StateMagnifierOpen;
+    ZC_SetMenuStateReaders(readers);
 }

@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/menu/ZC_MenuConfig.h"
-#include "commands/menu/ZC_MenuRecords.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
+#include "menulang/ZC_MenuRecords.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
@@ -16,6 +14,9 @@
 #include "zc/common/ZC_Dialogs.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/menus/ZC_MenuCommands.h"
+#include "zc/menus/ZC_MenuConfig.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
+#include "zc/menus/ZC_MenuStatePredicates.h"
 #include "zc/menus/ZC_Redraw.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
@@ -307,4 +308,6 @@ void ZC_FillMenuHooks() {
     h.ClearWorldRect = ClearWorldRect;
     h.DrawObjectWithDC = DrawObjectWithDC;
     h.RedrawAreaWithDC = RedrawAreaWithDC;
+    // The menu conditions about the runtime's state are answered here.
+    ZC_FillMenuStateReaders();
 }

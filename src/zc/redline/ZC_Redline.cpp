@@ -11,8 +11,6 @@
 #include <memory>
 #include <new>
 
-#include "commands/menu/ZC_MenuPredicates.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
 #include "foundation/UTIL_File.h"
 #include "platform/kernel/KRN_File.h"
 #include "platform/kernel/KRN_System.h"
@@ -22,6 +20,8 @@
 #include "zc/common/ZC_Dialogs.h"
 #include "zc/common/ZC_Utilities.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
+#include "zc/menus/ZC_MenuStatePredicates.h"
 #include "zc/sheets/ZC_Sheets.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/views/ZC_Views.h"
@@ -499,7 +499,7 @@ int ZC_EndRedlining(ZI_Window* window) {
 
 int ZC_RedliningActiveNotMagnifying(ZI_Window* window) {
     if (!window || ZC_IsMagnifierOpen()) return 0;
-    return ZC_CondRedliningIsActive(window);
+    return ZC_StateRedliningIsActive(window);
 }
 
 // ---- redline object texts ----

@@ -7,14 +7,14 @@
 #include <cstdint>
 
 #include "commands/api/API_Connection.h"
-#include "commands/bsh/BSH_Interpreter.h"
-#include "commands/gate/ZC_ScriptGate.h"
+#include "script/bsh/BSH_Interpreter.h"
+#include "script/gate/ZC_ScriptGate.h"
 // The menu definitions are the menu-bar language's own.
-#include "commands/menu/ZCP_MenuScanner.h"
-#include "commands/menu/ZC_MenuConfig.h"
-#include "commands/menu/ZC_MenuPredicates.h"
-#include "commands/menu/ZC_MenuRecords.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
+#include "menulang/ZCP_MenuScanner.h"
+#include "menulang/ZC_MenuPredicates.h"
+#include "menulang/ZC_MenuRecords.h"
+#include "zc/menus/ZC_MenuConfig.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 
 struct ZI_Window;
 struct ApiLink;

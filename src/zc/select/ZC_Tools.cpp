@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/menu/ZC_Condition.h"
+#include "menulang/ZC_Condition.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/hotspots/ZC_Hotspots.h"
 #include "zc/state/ZC_Globals.h"

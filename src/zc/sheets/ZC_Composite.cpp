@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/menu/ZC_MenuSensitivity.h"
 #include "foundation/ERR_Error.h"
 #include "foundation/UTIL_Env.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/common/ZC_Dialogs.h"
 #include "zc/common/ZC_Utilities.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 #include "zc/redline/ZC_Redline.h"
 #include "zc/sheets/ZC_Sheets.h"
 #include "zc/views/ZC_Views.h"

@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "cgmrt/CGMW_Writer.h"
-#include "commands/menu/ZC_MenuPredicates.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
 #include "did/draw/DID_Device.h"
 #include "did/draw/DID_Transform.h"
 #include "foundation/ERR_Error.h"
 #include "platform/kernel/KRN_Path.h"
 #include "toolkit/ZI_File.h"
-#include "toolkit/cgmout/CGMOUT_Writer.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/ZI_UndoApply.h"
+#include "toolkit/cgmout/CGMOUT_Writer.h"
 #include "zc/common/ZC_Dialogs.h"
 #include "zc/common/ZC_Utilities.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
+#include "zc/menus/ZC_MenuStatePredicates.h"
 #include "zc/redline/ZC_Redline.h"
 #include "zc/sheets/ZC_Sheets.h"
 #include "zc/state/ZC_Globals.h"
@@ -278,7 +278,7 @@ int ZC_CloseSheet(ZI_Window* window, ZI_Sheet* sheet, int repaintArea, int askSa
 
 int ZC_AskSaveRedlines(ZI_Window* window, int* asked) {
     if (asked) *asked = 0;
-    if (!ZC_CondRedliningExists(window)) return 0;
+    if (!ZC_StateRedliningExists(window)) return 0;
     if (asked) *asked = 1;
     return ZC_QuestionBox(window, "Do you want to save redlines?", "Close - Save?", 1);
 }

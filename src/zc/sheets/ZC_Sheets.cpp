@@ -6,17 +6,18 @@
 #include <map>
 #include <memory>
 
-#include "commands/menu/ZC_MenuPredicates.h"
-#include "commands/menu/ZC_MenuSensitivity.h"
 #include "did/draw/DID_ColorTable.h"
 #include "did/draw/DID_Transform.h"
 #include "foundation/ERR_Error.h"
+#include "menulang/ZC_MenuPredicates.h"
 #include "platform/kernel/KRN_File.h"
 #include "toolkit/ZI_File.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/common/ZC_Dialogs.h"
 #include "zc/common/ZC_Utilities.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
+#include "zc/menus/ZC_MenuStatePredicates.h"
 #include "zc/redline/ZC_Redline.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/views/ZC_Views.h"
@@ -195,7 +196,7 @@ int ZC_MayOpenSheet(ZI_Window* window, int* allowed) {
     if (!state || !allowed) return 0;
     switch (state->kind) {
     case 2: case 4: case 5: case 7: case 8: *allowed = 1; break;
-    case ZC_KIND_REDLINE_RUNTIME: *allowed = ZC_CondRedliningExists(window) ? 0 : 1; break;
+    case ZC_KIND_REDLINE_RUNTIME: *allowed = ZC_StateRedliningExists(window) ? 0 : 1; break;
     case ZC_KIND_REDLINE: *allowed = ZC_CondSheetIsLoaded(window) ? 0 : 1; break;
     default: break;
     }

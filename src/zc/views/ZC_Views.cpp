@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "commands/menu/ZC_MenuSensitivity.h"
 #include "toolkit/ZI_Pick.h"
 #include "toolkit/ZI_Select.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/ZI_Transform.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 #include "zc/select/ZC_Select.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/bsh/BSH_Interpreter.h"
+#include "script/bsh/BSH_Interpreter.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "commands/bsh/BSH_Interpreter.h"
+#include "script/bsh/BSH_Interpreter.h"
 
 namespace {
 

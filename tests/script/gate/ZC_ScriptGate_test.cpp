@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "commands/bsh/BSH_Interpreter.h"
-#include "commands/gate/ZC_ScriptGate.h"
+#include "script/bsh/BSH_Interpreter.h"
+#include "script/gate/ZC_ScriptGate.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "commands/menu/ZC_MenuConfig.h"
+#include "zc/menus/ZC_MenuConfig.h"
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "MenuWindowFixture.h"
-#include "commands/menu/ZCP_MenuScanner.h"
-#include "commands/menu/ZC_Condition.h"
-#include "commands/menu/ZC_MenuPredicates.h"
-#include "commands/menu/ZC_MenuRecords.h"
+#include "../../support/ZC_MenuWindowFixture.h"
+#include "menulang/ZCP_MenuScanner.h"
+#include "menulang/ZC_Condition.h"
+#include "menulang/ZC_MenuPredicates.h"
+#include "menulang/ZC_MenuRecords.h"
 
 namespace {
 

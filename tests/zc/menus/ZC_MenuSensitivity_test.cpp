@@ -1,10 +1,10 @@
-#include "commands/menu/ZC_MenuSensitivity.h"
+#include "zc/menus/ZC_MenuSensitivity.h"
 
 #include <map>
 
-#include "MenuWindowFixture.h"
-#include "commands/menu/ZC_MenuParser.h"
-#include "commands/menu/ZC_MenuRecords.h"
+#include "../../support/ZC_MenuWindowFixture.h"
+#include "menulang/ZC_MenuParser.h"
+#include "menulang/ZC_MenuRecords.h"
 
 namespace {
 
