@@ -6,12 +6,14 @@
 
 #include "commands/api/ZC_ApiLinks.h"
 #include "commands/handlers/ZC_HandlerSupport.h"
+#include "commands/table/ZC_CommandTable.h"
 #include "platform/kernel/KRN_Process.h"
 #include "platform/kernel/KRN_System.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
+#include "script/bsh/BSH_Interpreter.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/cursor/ZC_Cursor.h"
 #include "zc/hotspots/ZC_Hotspots.h"
@@ -19,7 +21,6 @@
 #include "zc/menus/ZC_MenuStatePredicates.h"
 #include "zc/menus/ZC_Menus.h"
 #include "zc/menus/ZC_Redraw.h"
-#include "zc/seams/ZC_CommandSeam.h"
 #include "zc/startup/ZC_Startup.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
@@ -343,6 +344,8 @@ int RT_RunRuntime(int argc, char** argv)
     USR_LoadReplyScript(kExitReply, nullptr);
     std::atexit(_RT_ReportRequests);  // after the window layer's first use: it outlives the call
     InitializeApi();
+    // The runtime takes its command table, links and companion from the command language.
+    ZC_FillCommandHooks();
     const std::string commandLine = _RT_CommandLine(argc, argv);
     const int started = RuntimeStartup(nullptr, 0, 1, host, commandLine.c_str());
     _RT_ReportRequests();

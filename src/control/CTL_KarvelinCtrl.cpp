@@ -10,14 +10,15 @@
 #include "platform/user/USR_Window.h"
 #include "zc/hotspots/ZC_Hotspots.h"
 #include "zc/menus/ZC_MenuCommands.h"
+#include "zc/menus/ZC_MenuCommands.h"
 #include "zc/menus/ZC_MenuConfig.h"
 #include "zc/menus/ZC_MenuSensitivity.h"
 #include "zc/menus/ZC_Menus.h"
 #include "zc/redline/ZC_Redline.h"
-#include "zc/seams/ZC_CommandSeam.h"
-#include "zc/seams/ZC_RuntimeSeam.h"
+#include "zc/redline/ZC_Redline.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
+#include "zc/windowclose/ZC_WindowClose.h"
 #include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {

@@ -118,6 +118,8 @@ BOOL CKarvelinApp::InitInstance()
     const BOOL framework = COleControlModule::InitInstance();
     if (framework != TRUE) return framework;
     InitializeApi();
+    // The runtime takes its command table, links and companion from the command language.
+    ZC_FillCommandHooks();
     RuntimeStartup(CTL_ModuleInstance(), 0, 1, GetDesktopWindow(), "");
     static const CommandRecord openUrl = {"openurl", RTCMD_OpenUrl, -1};
     BSH_AddBuiltin(ZC_GetInterpreter(), &openUrl);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "commands/table/ZC_CommandTable.h"
 #include "platform/kernel/KRN_System.h"
 #include "platform/registry/REG_Registry.h"
 #include "platform/user/USR_Script.h"
@@ -26,6 +27,8 @@ protected:
         // A start-up in an earlier test filled them (and opening the toolkit may run what it left).
         ClearAppHooks();
         *ZC_GetWindowSystemHooks() = WindowSystemHooks{};
+        // The command language, as the programs hand it over before the start-up.
+        ZC_FillCommandHooks();
     }
     void TearDown() override {
         // Whatever a test left running is shut down the way the exit command does it.
@@ -38,6 +41,7 @@ protected:
         ZC_RuntimeShutdown();
         ClearAppHooks();
         *ZC_GetWindowSystemHooks() = WindowSystemHooks{};
+        *ZC_GetCommandHooks() = CommandHooks{};
         ZI_ToolkitClose();
         USR_ClearReplyScript();
         USR_ResetForTests();

@@ -15,7 +15,6 @@
 #include "platform/kernel/KRN_System.h"
 #include "script/bsh/BSH_Interpreter.h"
 #include "zc/hooks/ZC_Hooks.h"
-#include "zc/seams/ZC_CommandSeam.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 
@@ -446,4 +445,17 @@ void ZC_FreeApiLinks(ApiLink** clientLink, ApiLink** serverLink)
         if (held && *held) _ZC_FreeLink(*held);
         if (held) *held = nullptr;
     }
+}
+
+void ZC_FillLinkHooks(AppHooks* hooks) {
+    if (!hooks) return;
+    hooks->OpenClientLink = OpenClientLink;
+    hooks->OpenServerLink = OpenServerLink;
+    hooks->StartStdinCompanion = StartCommandLineProcess;
+    hooks->NotifyWindowChanged = SendWindowKindMessage;
+    hooks->DisableApiLinks = DisableApiLinks;
+    hooks->EnableApiLinks = EnableApiLinks;
+    hooks->SuspendCompanion = CompanionBeginPrompt;
+    hooks->CompanionWrite = CompanionWriteLine;
+    hooks->CompanionRead = CompanionInputPending;
 }

@@ -19,6 +19,7 @@
 #include "commands/api/API_Connection.h"
 #include "platform/user/USR_Types.h"
 
+struct AppHooks;
 struct ZI_Window;
 struct WindowOptions;
 
@@ -81,5 +82,6 @@ int CompanionWriteLine(const char* text);          // hook 109: 1 written, 0 cha
 int CompanionInputPending(std::string* text);
 int ZC_CompanionDescriptor();                      // the channel's reading descriptor, -1 while closed
 int SendWindowKindMessage(ZI_Window* window);      // hook 33: the host's answer; 0 without a window state
-int DestroyRuntimeChildWindows(HWND frame);        // the tool bar and status line of the runtime window
-int PlaceRuntimeWindow(HWND frame, const WindowOptions* options);  // frame size for the canvas size asked
+// Stores the links' and the companion's operations in their slots of the runtime's hook table
+// (20, 21, 22, 33, 43, 44, 102, 109, 134).
+void ZC_FillLinkHooks(AppHooks* hooks);

@@ -1,6 +1,4 @@
-// The companion program on its two pipes, and the host window services that go with the links:
-// the window-changed notice, the removal of a runtime window's child windows, and the placement
-// of a top-level window for a canvas size.
+// The companion program on its two pipes, and the window-changed notice that goes with the links.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +28,6 @@ struct Companion {
 };
 
 Companion companion;
-
-constexpr int kMenuBarMetric = 15;   // the height of a menu bar
-constexpr int kMenuBarOption = 2;    // the window options' word: 1 with a menu bar
-constexpr UINT kShowWindowFlag = 0x40;
 
 bool _ZC_ChannelOpen() { return companion.process.fromChild >= 0 && companion.process.toChild >= 0; }
 
@@ -157,45 +151,4 @@ int SendWindowKindMessage(ZI_Window* window)
     if (!state) return 0;
     WindowChangedNotice notice{window, state->kind == ZC_KIND_AUTHOR ? 1 : 2};
     return int(SendMessageA(GetFrameHwnd(window), ZC_MSG_WINDOW_CHANGED, 0, reinterpret_cast<LPARAM>(&notice)));
-}
-
-int DestroyRuntimeChildWindows(HWND frame)
-{
-    auto* window = static_cast<ZI_Window*>(FindToolkitObjectForHwnd(frame, 0));
-    RuntimeWindowData* data = window ? ZC_GetWindowData(window) : nullptr;
-    if (!data) return 0;
-    for (HWND* child : {&data->toolBar, &data->statusBar}) {
-        if (*child) DestroyWindow(*child);
-        *child = nullptr;
-    }
-    return 1;
-}
-
-int PlaceRuntimeWindow(HWND frame, const WindowOptions* options)
-{
-    if (!frame || !options) return 0;
-    RECT outer{}, client{};
-    GetWindowRect(frame, &outer);
-    GetClientRect(frame, &client);
-    const int x = options->values[12], y = options->values[13];
-    const int width = options->values[14], height = options->values[15];
-    int frameWidth = outer.right - outer.left;
-    int frameHeight = outer.bottom - outer.top;
-    const int clientWidth = client.right - client.left;
-    const int clientHeight = client.bottom - client.top;
-    if (width != -1 && width - clientWidth + frameWidth > 0) frameWidth = width - clientWidth + frameWidth;
-    if (height != -1 && height + frameHeight - clientHeight > 0) {
-        int32_t children = 0;  // the tool bar and status line, not the canvas
-        EnumChildWindows(frame, SumChildHeights, reinterpret_cast<LPARAM>(&children));
-        // Room for the menu bar the window is about to get; a window without one would be
-        // that much taller than the canvas asked for.
-        const int menuBar = options->values[kMenuBarOption] == 1 && !GetMenu(frame) ? GetSystemMetrics(kMenuBarMetric) : 0;
-        frameHeight = height + frameHeight - clientHeight + children + menuBar;
-    }
-    int left = outer.left, top = outer.top;
-    if (x != -1) {
-        left = x < 0 ? 0 : x;
-        top = y < 0 ? 0 : y;
-    }
-    return SetWindowPos(frame, nullptr, left, top, frameWidth, frameHeight, kShowWindowFlag) ? 1 : 0;
 }

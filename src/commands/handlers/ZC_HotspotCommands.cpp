@@ -10,13 +10,9 @@
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/common/ZC_Utilities.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/hotspots/ZC_Hotspots.h"
 #include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
-
-static constexpr int _ZC_HOTSPOT_CURSOR = 4;
-static constexpr int _ZC_NORMAL_CURSOR = 0;
-
-static int _ZC_RedrawCallback(void*) { return ZC_RedrawCheck(); }
 
 int ZC_SetHotspotActive(ZI_Object* hotspot, int flag) {
     HotspotInfo* information = nullptr;
@@ -61,29 +57,6 @@ int ZC_SetHotspotsActive(ZI_Window* window, const char* sheetName, int flag, cha
         previous = ZC_SetHotspotActive(hotspot, flag);
         if (!previous) return 0;
     }
-    return 1;
-}
-
-int ZC_SetHotspotHighlight(ZI_Object* hotspot, int on, int notify) {
-    ZI_Window* window = nullptr;
-    if (ZI_GetObjectWindow(hotspot, &window) != ZI_OK) return 0;
-    WindowState* state = ZC_GetWindowState(window);
-    if (!state) return 0;
-    if (on) {
-        HotspotInfo* information = nullptr;
-        if (ZI_GetHotspotInfo(hotspot, &information) != ZI_OK || !information) return 0;
-        ZC_ShowMessage(window, information->name ? information->name : "", nullptr, 0);
-        ZI_FreeHotspotInfo(information);
-        ZI_SetObjectHighlight(hotspot, 1, notify);
-        AppHook_DrawObjectWithDC(state->device, hotspot, 0, 0, _ZC_RedrawCallback);
-    } else {
-        ZC_ShowMessage(window, "", nullptr, 0);
-        ZI_SetObjectHighlight(hotspot, 0, notify);
-        DidPair minimum, maximum;
-        if (ZI_GetObjectExtent(hotspot, &minimum, &maximum) == ZI_OK)
-            AppHook_RedrawAreaWithDC(state->device, window, 0, 0, &minimum, &maximum, _ZC_RedrawCallback);
-    }
-    AppHook_SetCursorKind(&state->prompt, on ? _ZC_HOTSPOT_CURSOR : _ZC_NORMAL_CURSOR);
     return 1;
 }
 

@@ -15,10 +15,6 @@ int ZC_SetHotspotsActive(ZI_Window* window, const char* sheetName, int flag, cha
 // The named hotspot, or every hotspot, of the named sheet (null: the active sheet) highlighted or
 // not; 1 when found.
 int ZC_HighlightHotspots(ZI_Window* window, const char* sheetName, const char* hotspotName, int on);
-// Highlights the hotspot (its name in the message line, drawn at once) or clears it (its area
-// redrawn); the pointer shows the hotspot cursor while on. 0 without the window's state or the
-// hotspot's description.
-int ZC_SetHotspotHighlight(ZI_Object* hotspot, int on, int notify);
 
 // "activatehotspot" and "deactivatehotspot" after their window check: "all", "list", "hotspot".
 int ZC_RunHotspotActivation(ZI_Window* window, int flag, int count, char** words);

@@ -5,6 +5,7 @@
 #include "commands/handlers/OPT_ValuePrompt.h"
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/OPT_Option.h"
+#include "script/bsh/BSH_Interpreter.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/prompt/ZC_Prompt.h"
 #include "zc/select/ZC_Select.h"

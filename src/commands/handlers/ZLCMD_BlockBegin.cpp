@@ -9,7 +9,7 @@
 #include "commands/table/ZC_CommandTable.h"
 #include "foundation/OPT_Option.h"
 #include "platform/kernel/KRN_Descriptor.h"
-#include "zc/seams/ZC_CommandSeam.h"
+#include "script/gate/ZC_ScriptGate.h"
 #include "zc/state/ZC_Globals.h"
 
 namespace {

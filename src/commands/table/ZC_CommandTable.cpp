@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "commands/api/ZC_ApiLinks.h"
+#include "zc/hooks/ZC_Hooks.h"
 #include "zc/state/ZC_Globals.h"
 
 // Table order is the registration order and is part of the vocabulary; the data word is unused.
@@ -121,4 +123,15 @@ int ZC_OpenStartupWindow(int count, char** words) {
         ZC_SetCurrentWindow(window);
     }
     return 1;
+}
+
+void ZC_FillCommandHooks() {
+    CommandHooks& hooks = *ZC_GetCommandHooks();
+    hooks.commandTable = CommandTable;
+    hooks.OpenStartupWindow = ZC_OpenStartupWindow;
+    hooks.FillLinkHooks = ZC_FillLinkHooks;
+    hooks.LinkSend = ZC_ApiSend;
+    hooks.LinkInputPending = ZC_ApiInputPending;
+    hooks.FreeLinks = ZC_FreeApiLinks;
+    hooks.StopCompanion = StopCommandLineProcess;
 }

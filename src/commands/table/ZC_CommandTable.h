@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "zc/seams/ZC_CommandSeam.h"
+#include "script/bsh/BSH_Types.h"
 
 constexpr int ZC_COMMAND_COUNT = 80;  // rows before the terminating row
 
@@ -25,6 +25,9 @@ int ZC_RunCommandWords(BshInterpreter* interpreter, const std::vector<std::strin
 // Sets source 5, runs "openwindow" with the start-up words and makes the window then current for
 // source 5 the current window of sources 1, 2 and 5; 1, or 0 when no window is current.
 int ZC_OpenStartupWindow(int count, char** words);
+// Hands the runtime what it takes from the command language (the table, the start-up window, the
+// links and the companion) in its command hooks; the program calls it before RuntimeStartup.
+void ZC_FillCommandHooks();
 
 // ---- window opening and targeting ----
 int ZLCMD_OpenWindow(BshInterpreter* interpreter, int count, char** words);

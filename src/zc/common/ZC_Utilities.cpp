@@ -14,7 +14,6 @@
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/common/ZC_Dialogs.h"
 #include "zc/hooks/ZC_Hooks.h"
-#include "zc/seams/ZC_CommandSeam.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 
@@ -95,7 +94,7 @@ int ZC_Reply(ZI_Window*, const char* text) {
         std::fflush(stdout);
         printed = true;
     }
-    if (ZC_HasApiLink()) return ZC_ApiSend(text);
+    if (ZC_HasApiLink()) return CommandHook_LinkSend(text);
     return printed ? 1 : 0;
 }
 

@@ -9,7 +9,6 @@
 #include "zc/menus/ZC_Menus.h"
 #include "zc/prompt/ZC_Prompt.h"
 #include "zc/rubber/ZC_Rubber.h"
-#include "zc/seams/ZC_CommandSeam.h"
 #include "zc/sheets/ZC_Sheets.h"
 #include "zc/startup/ZC_Startup.h"
 #include "zc/window/ZC_Window.h"
@@ -18,6 +17,7 @@
 namespace {
 AppHooks g_appHooks;
 WindowSystemHooks g_windowSystemHooks;
+CommandHooks g_commandHooks;
 
 int _ZC_NoHotspotClick(ZI_Window*, void*) { return 0; }
 int _ZC_AnswerOne(void*) { return 1; }
@@ -79,16 +79,8 @@ void FillAppHooks() {
     h.FileDialogWithFilter = ZC_FileDialogWithFilterHook;
     // Shut-down.
     h.CloseAllAndExit = CloseAllAndExit;
-    // Socket links and the companion process.
-    h.OpenClientLink = OpenClientLink;
-    h.OpenServerLink = OpenServerLink;
-    h.StartStdinCompanion = StartCommandLineProcess;
-    h.NotifyWindowChanged = SendWindowKindMessage;
-    h.DisableApiLinks = DisableApiLinks;
-    h.EnableApiLinks = EnableApiLinks;
-    h.SuspendCompanion = CompanionBeginPrompt;
-    h.CompanionWrite = CompanionWriteLine;
-    h.CompanionRead = CompanionInputPending;
+    // Socket links and the companion process: the command language's.
+    if (g_commandHooks.FillLinkHooks) g_commandHooks.FillLinkHooks(&h);
     // Sheets' base names.
     h.FileBaseName = FileBaseName;
     // Window management: windows, devices, menus, scroll bars, the redline author.
@@ -132,6 +124,20 @@ void FillWindowSystemHooks() {
     g_windowSystemHooks.CreateTopWindow = _ZC_CreateTopWindow;
     g_windowSystemHooks.MakeRuntimeWindow = _ZC_MakeRuntimeWindow;
 }
+
+CommandHooks* ZC_GetCommandHooks() { return &g_commandHooks; }
+const CommandRecord* CommandHook_CommandTable() { return g_commandHooks.commandTable; }
+int CommandHook_OpenStartupWindow(int count, char** words) {
+    return g_commandHooks.OpenStartupWindow ? g_commandHooks.OpenStartupWindow(count, words) : 0;
+}
+int CommandHook_LinkSend(const char* text) { return g_commandHooks.LinkSend ? g_commandHooks.LinkSend(text) : 0; }
+int CommandHook_LinkInputPending(ZI_Window* window) {
+    return g_commandHooks.LinkInputPending ? g_commandHooks.LinkInputPending(window) : 0;
+}
+void CommandHook_FreeLinks(ApiLink** clientLink, ApiLink** serverLink) {
+    if (g_commandHooks.FreeLinks) g_commandHooks.FreeLinks(clientLink, serverLink);
+}
+int CommandHook_StopCompanion() { return g_commandHooks.StopCompanion ? g_commandHooks.StopCompanion() : 0; }
 
 int ZC_NgpMenuDialog(ZI_Window*, void**, int) { return 0; }
 int ZC_AuthorSheetHook(ZI_Window*, void*) { return 0; }

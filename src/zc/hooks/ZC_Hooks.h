@@ -6,6 +6,10 @@
 // or does nothing and answers 0 (null, false) while the slot is empty. A second table of 16
 // slots, WindowSystemHooks, serves the runtime's own window-system code.
 //
+// A third table, CommandHooks, holds what the runtime takes from the command language above it
+// (the command table, the start-up window, the socket links and the companion); the command
+// language fills it (ZC_FillCommandHooks) before the program starts the runtime.
+//
 // The tables are filled once at start-up, read-only afterwards and never cleared.
 #pragma once
 
@@ -18,6 +22,7 @@
 #include "toolkit/ZI_Types.h"
 
 struct ApiLink;
+struct CommandRecord;
 struct EventSource;
 struct ToolkitEvent;
 struct DidDevice;
@@ -209,6 +214,25 @@ struct WindowSystemHooks {
 WindowSystemHooks* ZC_GetWindowSystemHooks();
 void FillWindowSystemHooks();   // clears the slots, then stores 1, 2, 5, 6, 8, 10, 11, 13, 15
 int WSHook_GetClientRect(HWND handle, RECT* rect);  // GetClientRect through the table; 0 when empty
+
+// ---- the command language's table ----
+// Each empty slot does nothing and answers 0 (null).
+struct CommandHooks {
+    const CommandRecord* commandTable = nullptr;                  // the interpreter's builtins
+    int (*OpenStartupWindow)(int count, char** words) = nullptr;  // the start-up's window from its words
+    void (*FillLinkHooks)(AppHooks* hooks) = nullptr;             // the link and companion slots of the table
+    int (*LinkSend)(const char* text) = nullptr;                  // a reply to the link's peer
+    int (*LinkInputPending)(ZI_Window* window) = nullptr;         // 1 when a request waits
+    void (*FreeLinks)(ApiLink** clientLink, ApiLink** serverLink) = nullptr;
+    int (*StopCompanion)() = nullptr;
+};
+CommandHooks* ZC_GetCommandHooks();
+const CommandRecord* CommandHook_CommandTable();
+int CommandHook_OpenStartupWindow(int count, char** words);
+int CommandHook_LinkSend(const char* text);
+int CommandHook_LinkInputPending(ZI_Window* window);
+void CommandHook_FreeLinks(ApiLink** clientLink, ApiLink** serverLink);
+int CommandHook_StopCompanion();
 
 // ---- placeholders with no effect that the rest of the system calls ----
 int ZC_NgpMenuDialog(ZI_Window* window, void** objects, int flag);  // 0: the "-menu" variants fail

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "commands/handlers/ZC_HotspotCommands.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
@@ -20,6 +19,7 @@
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/select/ZC_Select.h"
 #include "zc/state/ZC_Globals.h"
+#include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
 
 // ---- the track record and the toolkit's frees ----
@@ -368,4 +368,34 @@ int OnCanvasMouseMove(HWND canvasHandle, int x, int y, UINT) {
     const RuntimeWindowData* data = ZC_GetWindowData(window);
     if (data && data->rubberBandActive == 0 && data->toolsOnMove == 1) ZC_ToolOnMove(x, y, window);
     return tracked;
+}
+
+// ---- highlighting ----
+
+static constexpr int _ZC_HOTSPOT_CURSOR = 4;
+static constexpr int _ZC_NORMAL_CURSOR = 0;
+
+static int _ZC_HighlightRedrawCheck(void*) { return ZC_RedrawCheck(); }
+
+int ZC_SetHotspotHighlight(ZI_Object* hotspot, int on, int notify) {
+    ZI_Window* window = nullptr;
+    if (ZI_GetObjectWindow(hotspot, &window) != ZI_OK) return 0;
+    WindowState* state = ZC_GetWindowState(window);
+    if (!state) return 0;
+    if (on) {
+        HotspotInfo* information = nullptr;
+        if (ZI_GetHotspotInfo(hotspot, &information) != ZI_OK || !information) return 0;
+        ZC_ShowMessage(window, information->name ? information->name : "", nullptr, 0);
+        ZI_FreeHotspotInfo(information);
+        ZI_SetObjectHighlight(hotspot, 1, notify);
+        AppHook_DrawObjectWithDC(state->device, hotspot, 0, 0, _ZC_HighlightRedrawCheck);
+    } else {
+        ZC_ShowMessage(window, "", nullptr, 0);
+        ZI_SetObjectHighlight(hotspot, 0, notify);
+        DidPair minimum, maximum;
+        if (ZI_GetObjectExtent(hotspot, &minimum, &maximum) == ZI_OK)
+            AppHook_RedrawAreaWithDC(state->device, window, 0, 0, &minimum, &maximum, _ZC_HighlightRedrawCheck);
+    }
+    AppHook_SetCursorKind(&state->prompt, on ? _ZC_HOTSPOT_CURSOR : _ZC_NORMAL_CURSOR);
+    return 1;
 }

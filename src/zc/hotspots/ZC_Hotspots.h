@@ -41,6 +41,12 @@ int ZC_RunCommandText(ZI_Window* window, const char* text); // 1
 int ZC_ExecuteText(ZI_Window* window, const char* text);    // 1 when an interpreter exists
 int ZC_AppendHotspotText(ZI_Window* window, const char* text);
 
+// ---- highlighting ----
+// Highlights the hotspot (its name in the message line, drawn at once) or clears it (its area
+// redrawn); the pointer shows the hotspot cursor while on. 0 without the window's state or the
+// hotspot's description.
+int ZC_SetHotspotHighlight(ZI_Object* hotspot, int on, int notify);
+
 // ---- popups and picking ----
 int ZC_PrepareLinkPopup(HotspotTrackRecord* record);  // 1 when a popup was built
 int ZC_BuildLinkPopup(ZI_Link** links, int count, const char* title, HMENU* popupMenu);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "commands/api/ZC_ApiLinks.h"
 #include "did/didw/DIDW_Event.h"
 #include "foundation/OPT_Option.h"
 #include "toolkit/ZI_Toolkit.h"
@@ -532,7 +531,7 @@ void _ZC_EventLoop(PromptState* prompt, EventSource* source) {
         if (EVS_NextEvent(source, EVS_OWN_WINDOW_MASK, EVS_OTHER_WINDOW_MASK, EVS_BACKGROUND_MASK, &event) != EVS_OK)
             event.type = EVS_NONE;
         _ZC_TakeFlags(prompt, event);
-        if (prompt->promptType == ZC_PROMPT_MAGNIFIER && ZC_ApiInputPending(prompt->window) == 1) {
+        if (prompt->promptType == ZC_PROMPT_MAGNIFIER && CommandHook_LinkInputPending(prompt->window) == 1) {
             _ZC_AcceptWith(prompt, 2, event.time);
             break;
         }

@@ -12,6 +12,7 @@
 #include "did/draw/DID_Device.h"
 #include "foundation/OPT_Option.h"
 #include "foundation/UTIL_Version.h"
+#include "menulang/ZCP_MenuScanner.h"
 #include "platform/kernel/KRN_File.h"
 #include "platform/kernel/KRN_System.h"
 #include "platform/registry/REG_Registry.h"
@@ -21,10 +22,11 @@
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/common/ZC_Dialogs.h"
 #include "zc/hooks/ZC_Hooks.h"
-#include "zc/seams/ZC_CommandSeam.h"
-#include "zc/seams/ZC_RuntimeSeam.h"
+#include "zc/menus/ZC_MenuCommands.h"
+#include "zc/redline/ZC_Redline.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
+#include "zc/windowclose/ZC_WindowClose.h"
 
 namespace {
 // The start-up words: element 0 is the program name; the vector ends with a null entry.
@@ -134,7 +136,7 @@ int RuntimeStartup(HINSTANCE instance, int, int, HWND parentWindow, const char* 
     CreateMainWindow(parentWindow);
     ZC_SetApplicationKind(ZC_APP_RUNTIME);
     if (!RuntimeInit(instance, parentWindow)) return 0;
-    if (!noWindow) ZC_OpenStartupWindow(args.count, args.words.data());
+    if (!noWindow) CommandHook_OpenStartupWindow(args.count, args.words.data());
     int links = 0;
     if (args.count > 0) {
         if (_ZC_Option("stdin", 2, args)) {
@@ -169,7 +171,7 @@ int RuntimeInit(HINSTANCE instance, HWND parentWindow) {
     ZC_InitRedlineAttributes();
     auto* mainWindow = static_cast<ZI_Window*>(FindToolkitObjectForHwnd(parentWindow, ZI_TYPE_WINDOW));
     if (!mainWindow) return 0;
-    ZC_RuntimeStart(mainWindow, CommandTable, ZC_STARTUP_SCRIPT);
+    ZC_RuntimeStart(mainWindow, CommandHook_CommandTable(), ZC_STARTUP_SCRIPT);
     auto* data = new RuntimeWindowData();
     data->instance = instance;
     data->hostWindow = parentWindow;
@@ -248,7 +250,7 @@ int CloseAllAndExit(ZI_Window** windows, int count) {
     }
     std::free(windows);
     for (ZI_Window* window : remembered) ZC_DestroyWindowState(window);
-    StopCommandLineProcess();
+    CommandHook_StopCompanion();
     ZC_RuntimeShutdown();
     DID_Shutdown();
     ZC_ClearRedlineAttributes();

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/api/ZC_ApiLinks.h"
 #include "foundation/OPT_Option.h"
+#include "foundation/STRV_StringArray.h"
 #include "image/IMG_Image.h"
 #include "platform/kernel/KRN_Descriptor.h"
-#include "foundation/STRV_StringArray.h"
+#include "script/bsh/BSH_Interpreter.h"
+#include "script/gate/ZC_ScriptGate.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/window/ZC_Window.h"
@@ -350,7 +351,7 @@ void ZC_RuntimeShutdown() {
     if (g_runtime.interpreter) BSH_Destroy(g_runtime.interpreter);
     // The links' records, readers and sockets, and any link the start-up opened but the list
     // did not take (one whose reader could not be made).
-    ZC_FreeApiLinks(&g_runtime.clientLink, &g_runtime.serverLink);
+    CommandHook_FreeLinks(&g_runtime.clientLink, &g_runtime.serverLink);
     if (g_runtime.imageSet) IMG_DestroyImageSet(g_runtime.imageSet);
     _ZC_FreeQueue();
     _ZC_FreeLastCommand();

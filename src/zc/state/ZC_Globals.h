@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zc/seams/ZC_CommandSeam.h"
+#include "script/bsh/BSH_Types.h"
 
 struct ZI_Window;
 struct ApiLink;

@@ -6,6 +6,7 @@
 
 #include "did/draw/DID_Region.h"
 #include "did/draw/DID_Transform.h"
+#include "menulang/ZC_MenuRecords.h"
 #include "platform/gdi/GDI_Gdi.h"
 #include "platform/kernel/KRN_Error.h"
 #include "platform/kernel/KRN_File.h"
@@ -15,7 +16,6 @@
 #include "toolkit/ZI_Toolkit.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/rubber/ZC_Rubber.h"
-#include "zc/seams/ZC_CommandSeam.h"
 #include "zc/state/ZC_Globals.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/api/ZC_ApiLinks.h"
 #include "did/didw/DIDW_Driver.h"
 #include "did/didw/DIDW_Event.h"
 #include "did/draw/DID_Device.h"
@@ -34,6 +33,10 @@
 #include "zc/window/ZC_Window.h"
 
 namespace {
+
+constexpr int kMenuBarMetric = 15;   // the height of a menu bar
+constexpr int kMenuBarOption = 2;    // the window options' word: 1 with a menu bar
+constexpr UINT kShowWindowFlag = 0x40;
 
 HWND g_raiseTarget = nullptr;
 int g_pressedTool = 0;
@@ -609,4 +612,45 @@ ZI_Window* WSHook_CreateTopWindow(const CreateTopWindowRequest* request) {
     }
     ZC_UpdateMenuSensitivity(window);
     return window;
+}
+
+// ---- a runtime window's frame ----
+
+int DestroyRuntimeChildWindows(HWND frame) {
+    auto* window = static_cast<ZI_Window*>(FindToolkitObjectForHwnd(frame, 0));
+    RuntimeWindowData* data = window ? ZC_GetWindowData(window) : nullptr;
+    if (!data) return 0;
+    for (HWND* child : {&data->toolBar, &data->statusBar}) {
+        if (*child) DestroyWindow(*child);
+        *child = nullptr;
+    }
+    return 1;
+}
+
+int PlaceRuntimeWindow(HWND frame, const WindowOptions* options) {
+    if (!frame || !options) return 0;
+    RECT outer{}, client{};
+    GetWindowRect(frame, &outer);
+    GetClientRect(frame, &client);
+    const int x = options->values[12], y = options->values[13];
+    const int width = options->values[14], height = options->values[15];
+    int frameWidth = outer.right - outer.left;
+    int frameHeight = outer.bottom - outer.top;
+    const int clientWidth = client.right - client.left;
+    const int clientHeight = client.bottom - client.top;
+    if (width != -1 && width - clientWidth + frameWidth > 0) frameWidth = width - clientWidth + frameWidth;
+    if (height != -1 && height + frameHeight - clientHeight > 0) {
+        int32_t children = 0;  // the tool bar and status line, not the canvas
+        EnumChildWindows(frame, SumChildHeights, reinterpret_cast<LPARAM>(&children));
+        // Room for the menu bar the window is about to get; a window without one would be
+        // that much taller than the canvas asked for.
+        const int menuBar = options->values[kMenuBarOption] == 1 && !GetMenu(frame) ? GetSystemMetrics(kMenuBarMetric) : 0;
+        frameHeight = height + frameHeight - clientHeight + children + menuBar;
+    }
+    int left = outer.left, top = outer.top;
+    if (x != -1) {
+        left = x < 0 ? 0 : x;
+        top = y < 0 ? 0 : y;
+    }
+    return SetWindowPos(frame, nullptr, left, top, frameWidth, frameHeight, kShowWindowFlag) ? 1 : 0;
 }

@@ -108,6 +108,10 @@ LRESULT ZC_SendStatusText(HWND window, WPARAM word, const char* text);
 int CheckTextPreferences(const char* const* texts);
 BOOL SumChildHeights(HWND child, LPARAM total);          // EnumChildWindows callback; total is an int32_t*
 
+// ---- a runtime window's frame ----
+int DestroyRuntimeChildWindows(HWND frame);        // the tool bar and status line of the runtime window
+int PlaceRuntimeWindow(HWND frame, const WindowOptions* options);  // frame size for the canvas size asked
+
 // ---- window-system hooks ----
 int WSHook_SetRaiseTarget(HWND handle);                  // 13
 ZI_Window* WSHook_NewToolkitWindow(HWND handle);         // 2

@@ -18,12 +18,14 @@
 #include "commands/api/API_Connection.h"
 #include "commands/api/SREAD_Reader.h"
 #include "commands/api/ZC_ApiLinks.h"
+#include "commands/table/ZC_CommandTable.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
 #include "script/bsh/BSH_Interpreter.h"
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
+#include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {
 
@@ -55,6 +57,7 @@ protected:
     {
         API_ResetForTests();
         ZC_ResetRuntimeGlobals();
+        ZC_FillCommandHooks();
         FillAppHooks();
         ZC_GetAppHooks()->MessageBox = RecordBox;
         lastBoxText.clear();
@@ -65,6 +68,7 @@ protected:
     {
         if (peer != INVALID_SOCKET) closesocket(peer);
         ZC_RuntimeShutdown();
+        *ZC_GetCommandHooks() = CommandHooks{};
         API_ResetForTests();
         USR_ResetForTests();
     }

@@ -34,6 +34,7 @@ protected:
         ZC_ResetRuntimeGlobals();
         ClearAppHooks();
         NLIST_DestroyRegistry();
+        ZC_FillCommandHooks();
         ZC_GetAppHooks()->MessageBox = RecordMessage;
         Messages().clear();
         ASSERT_EQ(ZI_ToolkitOpen("runtime", 0), ZI_OK);
@@ -49,6 +50,7 @@ protected:
         NLIST_DestroyRegistry();
         ZI_ToolkitClose();
         ClearAppHooks();
+        *ZC_GetCommandHooks() = CommandHooks{};
         ZC_ResetRuntimeGlobals();
     }
     // A window of that kind, current for the script source: a bare state record holding only

@@ -5,6 +5,7 @@
 #include "../../zc/ZC_TestSupport.h"
 #include "commands/nlist/NLIST_Registry.h"
 #include "commands/table/ZC_CommandTable.h"
+#include "script/gate/ZC_ScriptGate.h"
 
 namespace {
 
