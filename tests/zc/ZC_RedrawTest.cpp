@@ -14,6 +14,7 @@
 #include "zc/hotspots/ZC_Hotspots.h"
 #include "zc/menus/ZC_Redraw.h"
 #include "zc/rubber/ZC_Rubber.h"
+#include "zc/startup/ZC_Startup.h"
 #include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The application hook table: the window services (windows, menus, cursors, dialogs, message
 // boxes, drawing devices, redrawing, the companion process, socket links) that the runtime's
 // common layer, the command handlers and the outline tracer reach only through it. The table
-// has 135 slots, all empty until FillAppHooks runs at start-up; each named slot has one
-// dispatcher, AppHook_<name>, which calls the slot with its arguments and answers its result,
+// has 135 slots, all empty until the start-up fills them (FillAppHooks, zc/startup); each named
+// slot has one dispatcher, AppHook_<name>, which calls the slot with its arguments and answers its result,
 // or does nothing and answers 0 (null, false) while the slot is empty. A second table of 16
 // slots, WindowSystemHooks, serves the runtime's own window-system code.
 //
@@ -196,7 +196,6 @@ ZC_APP_HOOK_LIST(ZC_HOOK_DISPATCHER)
 
 AppHooks* ZC_GetAppHooks();     // the one table (ports and tests fill slots through it)
 int ZC_IsAppHookFilled(int slot);  // 1 when the named slot holds an operation; 0 for empty or unnamed slots
-void FillAppHooks();            // clears every slot, then stores the runtime's implementations
 void ClearAppHooks();           // every slot empty (tests)
 
 // ---- the window-system table ----
@@ -212,7 +211,6 @@ struct WindowSystemHooks {
     int (*MakeRuntimeWindow)(void* request) = nullptr;                        // 15
 };
 WindowSystemHooks* ZC_GetWindowSystemHooks();
-void FillWindowSystemHooks();   // clears the slots, then stores 1, 2, 5, 6, 8, 10, 11, 13, 15
 int WSHook_GetClientRect(HWND handle, RECT* rect);  // GetClientRect through the table; 0 when empty
 
 // ---- the command language's table ----

@@ -28,6 +28,11 @@ int RuntimeStartup(HINSTANCE instance, int a, int b, HWND parentWindow, const ch
 // The second half of the start-up: hooks, drawing tables, interpreter and the main window's
 // records. 1, or 0 when the main window cannot be found.
 int RuntimeInit(HINSTANCE instance, HWND parentWindow);
+// The hook tables' filling (RuntimeInit runs both): the application table cleared, then the
+// runtime's implementations and, when the command language handed them over, its links and
+// companion; the window-system table cleared, then slots 1, 2, 5, 6, 8, 10, 11, 13 and 15.
+void FillAppHooks();
+void FillWindowSystemHooks();
 // Runs a command file line by line as menu commands; 1 run, 0 when it cannot be opened or no
 // window is current.
 int RunCommandFile(const char* path);

@@ -23,6 +23,7 @@
 #include "platform/user/USR_Window.h"
 #include "script/bsh/BSH_Interpreter.h"
 #include "zc/hooks/ZC_Hooks.h"
+#include "zc/startup/ZC_Startup.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
 #include "zc/windowhooks/ZC_WindowHooks.h"

@@ -10,6 +10,7 @@
 #include "did/didw/DIDW_Region.h"
 #include "did/draw/DID_Device.h"
 #include "platform/user/USR_Window.h"
+#include "zc/startup/ZC_Startup.h"
 
 class CanvasCommandTest : public CommandTest {
 protected:

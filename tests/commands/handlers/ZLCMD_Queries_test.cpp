@@ -8,6 +8,7 @@
 #include "commands/api/ZC_ApiLinks.h"
 #include "commands/handlers/ZC_Queries.h"
 #include "toolkit/ZI_Toolkit.h"
+#include "zc/startup/ZC_Startup.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "CommandFixture.h"
 #include "commands/handlers/ZC_WindowOpening.h"
 #include "platform/user/USR_Window.h"
+#include "zc/startup/ZC_Startup.h"
 #include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {

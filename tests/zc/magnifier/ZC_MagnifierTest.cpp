@@ -29,6 +29,7 @@
 #include "zc/prompt/ZC_Prompt.h"
 #include "zc/rubber/ZC_Rubber.h"
 #include "zc/sheets/ZC_Sheets.h"
+#include "zc/startup/ZC_Startup.h"
 #include "zc/state/ZC_Globals.h"
 
 namespace {
