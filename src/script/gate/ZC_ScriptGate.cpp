@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "script/bsh/BSH_Interpreter.h"
+
 static bool _ZC_IsBlank(char c)
 {
     return c == ' ' || c == '\t';

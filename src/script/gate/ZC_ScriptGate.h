@@ -6,7 +6,7 @@
 // the interpreter directly. The gate changes neither the command source nor its current window.
 #pragma once
 
-#include "script/bsh/BSH_Interpreter.h"
+#include "script/bsh/BSH_Types.h"
 
 // The refusal line, with its line end.
 inline constexpr const char* ZC_BASIC_REFUSAL = "*** ZadozErevoz not supported in this version! ***\n";
