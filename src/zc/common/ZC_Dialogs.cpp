@@ -13,7 +13,11 @@
 #include "zc/window/ZC_Window.h"
 
 namespace {
-std::string g_helpPath;
+// The module's state: the help file the dialogs' Help buttons open.
+struct DialogsState {
+    std::string helpPath;
+};
+DialogsState g_dialogs;
 
 constexpr const char* kDialogsSource = "ZC_Dialogs";
 constexpr int kErrorBoxLine = 63;
@@ -276,13 +280,13 @@ int ZC_FileDialogWithFilterHook(ZI_Window* window, const char* typeName, const c
 }
 
 // ---- help ----
-void ZC_SetHelpPath(const std::string& path) { g_helpPath = path; }
-const std::string& ZC_GetHelpPath() { return g_helpPath; }
+void ZC_SetHelpPath(const std::string& path) { g_dialogs.helpPath = path; }
+const std::string& ZC_GetHelpPath() { return g_dialogs.helpPath; }
 
 int ZC_ShowHelpTopic(ZI_Window* window, unsigned long topic) {
     if (!window) return 0;
     HWND host = _ZC_HostOf(window);
-    return WinHelpA(host, g_helpPath.c_str(), topic == 0 ? HELP_CONTENTS : HELP_CONTEXT, topic);
+    return WinHelpA(host, g_dialogs.helpPath.c_str(), topic == 0 ? HELP_CONTENTS : HELP_CONTEXT, topic);
 }
 
-int ZC_QuitHelp(ZI_Window* window) { return WinHelpA(_ZC_HostOf(window), g_helpPath.c_str(), HELP_QUIT, 0); }
+int ZC_QuitHelp(ZI_Window* window) { return WinHelpA(_ZC_HostOf(window), g_dialogs.helpPath.c_str(), HELP_QUIT, 0); }

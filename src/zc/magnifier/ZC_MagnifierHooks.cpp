@@ -24,24 +24,28 @@ namespace {
 constexpr int kDialogExtraHeight = 50;  // the dialog is this much taller than the picture
 constexpr int64_t kPixelsPerMegapixel = 1048576;
 
-// Only one magnifier is open in the process: its window and the tool name it put aside.
-ZI_Window* g_magnifierWindow = nullptr;
-std::string g_savedToolName;
+// The module's state: only one magnifier is open in the process, its window and the tool name
+// it put aside.
+struct MagnifierModuleState {
+    ZI_Window* window = nullptr;
+    std::string savedToolName;
+};
+MagnifierModuleState g_magnifier;
 
 }  // namespace
 
-ZI_Window* ZC_GetMagnifierWindow() { return g_magnifierWindow; }
+ZI_Window* ZC_GetMagnifierWindow() { return g_magnifier.window; }
 
 // Gives the window back the tool name its magnifier put aside, once.
 static void _ZC_GiveBackTool(WindowState* state) {
     if (!state || !state->magnifier.shown) return;
     state->magnifier.shown = 0;
-    state->toolName = g_savedToolName;
-    g_savedToolName.clear();
+    state->toolName = g_magnifier.savedToolName;
+    g_magnifier.savedToolName.clear();
 }
 
 void ZC_CloseMagnifierDialog(HWND dialog) {
-    ZI_Window* window = g_magnifierWindow;
+    ZI_Window* window = g_magnifier.window;
     WindowState* state = ZC_GetWindowState(window);
     if (state) {
         // The magnify prompt ends as aborted at its next event.
@@ -62,12 +66,12 @@ HWND ZC_OpenMagnifierWindowHook(ZI_Window* window, int32_t* width, int32_t* heig
     WindowState* state = ZC_GetWindowState(window);
     RuntimeWindowData* data = ZC_GetWindowData(window);
     if (!state || !data || !width || !height) return nullptr;
-    g_magnifierWindow = window;
+    g_magnifier.window = window;
     ZC_RegisterMagnifierDialog();
     HWND dialog = CreateDialogParamA(GetModuleInstance(), MAKEINTRESOURCEA(ZC_MAGNIFIER_DIALOG), data->hostWindow,
                                      ZC_MagnifierDialogProc, reinterpret_cast<LPARAM>(window));
     if (!dialog) {
-        g_magnifierWindow = nullptr;
+        g_magnifier.window = nullptr;
         return nullptr;
     }
     data->magnifierFrame = dialog;
@@ -89,7 +93,7 @@ HWND ZC_OpenMagnifierWindowHook(ZI_Window* window, int32_t* width, int32_t* heig
     state->magnifier.shown = 1;
     if (AppHook_CreateMagnifierDevice(state, data) && state->magnifier.device)
         DID_SetWindow(state->magnifier.device, picture, data->pictureDC, 1);
-    g_savedToolName = state->toolName;
+    g_magnifier.savedToolName = state->toolName;
     state->toolName.clear();
     return dialog;
 }
@@ -235,7 +239,7 @@ int ZC_CloseMagnifierWindowHook(ZI_Window* window) {
         data->magnifierPicture = nullptr;
     }
     if (dialog && IsWindow(dialog)) DestroyWindow(dialog);
-    if (g_magnifierWindow == window) g_magnifierWindow = nullptr;
+    if (g_magnifier.window == window) g_magnifier.window = nullptr;
     return 1;
 }
 

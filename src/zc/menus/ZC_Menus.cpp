@@ -22,8 +22,12 @@
 #include "zc/window/ZC_Window.h"
 
 namespace {
-int32_t g_menuBarCounter = 0;                // the last menu-bar identifier handed out
-int32_t g_popupCounter = ZC_POPUP_BASE_ID;   // the last popup identifier of the popup being filled
+// The module's state: the identifiers handed out to menu entries.
+struct MenuIdentifierState {
+    int32_t menuBar = 0;                // the last menu-bar identifier handed out
+    int32_t popup = ZC_POPUP_BASE_ID;   // the last popup identifier of the popup being filled
+};
+MenuIdentifierState g_menuIds;
 }  // namespace
 
 int32_t ZC_NextMenuIdentifier(int32_t* counter, int32_t last) {
@@ -47,8 +51,8 @@ static void _ZC_AppendItem(HMENU menu, MenuItemRecord* item, int popup, HWND own
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         return;
     }
-    const int32_t identifier = popup ? ZC_NextMenuIdentifier(&g_popupCounter, ZC_POPUP_LAST_ID)
-                                     : ZC_NextMenuIdentifier(&g_menuBarCounter, ZC_MENU_BAR_LAST_ID);
+    const int32_t identifier = popup ? ZC_NextMenuIdentifier(&g_menuIds.popup, ZC_POPUP_LAST_ID)
+                                     : ZC_NextMenuIdentifier(&g_menuIds.menuBar, ZC_MENU_BAR_LAST_ID);
     if (identifier == 0) {
         std::fprintf(stderr, "[BuildPullDown] ***No menu identifier left for \"%s\"***\n", item->label.c_str());
         return;
@@ -129,7 +133,7 @@ int FillPopupMenu(MenuLinkList* popupList, HWND windowHandle, HMENU popupMenu) {
             break;
     }
     // Every popup numbers its items from the start again.
-    g_popupCounter = ZC_POPUP_BASE_ID;
+    g_menuIds.popup = ZC_POPUP_BASE_ID;
     return 1;
 }
 

@@ -74,11 +74,16 @@ const RequestRow kRequests[ZC_REQUEST_KINDS] = {
     {{"Indicate object on hotspot to be made active"}, 15, 9, 1, 1, 1, 0, Constraint::None},
 };
 
-// Process-wide: the last accepted point of any window, and the mark that a selection's press
-// may still turn into a drag of the selection.
-DidPair g_lastWorld, g_lastDevice;
-int g_selectDragMark = 0;
-int g_savedCompanion = 0;
+// The module's state, process-wide: the last accepted point of any window, the mark that a
+// selection's press may still turn into a drag of the selection, and the companion's state a
+// prompt put aside.
+struct PromptModuleState {
+    DidPair lastWorld{};
+    DidPair lastDevice{};
+    int selectDragMark = 0;
+    int savedCompanion = 0;
+};
+PromptModuleState g_prompts;
 
 // "Unrotated": a regular polygon entered with Shift keeps the rotation 0.
 void _ZC_ConstrainUnrotated(PromptState* prompt, int) {
@@ -141,8 +146,8 @@ void _ZC_SetLastAccepted(PromptState* prompt, DidPair world, DidPair device) {
     prompt->lastDevice = device;
     prompt->lastWorldPoint = world;
     prompt->snap.lastAccepted = world;
-    g_lastWorld = world;
-    g_lastDevice = device;
+    g_prompts.lastWorld = world;
+    g_prompts.lastDevice = device;
 }
 
 DidPair _ZC_CurrentWorld(PromptState* prompt) {
@@ -270,7 +275,7 @@ void _ZC_Accept(PromptState* prompt) {
 void _ZC_AfterFirstPoint(PromptState* prompt) {
     if (prompt->promptType == ZC_PROMPT_SELECT && prompt->pointCount == 1) {
         if (prompt->flags & ZC_PROMPT_FLAG_KEYBOARD) prompt->exitCode = ZC_PROMPT_FINISHED;
-        else g_selectDragMark = 1;
+        else g_prompts.selectDragMark = 1;
     } else if (prompt->promptType == ZC_PROMPT_DRAG_SELECTION && prompt->pointCount == 1) {
         prompt->cursorKind = 6;
         ZC_SetCursor(prompt->window, prompt->cursorKind);
@@ -329,8 +334,8 @@ void _ZC_TakeConstrainedAngle(PromptState* prompt) {
     } else if (snap.mode == ZC_SNAP_MIDPOINT || snap.mode == ZC_SNAP_TOUCH) {
         snap.segmentDirection = snap.edgeAngle;
         angle = snap.edgeAngle;
-        g_lastWorld = prompt->lastWorld;
-        g_lastDevice = prompt->lastDevice;
+        g_prompts.lastWorld = prompt->lastWorld;
+        g_prompts.lastDevice = prompt->lastDevice;
         prompt->lastWorld = snap.keyPoint;
         prompt->lastDevice = ZC_PromptToDevice(prompt, snap.keyPoint);
         if (snap.edgeLength > 0.0f) snap.segmentLength = snap.edgeLength;
@@ -366,8 +371,8 @@ void _ZC_TakeFlags(PromptState* prompt, const ToolkitEvent& event) {
         if (prompt->cursorKind == ZC_CURSOR_HIDDEN && prompt->constraint.callback) ZC_SetCursor(prompt->window, 0);
     } else {
         ZC_SetCursor(prompt->window, prompt->cursorKind);
-        prompt->lastWorld = g_lastWorld;
-        prompt->lastDevice = g_lastDevice;
+        prompt->lastWorld = g_prompts.lastWorld;
+        prompt->lastDevice = g_prompts.lastDevice;
     }
     ZC_ShowPromptFeedback(prompt);
 }
@@ -387,11 +392,11 @@ void _ZC_OnMotion(PromptState* prompt, const ToolkitEvent& event, bool outside) 
         _ZC_AcceptWith(prompt, 1, event.time);
         return;
     }
-    if (prompt->promptType == ZC_PROMPT_SELECT && prompt->pointCount == 1 && g_selectDragMark) {
+    if (prompt->promptType == ZC_PROMPT_SELECT && prompt->pointCount == 1 && g_prompts.selectDragMark) {
         const DidPair first = prompt->devicePoints[0];
         if (std::fabs(prompt->pointer.x - first.x) > _ZC_SELECT_SLACK_PIXELS ||
             std::fabs(prompt->pointer.y - first.y) > _ZC_SELECT_SLACK_PIXELS) {
-            g_selectDragMark = 0;
+            g_prompts.selectDragMark = 0;
             if (!_ZC_ShiftHeld(prompt) && prompt->pressTime - prompt->previousPressTime > ZC_CLICK_MS &&
                 ZC_SelectObjects(prompt->window, prompt) == 1)
                 _ZC_TurnIntoDrag(prompt);
@@ -611,13 +616,13 @@ int ZC_SetInteractiveMode(ZI_Window* window, int begin) {
     WindowState* state = ZC_GetWindowState(window);
     if (!state) return 0;
     if (begin) {
-        g_savedCompanion = ZC_IsStdinCompanionOn();
-        if (g_savedCompanion) AppHook_SuspendCompanion();
+        g_prompts.savedCompanion = ZC_IsStdinCompanionOn();
+        if (g_prompts.savedCompanion) AppHook_SuspendCompanion();
         ZC_SetStdinCompanionOn(0);
         state->prompt.commandMark = 1;
     } else {
-        ZC_SetStdinCompanionOn(g_savedCompanion);
-        if (g_savedCompanion) ZC_StartStdinCompanion(window);
+        ZC_SetStdinCompanionOn(g_prompts.savedCompanion);
+        if (g_prompts.savedCompanion) ZC_StartStdinCompanion(window);
         ZC_SetCursor(window, ZC_CURSOR_NORMAL);
         state->prompt.commandMark = 0;
     }
@@ -763,8 +768,8 @@ int ZC_ResetPromptPoints(ZI_Window* window) {
     prompt.lastWorld = DidPair{};
     prompt.lastDevice = DidPair{};
     prompt.hasPrevious = 0;
-    g_lastWorld = DidPair{};
-    g_lastDevice = DidPair{};
+    g_prompts.lastWorld = DidPair{};
+    g_prompts.lastDevice = DidPair{};
     prompt.pressTime = 0;
     prompt.previousPressTime = 0;
     prompt.snap.segmentDirection = ZC_SNAP_NO_SEGMENT;
@@ -779,9 +784,9 @@ void ZC_AbortPrompt(ZI_Window* window) {
     if (state) state->prompt.exitCode = ZC_PROMPT_ABORTED;
 }
 
-DidPair ZC_LastPromptWorldPoint() { return g_lastWorld; }
-DidPair ZC_LastPromptDevicePoint() { return g_lastDevice; }
+DidPair ZC_LastPromptWorldPoint() { return g_prompts.lastWorld; }
+DidPair ZC_LastPromptDevicePoint() { return g_prompts.lastDevice; }
 void ZC_SetLastPromptPoint(DidPair world, DidPair device) {
-    g_lastWorld = world;
-    g_lastDevice = device;
+    g_prompts.lastWorld = world;
+    g_prompts.lastDevice = device;
 }

@@ -27,9 +27,13 @@ constexpr uint32_t _ZC_ARROW_REPEAT_MS = 201;  // a key sooner than this after t
 constexpr float _ZC_ARROW_GROWTH = 1.1f;
 constexpr double _ZC_PI = 3.14159265358979323846;
 
-float g_arrowStep = 1.0f;
-uint32_t g_lastArrowTime = 0;
-bool g_arrowMoved = false;
+// The module's state: the arrow keys' step, which grows while a key repeats.
+struct ArrowKeyState {
+    float step = 1.0f;
+    uint32_t lastTime = 0;
+    bool moved = false;
+};
+ArrowKeyState g_arrows;
 
 std::string _ZC_Format(const char* format, double a, double b) {
     char text[160];
@@ -82,11 +86,11 @@ bool _ZC_KnownType(int type) {
 }  // namespace
 
 void ZC_ResetArrowStep() {
-    g_arrowStep = 1.0f;
-    g_arrowMoved = false;
+    g_arrows.step = 1.0f;
+    g_arrows.moved = false;
 }
 
-float ZC_ArrowStep() { return g_arrowStep; }
+float ZC_ArrowStep() { return g_arrows.step; }
 
 int ZC_ArrowKeyMove(ZI_Window* window, PromptState* prompt, int virtualKey, uint32_t time) {
     int sx = 0, sy = 0;
@@ -99,14 +103,14 @@ int ZC_ArrowKeyMove(ZI_Window* window, PromptState* prompt, int virtualKey, uint
     }
     const LocatorHolder* holder = prompt ? prompt->locator : nullptr;
     if (!holder || !holder->canvas) return 0;
-    if (g_arrowMoved && time - g_lastArrowTime < _ZC_ARROW_REPEAT_MS) g_arrowStep *= _ZC_ARROW_GROWTH;
-    else g_arrowStep = 1.0f;
-    g_lastArrowTime = time;
-    g_arrowMoved = true;
+    if (g_arrows.moved && time - g_arrows.lastTime < _ZC_ARROW_REPEAT_MS) g_arrows.step *= _ZC_ARROW_GROWTH;
+    else g_arrows.step = 1.0f;
+    g_arrows.lastTime = time;
+    g_arrows.moved = true;
     POINT pointer{};
     GetCursorPos(&pointer);
     ScreenToClient(holder->canvas, &pointer);
-    const int stepped = static_cast<int>(g_arrowStep);
+    const int stepped = static_cast<int>(g_arrows.step);
     const int x = std::clamp(static_cast<int>(pointer.x) + sx * stepped, holder->x + 1,
                              std::max(holder->x + 1, static_cast<int>(prompt->locatorMaximum.x)));
     const int y = std::clamp(static_cast<int>(pointer.y) + sy * stepped, holder->y + 1,

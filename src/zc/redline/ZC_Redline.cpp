@@ -29,8 +29,12 @@
 
 namespace {
 
-RedlineAttributes g_redlineAttributes;
-int32_t g_redlineObjectCounter = 0;
+// The module's state: the attributes new redline objects take and the count that names them.
+struct RedlineModuleState {
+    RedlineAttributes attributes;
+    int32_t objectCounter = 0;
+};
+RedlineModuleState g_redline;
 
 constexpr const char* kViewOnlyCaption = "File Open For Viewing Only";
 
@@ -97,12 +101,12 @@ int ZC_SetRedlineNumber(RedlineState* state, int32_t number) {
     return 1;
 }
 
-void ZC_InitRedlineAttributes() { g_redlineAttributes = RedlineAttributes{"red", 255, 0, 0}; }
-void ZC_ClearRedlineAttributes() { g_redlineAttributes = RedlineAttributes{}; }
+void ZC_InitRedlineAttributes() { g_redline.attributes = RedlineAttributes{"red", 255, 0, 0}; }
+void ZC_ClearRedlineAttributes() { g_redline.attributes = RedlineAttributes{}; }
 
 int ZC_GetRedlineAttributes(void*, RedlineAttributes** record) {
     if (!record) return 0;
-    *record = &g_redlineAttributes;
+    *record = &g_redline.attributes;
     return 1;
 }
 
@@ -512,7 +516,7 @@ std::string ZC_AuthorName() {
 
 int ZC_NextRedlineObjectName(std::string* text) {
     if (!text) return 0;
-    *text = ZC_AuthorName() + "_" + std::to_string(g_redlineObjectCounter++);
+    *text = ZC_AuthorName() + "_" + std::to_string(g_redline.objectCounter++);
     return 1;
 }
 

@@ -25,18 +25,22 @@
 
 namespace {
 
-// The sheets' client records. The toolkit frees a sheet without telling its client, so the
-// records are held here (a sheet's record replaces a stale one at the same address).
-std::map<ZI_Sheet*, std::unique_ptr<ZC_SheetRecord>>& _ZC_SheetRecords() {
-    static std::map<ZI_Sheet*, std::unique_ptr<ZC_SheetRecord>> records;
-    return records;
+// The module's state: the sheets' client records (the toolkit frees a sheet without telling its
+// client, so the records are held here; a sheet's record replaces a stale one at the same
+// address), and what the last opening said, kept past the error stack's clearing for whoever
+// opened it. Made on first use.
+struct SheetsModuleState {
+    std::map<ZI_Sheet*, std::unique_ptr<ZC_SheetRecord>> records;
+    std::vector<std::string> openMessages;
+};
+
+SheetsModuleState& _ZC_SheetsState() {
+    static SheetsModuleState state;
+    return state;
 }
 
-// What the last opening said, kept past the error stack's clearing for whoever opened it.
-std::vector<std::string>& _ZC_OpenMessages() {
-    static std::vector<std::string> messages;
-    return messages;
-}
+std::map<ZI_Sheet*, std::unique_ptr<ZC_SheetRecord>>& _ZC_SheetRecords() { return _ZC_SheetsState().records; }
+std::vector<std::string>& _ZC_OpenMessages() { return _ZC_SheetsState().openMessages; }
 
 void _ZC_KeepOpenMessages() {
     std::vector<std::string>& kept = _ZC_OpenMessages();

@@ -19,7 +19,11 @@ constexpr float _ZC_SEARCH_PIXELS = 25.0f;       // first search square and circ
 constexpr float _ZC_WIDE_SEARCH_PIXELS = 100.0f; // second square when the first finds nothing
 constexpr float _ZC_EQUAL_LENGTH_PIXELS = 5.0f;
 
-int s_lastNamedMode = -1;  // the mode last named in the message line (process-wide)
+// The module's state, process-wide: the mode last named in the message line.
+struct SnapModuleState {
+    int lastNamedMode = -1;
+};
+SnapModuleState g_snap;
 
 struct Segment {
     DidPair a, b;
@@ -432,10 +436,10 @@ void ZC_ShowSnapMarkerWith(SnapWork* work, const SnapPromptSide* side) {
         side->toggleMarker(side->argument, work->markerX - ZC_SNAP_MARKER_HALF, work->markerY - ZC_SNAP_MARKER_HALF,
                            work->markerX + ZC_SNAP_MARKER_HALF, work->markerY + ZC_SNAP_MARKER_HALF);
     work->markerShown = !work->markerShown;
-    if (work->mode == s_lastNamedMode) return;
+    if (work->mode == g_snap.lastNamedMode) return;
     if (side->showMessage) side->showMessage(side->argument, ZC_SnapModeName(work->mode));
     if (side->readOut == 1 && side->readOutCoordinates) side->readOutCoordinates(side->argument);
-    s_lastNamedMode = work->mode;
+    g_snap.lastNamedMode = work->mode;
 }
 
 // ---- the live snap ----

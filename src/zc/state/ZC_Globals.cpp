@@ -36,8 +36,12 @@ RuntimeGlobals _ZC_ResetBlock() {
 // The block starts at its reset values: the start-up sets only the kind and the options, and a
 // zero separator, aperture or magnification would be no usable setting.
 RuntimeGlobals g_runtime = _ZC_ResetBlock();
-int g_started = 0;
-int g_outputDescriptor = -1;   // standard error's descriptor once looked up
+// Beside the block: whether the runtime runs, and standard error's descriptor once looked up.
+struct RuntimeRunState {
+    int started = 0;
+    int outputDescriptor = -1;
+};
+RuntimeRunState g_run;
 
 constexpr int ZC_WINDOW_PROPERTY_HALOS = 0x200;
 constexpr int ZC_WINDOW_PROPERTY_ARROWS = 0x400;
@@ -270,8 +274,8 @@ int ZC_InterpreterOutput(int* descriptor, const char* text, int length) {
     if (!text || length <= 0) return length;
     int target = descriptor ? *descriptor : -1;
     if (target < 1 || target > 29) {
-        if (g_outputDescriptor < 0) g_outputDescriptor = fileno(stderr);
-        target = g_outputDescriptor;
+        if (g_run.outputDescriptor < 0) g_run.outputDescriptor = fileno(stderr);
+        target = g_run.outputDescriptor;
     }
     KRN_WriteDescriptor(target, text, static_cast<unsigned long>(length));
     return length;
@@ -291,16 +295,16 @@ int ZC_CreateInterpreter(const CommandRecord* commandTable, int trace) {
 
 // ---- start and shut-down of the state ----
 int ZC_RuntimeStart(ZI_Window* mainWindow, const CommandRecord* commandTable, const char* startupScriptName) {
-    if (g_started || !mainWindow) return 0;
+    if (g_run.started || !mainWindow) return 0;
     if (!ZC_CreateInterpreter(commandTable, 0)) return 0;
     g_runtime.mainWindow = mainWindow;
     ZC_SetSelectionTool("default");
     ZC_SetAllCurrentWindows(mainWindow);
-    g_started = 1;
+    g_run.started = 1;
     return ZC_RunStartupScript(commandTable, startupScriptName) != 0 ? 1 : 0;
 }
 
-int ZC_IsRuntimeStarted() { return g_started; }
+int ZC_IsRuntimeStarted() { return g_run.started; }
 
 int ZC_QueueScript(const char* text, int sourceKind, BshInterpreter* interpreter) {
     if (!text) return 0;
@@ -356,7 +360,7 @@ void ZC_RuntimeShutdown() {
     _ZC_FreeQueue();
     _ZC_FreeLastCommand();
     ZC_ResetRuntimeGlobals();
-    g_started = 0;
+    g_run.started = 0;
 }
 
 void ZC_ResetRuntimeGlobals() {

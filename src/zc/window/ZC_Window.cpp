@@ -19,7 +19,14 @@
 #include "zc/state/ZC_Globals.h"
 
 namespace {
-WindowStateReleasers g_releasers;
+// The module's state: who frees the parts of a window's state that other rooms make, and the
+// module instance and parent window the host gave at start-up.
+struct WindowModuleState {
+    WindowStateReleasers releasers;
+    HINSTANCE moduleInstance = nullptr;
+    HWND parentWindow = nullptr;
+};
+WindowModuleState g_windows;
 
 // The menu definition's entry links go back to the window system one by one.
 void _ZC_FreeMenuEntry(int isMenu, MenuEntryLink** entry, void* data) { AppHook_FreeMenuEntry(isMenu, entry, data); }
@@ -35,7 +42,7 @@ WindowOptions ZC_DefaultWindowOptions() {
     return options;
 }
 
-WindowStateReleasers* ZC_GetWindowStateReleasers() { return &g_releasers; }
+WindowStateReleasers* ZC_GetWindowStateReleasers() { return &g_windows.releasers; }
 
 int ZC_IsLiveWindow(ZI_Window* window) {
     ToolkitState* toolkit = ZI_GetState();
@@ -81,13 +88,13 @@ void ZC_DestroyWindowState(ZI_Window* window) {
     state->magnifier.text.clear();
     if (state->menuDefinition) ZC_FreeMenuDefinition(state->menuDefinition, _ZC_FreeMenuEntry, nullptr);
     state->menuDefinition = nullptr;
-    if (state->hotspotTrack && g_releasers.hotspotTrack) g_releasers.hotspotTrack(state->hotspotTrack);
+    if (state->hotspotTrack && g_windows.releasers.hotspotTrack) g_windows.releasers.hotspotTrack(state->hotspotTrack);
     for (SheetInfoRow* row : state->sheetRows)
-        if (g_releasers.sheetRow) g_releasers.sheetRow(row);
+        if (g_windows.releasers.sheetRow) g_windows.releasers.sheetRow(row);
     for (ViewInfoRow* row : state->viewRows)
-        if (g_releasers.viewRow) g_releasers.viewRow(row);
-    if (state->redlineState && g_releasers.redlineState) g_releasers.redlineState(state->redlineState);
-    if (g_releasers.endLocator) g_releasers.endLocator(&state->prompt);
+        if (g_windows.releasers.viewRow) g_windows.releasers.viewRow(row);
+    if (state->redlineState && g_windows.releasers.redlineState) g_windows.releasers.redlineState(state->redlineState);
+    if (g_windows.releasers.endLocator) g_windows.releasers.endLocator(&state->prompt);
     // The window-device hook may free the window data itself and clear the field.
     delete state->windowData;
     delete state;
@@ -326,16 +333,11 @@ int SleepSeconds(double seconds) {
     return 1;
 }
 
-namespace {
-HINSTANCE g_moduleInstance = nullptr;
-HWND g_parentWindow = nullptr;
-}  // namespace
-
-void SetModuleInstance(HINSTANCE instance) { g_moduleInstance = instance; }
-HINSTANCE GetModuleInstance() { return g_moduleInstance; }
-void SetParentWindowHandle(HWND parent) { g_parentWindow = parent; }
+void SetModuleInstance(HINSTANCE instance) { g_windows.moduleInstance = instance; }
+HINSTANCE GetModuleInstance() { return g_windows.moduleInstance; }
+void SetParentWindowHandle(HWND parent) { g_windows.parentWindow = parent; }
 int GetParentWindowHandle(HWND* parent) {
-    if (parent) *parent = g_parentWindow;
+    if (parent) *parent = g_windows.parentWindow;
     return 1;
 }
-HWND ZC_GetParentWindow() { return g_parentWindow; }
+HWND ZC_GetParentWindow() { return g_windows.parentWindow; }

@@ -38,9 +38,13 @@ constexpr int kMenuBarMetric = 15;   // the height of a menu bar
 constexpr int kMenuBarOption = 2;    // the window options' word: 1 with a menu bar
 constexpr UINT kShowWindowFlag = 0x40;
 
-HWND g_raiseTarget = nullptr;
-int g_pressedTool = 0;
-HWND g_pressedCanvas = nullptr;
+// The module's state: the window raised on the next activation and the tool button held down.
+struct WindowHooksState {
+    HWND raiseTarget = nullptr;
+    int pressedTool = 0;
+    HWND pressedCanvas = nullptr;
+};
+WindowHooksState g_windowHooks;
 
 constexpr int32_t kDefaultLayout[6] = {50, 100, 20, 50, 100, 20};
 
@@ -194,8 +198,8 @@ int ZC_IconifyWindowHook(ZI_Window* window) { return _ZC_ShowHost(window, 6); }
 int ZC_UniconifyWindowHook(ZI_Window* window) { return _ZC_ShowHost(window, SW_RESTORE); }
 
 int ZC_RaiseWindowHook(ZI_Window* window) {
-    if (g_raiseTarget && IsWindow(g_raiseTarget))
-        return SetWindowPos(g_raiseTarget, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) ? 1 : 0;
+    if (g_windowHooks.raiseTarget && IsWindow(g_windowHooks.raiseTarget))
+        return SetWindowPos(g_windowHooks.raiseTarget, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) ? 1 : 0;
     HWND host = _ZC_Host(window);
     return host ? static_cast<int>(SendMessageA(host, ZC_MSG_RAISE_WINDOW, 0, 0)) : 0;
 }
@@ -375,19 +379,19 @@ void ZC_FillWindowHooks() {
 
 int ZC_PressToolButton(HWND canvas, int identifier) {
     if (identifier != 0) {
-        if (g_pressedTool != 0) SendMessageA(canvas, ZC_MSG_PRESS_TOOL, static_cast<WPARAM>(g_pressedTool), 0);
+        if (g_windowHooks.pressedTool != 0) SendMessageA(canvas, ZC_MSG_PRESS_TOOL, static_cast<WPARAM>(g_windowHooks.pressedTool), 0);
         SendMessageA(canvas, ZC_MSG_PRESS_TOOL, static_cast<WPARAM>(identifier), 1);
-        g_pressedTool = identifier;
-        g_pressedCanvas = canvas;
+        g_windowHooks.pressedTool = identifier;
+        g_windowHooks.pressedCanvas = canvas;
         return 1;
     }
     // The release goes to the canvas that showed the press, never to every window.
-    if (g_pressedTool != 0) {
-        HWND target = g_pressedCanvas && IsWindow(g_pressedCanvas) ? g_pressedCanvas : canvas;
-        if (target) SendMessageA(target, ZC_MSG_PRESS_TOOL, static_cast<WPARAM>(g_pressedTool), 0);
+    if (g_windowHooks.pressedTool != 0) {
+        HWND target = g_windowHooks.pressedCanvas && IsWindow(g_windowHooks.pressedCanvas) ? g_windowHooks.pressedCanvas : canvas;
+        if (target) SendMessageA(target, ZC_MSG_PRESS_TOOL, static_cast<WPARAM>(g_windowHooks.pressedTool), 0);
     }
-    g_pressedTool = 0;
-    g_pressedCanvas = nullptr;
+    g_windowHooks.pressedTool = 0;
+    g_windowHooks.pressedCanvas = nullptr;
     return 1;
 }
 
@@ -439,7 +443,7 @@ BOOL SumChildHeights(HWND child, LPARAM total) {
 // ---- window-system hooks ----
 
 int WSHook_SetRaiseTarget(HWND handle) {
-    g_raiseTarget = handle;
+    g_windowHooks.raiseTarget = handle;
     return 1;
 }
 
