@@ -11,8 +11,12 @@
 
 namespace {
 
-ApiConnection table[API_MAX_CONNECTIONS];
-bool tableReady = false;
+// The module's state: the connection table, set up on first use.
+struct ConnectionTableState {
+    ApiConnection connections[API_MAX_CONNECTIONS];
+    bool ready = false;
+};
+ConnectionTableState g_table;
 
 // How long a write waits for a peer that reads slowly before the reply counts as failed.
 constexpr int kWriteWaitSeconds = 30;
@@ -100,27 +104,27 @@ int API_Startup()
 int API_AllocConnection()
 {
     _API_Start("[API_AllocConnection] started\n");
-    if (!tableReady) {
+    if (!g_table.ready) {
         API_Log(API_LOG_TRACE, "[API_AllocConnection] first time called initialize api database\n");
         std::string host;
         if (!_API_ThisMachine(host)) {
             API_Log(API_LOG_TRACE, "[API_AllocConnection] Error getting default hostname\n");
             return API_ERROR;
         }
-        for (ApiConnection& entry : table) {
+        for (ApiConnection& entry : g_table.connections) {
             entry = ApiConnection{};
             entry.hostName = host;
         }
-        tableReady = true;
+        g_table.ready = true;
         // The first handle is handed out like every later one: marked in use, so it can be
         // configured and written through.
-        table[0].inUse = 1;
+        g_table.connections[0].inUse = 1;
         API_Log(API_LOG_TRACE, "[API_AllocConnection] returning handle (%d)\n", 0);
         return 0;
     }
     for (int handle = 0; handle < API_MAX_CONNECTIONS; ++handle) {
-        if (!table[handle].inUse) {
-            table[handle].inUse = 1;
+        if (!g_table.connections[handle].inUse) {
+            g_table.connections[handle].inUse = 1;
             API_Log(API_LOG_TRACE, "[API_AllocConnection] returning handle (%d)\n", handle);
             return handle;
         }
@@ -133,8 +137,8 @@ int API_IsHandleValid(int handle)
 {
     errno = 0;
     API_Log(API_LOG_TRACE, "[API_IsHandleValid] started \n Checking handle (%d)\n", handle);
-    if (!tableReady || !_API_InTable(handle)) return 0;
-    if (!table[handle].inUse) {
+    if (!g_table.ready || !_API_InTable(handle)) return 0;
+    if (!g_table.connections[handle].inUse) {
         API_Log(API_LOG_TRACE, "[API_IsHandleValid] InUse false\n");
         return 0;
     }
@@ -155,7 +159,7 @@ int API_SetHostName(int handle, const char* name, const char* envName)
         return 0;
     }
     if (host.size() > size_t(API_NAME_LIMIT)) return 0;
-    table[handle].hostName = host;
+    g_table.connections[handle].hostName = host;
     return 1;
 }
 
@@ -170,7 +174,7 @@ int API_SetPort(int handle, int port, const char* envName)
         const long value = std::strtol(fromEnv, nullptr, 10);
         if (value >= 1 && value <= 65535) chosen = int(value);
     }
-    table[handle].port = uint16_t(chosen);
+    g_table.connections[handle].port = uint16_t(chosen);
     API_Log(API_LOG_CONNECTION, "PORT = (%d)\n", chosen);
     return 1;
 }
@@ -179,7 +183,7 @@ int API_SetReadFunc(int handle, ApiReadFunc func)
 {
     _API_Start("[API_SetReadFunc] started\n");
     if (!_API_InTable(handle)) return 0;
-    table[handle].readFunc = func;
+    g_table.connections[handle].readFunc = func;
     return 1;
 }
 
@@ -187,38 +191,38 @@ int API_SetWriteFunc(int handle, ApiWriteFunc func)
 {
     _API_Start("[API_SetWriteFunc] started\n");
     if (!_API_InTable(handle)) return 0;
-    table[handle].writeFunc = func;
+    g_table.connections[handle].writeFunc = func;
     return 1;
 }
 
 int API_SetUserData(int handle, uintptr_t word)
 {
     if (!API_IsHandleValid(handle)) return 0;
-    table[handle].userData = word;
+    g_table.connections[handle].userData = word;
     return 1;
 }
 
 uintptr_t API_GetUserData(int handle)
 {
-    return API_IsHandleValid(handle) ? table[handle].userData : 0;
+    return API_IsHandleValid(handle) ? g_table.connections[handle].userData : 0;
 }
 
 SOCKET API_GetSocketFd(int handle)
 {
     _API_Start("[API_GetSocketFd] started\n");
-    return _API_InTable(handle) ? table[handle].socket : INVALID_SOCKET;
+    return _API_InTable(handle) ? g_table.connections[handle].socket : INVALID_SOCKET;
 }
 
 SOCKET API_GetListenerFd(int handle)
 {
-    return API_IsHandleValid(handle) ? table[handle].listener : INVALID_SOCKET;
+    return API_IsHandleValid(handle) ? g_table.connections[handle].listener : INVALID_SOCKET;
 }
 
 int API_ConnectToClient(int handle)
 {
     _API_Start("[API_ConnectToClient] started\n");
     if (!API_IsHandleValid(handle)) return 0;
-    ApiConnection& entry = table[handle];
+    ApiConnection& entry = g_table.connections[handle];
     if (!_API_Resolve(entry, "[API_AllocMasterConnection] unknown host (%s) \n")) return 0;
     SOCKET s = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
     if (s == INVALID_SOCKET) {
@@ -243,7 +247,7 @@ int API_ConnectToClient(int handle)
 int API_Accept(ApiLink* link, int handle)
 {
     if (!link || !API_IsHandleValid(handle)) return 0;
-    ApiConnection& entry = table[handle];
+    ApiConnection& entry = g_table.connections[handle];
     wsk::sockaddr_in peer{};
     int size = int(sizeof peer);
     const SOCKET accepted = wsk::accept(entry.socket, reinterpret_cast<wsk::sockaddr*>(&peer), &size);
@@ -260,7 +264,7 @@ int API_ConnectToServer(int handle)
 {
     _API_Start("[API_ConnectToServer] started\n");
     if (!API_IsHandleValid(handle)) return 0;
-    ApiConnection& entry = table[handle];
+    ApiConnection& entry = g_table.connections[handle];
     if (!_API_Resolve(entry, "[API_ConnectToServer] unknown host (%s) \n")) return 0;
     API_Log(API_LOG_CONNECTION, "[API_ConnectToServer] host (%s) \n", entry.hostName.c_str());
     SOCKET s = wsk::socket(wsk::AF_INET, wsk::SOCK_STREAM, 0);
@@ -286,7 +290,7 @@ int API_Disconnect(int* handle)
 {
     _API_Start("[API_Disconnect] started\n");
     if (!handle || *handle < 0 || !_API_InTable(*handle)) return 0;
-    ApiConnection& entry = table[*handle];
+    ApiConnection& entry = g_table.connections[*handle];
     _API_Close(entry.listener);
     if (!_API_Close(entry.socket)) {
         *handle = -2;
@@ -300,10 +304,10 @@ int API_Disconnect(int* handle)
 int API_WaitRead(int handle, int seconds)
 {
     _API_Start("[API_WaitRead] started\n");
-    if (!_API_InTable(handle) || table[handle].socket == INVALID_SOCKET) return 0;
-    const int ready = _API_WaitSocket(table[handle].socket, seconds, true);
+    if (!_API_InTable(handle) || g_table.connections[handle].socket == INVALID_SOCKET) return 0;
+    const int ready = _API_WaitSocket(g_table.connections[handle].socket, seconds, true);
     if (ready < 0) {
-        API_Log(API_LOG_ERROR, "[API_WaitRead] error on socketfd = (%d)\n", int(table[handle].socket));
+        API_Log(API_LOG_ERROR, "[API_WaitRead] error on socketfd = (%d)\n", int(g_table.connections[handle].socket));
         return 0;
     }
     return ready > 0 ? 1 : 0;
@@ -318,11 +322,11 @@ int API_PollRequest(int handle, int seconds)
 int API_Write(int handle, const char* buffer, int* length)
 {
     _API_Start("[API_Write] started\n");
-    if (!_API_InTable(handle) || !table[handle].writeFunc) {
+    if (!_API_InTable(handle) || !g_table.connections[handle].writeFunc) {
         API_Log(API_LOG_CONNECTION, "[API_Write] ERROR Need to assign write function before calling API_Write\n");
         return 0;
     }
-    if (table[handle].writeFunc(handle, table[handle].socket, buffer, length) == -1) {
+    if (g_table.connections[handle].writeFunc(handle, g_table.connections[handle].socket, buffer, length) == -1) {
         API_Log(API_LOG_CONNECTION, "[API_Write] ERROR : \n");
         return 0;
     }
@@ -379,10 +383,10 @@ void API_FreeLink(ApiLink* link)
 
 void API_ResetForTests()
 {
-    for (ApiConnection& entry : table) {
+    for (ApiConnection& entry : g_table.connections) {
         _API_Close(entry.listener);
         _API_Close(entry.socket);
         entry = ApiConnection{};
     }
-    tableReady = false;
+    g_table.ready = false;
 }

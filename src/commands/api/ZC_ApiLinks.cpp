@@ -20,10 +20,6 @@
 
 namespace {
 
-ApiLinkNode* head = nullptr;
-ApiLinkNode* tail = nullptr;
-int nodeCount = 0;
-
 // The loopback address: a server link is reachable from this machine only unless asked otherwise.
 constexpr const char* kLoopback = "127.0.0.1";
 
@@ -32,7 +28,6 @@ using Clock = std::chrono::steady_clock;
 // How often a script run for a link looks at the link, and how long it may run while the peer's
 // further requests wait unserved.
 constexpr auto kLookEvery = std::chrono::milliseconds(50);
-int scriptSeconds = ZC_LINK_SCRIPT_SECONDS;
 // A command from this length on gives the memory of its copies back to the system once it ran.
 constexpr size_t kLongCommand = size_t(1) << 20;
 
@@ -45,31 +40,41 @@ struct LinkRun {
     bool hungUp = false;               // the peer hung up: the script was stopped
     bool overran = false;              // it ran too long while requests waited: stopped
 };
-LinkRun* running = nullptr;
+// The module's state: the link list in opening order, the script limit, the command running for
+// a link (for its cancel hook) and the openings that failed.
+struct LinkModuleState {
+    ApiLinkNode* head = nullptr;
+    ApiLinkNode* tail = nullptr;
+    int nodeCount = 0;
+    int scriptSeconds = ZC_LINK_SCRIPT_SECONDS;
+    LinkRun* running = nullptr;
+    int failedOpenings = 0;
+};
+LinkModuleState g_links;
 
 void _ZC_Append(ApiLinkNode* node)
 {
-    node->prev = tail;
-    if (tail) tail->next = node;
-    else head = node;
-    tail = node;
-    ++nodeCount;
+    node->prev = g_links.tail;
+    if (g_links.tail) g_links.tail->next = node;
+    else g_links.head = node;
+    g_links.tail = node;
+    ++g_links.nodeCount;
 }
 
 void _ZC_Unlink(ApiLinkNode* node)
 {
     if (node->prev) node->prev->next = node->next;
-    else head = node->next;
+    else g_links.head = node->next;
     if (node->next) node->next->prev = node->prev;
-    else tail = node->prev;
-    --nodeCount;
+    else g_links.tail = node->prev;
+    --g_links.nodeCount;
 }
 
 // Whether the link is still one of the list's (compared by address only: a link that has
 // left the list may have been freed).
 bool _ZC_Listed(const ApiLink* link)
 {
-    for (const ApiLinkNode* node = head; node; node = node->next)
+    for (const ApiLinkNode* node = g_links.head; node; node = node->next)
         if (node->link == link) return true;
     return false;
 }
@@ -128,8 +133,6 @@ std::string _ZC_PeerText(SOCKET socket)
     return text;
 }
 
-int failedOpenings = 0;
-
 // Why a socket call failed, in words a person acts on.
 std::string _ZC_SocketFailure(int code)
 {
@@ -149,14 +152,14 @@ std::string _ZC_SocketFailure(int code)
 // A link that was asked for and could not be opened: the reason on standard error.
 void _ZC_OpeningFailed(const char* what, const char* verb, const char* host, int port, const std::string& reason)
 {
-    ++failedOpenings;
+    ++g_links.failedOpenings;
     std::fprintf(stderr, "[%s] ***cannot %s %s port %d: %s***\n", what, verb, host, port < 1 ? API_DEFAULT_PORT : port,
                  reason.c_str());
 }
 
 void _ZC_SetAllEnabled(int flag)
 {
-    for (ApiLinkNode* node = head; node; node = node->next) node->enabled = flag;
+    for (ApiLinkNode* node = g_links.head; node; node = node->next) node->enabled = flag;
 }
 
 // A command as the peer sent it, less its delimiter and surrounding blanks; empty when blank.
@@ -196,18 +199,18 @@ SOCKET _ZC_ListenerOf(const ApiLink* link)
 int _ZC_CancelLinkScript(BshInterpreter*)
 {
     if (KRN_TerminationSignal() != 0) return 1;
-    if (!running) return 0;
+    if (!g_links.running) return 0;
     const Clock::time_point now = Clock::now();
-    if (now - running->lastLook < kLookEvery) return 0;
-    running->lastLook = now;
-    _ZC_RefuseWaitingPeers(running->listener);
-    if (KRN_PeerHungUp(int(running->socket)) != 0) {
-        running->hungUp = true;
+    if (now - g_links.running->lastLook < kLookEvery) return 0;
+    g_links.running->lastLook = now;
+    _ZC_RefuseWaitingPeers(g_links.running->listener);
+    if (KRN_PeerHungUp(int(g_links.running->socket)) != 0) {
+        g_links.running->hungUp = true;
         return 1;
     }
-    const int descriptor = int(running->socket);
-    if (now - running->started >= std::chrono::seconds(scriptSeconds) && KRN_WaitReadable(&descriptor, 1, 0) == 0) {
-        running->overran = true;
+    const int descriptor = int(g_links.running->socket);
+    if (now - g_links.running->started >= std::chrono::seconds(g_links.scriptSeconds) && KRN_WaitReadable(&descriptor, 1, 0) == 0) {
+        g_links.running->overran = true;
         return 1;
     }
     return 0;
@@ -222,20 +225,20 @@ bool _ZC_RunLinkCommand(const ApiLink* link, const std::string& command)
     run.listener = _ZC_ListenerOf(link);
     run.started = run.lastLook = Clock::now();
     // A command may run further link commands (a prompt that serves the link): each has its own run.
-    LinkRun* outer = running;
+    LinkRun* outer = g_links.running;
     const BshCancelHook outerHook = interpreter ? interpreter->cancelHook : nullptr;
-    running = &run;
+    g_links.running = &run;
     if (interpreter) interpreter->cancelHook = _ZC_CancelLinkScript;
     // Each command runs for the link's own current window; what it does may run further
     // commands of other sources, so the source is set again for every one.
     ZC_SetCommandSource(ZC_SOURCE_LINK);
     BSH_Execute(interpreter, command.c_str());
-    running = outer;
+    g_links.running = outer;
     if (ZC_GetInterpreter() == interpreter && interpreter) interpreter->cancelHook = outerHook;
     if (run.hungUp) std::fputs("[ZC_ServiceApiLink] the peer hung up: its running script was stopped\n", stderr);
     if (run.overran)
         std::fprintf(stderr, "[ZC_ServiceApiLink] a script was stopped after %d s: further requests waited\n",
-                     scriptSeconds);
+                     g_links.scriptSeconds);
     return !run.hungUp;
 }
 
@@ -243,7 +246,7 @@ bool _ZC_RunLinkCommand(const ApiLink* link, const std::string& command)
 
 void ZC_SetLinkScriptSeconds(int seconds)
 {
-    scriptSeconds = seconds > 0 ? seconds : ZC_LINK_SCRIPT_SECONDS;
+    g_links.scriptSeconds = seconds > 0 ? seconds : ZC_LINK_SCRIPT_SECONDS;
 }
 
 SOCKET ZC_LinkListener(const ApiLink* link)
@@ -407,17 +410,17 @@ int ZC_ServiceApiLink(ApiLink* link)
 
 int ZC_FailedOpenings()
 {
-    return failedOpenings;
+    return g_links.failedOpenings;
 }
 
 void ZC_CountFailedOpening()
 {
-    ++failedOpenings;
+    ++g_links.failedOpenings;
 }
 
 const ApiLinkNode* ZC_FirstApiLinkNode()
 {
-    return head;
+    return g_links.head;
 }
 
 // Closes a link's connection and frees its reader and record.
@@ -434,7 +437,7 @@ static void _ZC_FreeLink(ApiLink* link)
 
 void ZC_FreeApiLinks(ApiLink** clientLink, ApiLink** serverLink)
 {
-    while (ApiLinkNode* node = head) {
+    while (ApiLinkNode* node = g_links.head) {
         _ZC_Unlink(node);
         for (ApiLink** held : {clientLink, serverLink})
             if (held && *held == node->link) *held = nullptr;

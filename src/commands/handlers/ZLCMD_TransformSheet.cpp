@@ -8,9 +8,12 @@
 
 namespace {
 // The last values given stay between calls; only a call's own values are passed on.
-float g_scale = 1.0f;
-float g_xOffset = 0.0f;
-float g_yOffset = 0.0f;
+struct TransformValues {
+    float scale = 1.0f;
+    float xOffset = 0.0f;
+    float yOffset = 0.0f;
+};
+TransformValues g_transform;
 }  // namespace
 
 static const float* _ZLCMD_ReadReal(ZI_Window* window, const char* name, int minimum, double lowest, double highest,
@@ -32,9 +35,9 @@ int ZLCMD_TransformSheet(BshInterpreter*, int count, char** words) {
     }
     std::string sheet;
     if (!OPT_StringOrPrompt(window, &sheet, OPT_TEXT_ROOM, "sheet", 1, nullptr, nullptr, 0, &count, words)) return 0;
-    const float* scale = _ZLCMD_ReadReal(window, "scale", 2, 0.001, 500000.0, &g_scale, &count, words);
-    const float* x = _ZLCMD_ReadReal(window, "xoffset", 1, -500000.0, 500000.0, &g_xOffset, &count, words);
-    const float* y = _ZLCMD_ReadReal(window, "yoffset", 1, -500000.0, 500000.0, &g_yOffset, &count, words);
+    const float* scale = _ZLCMD_ReadReal(window, "scale", 2, 0.001, 500000.0, &g_transform.scale, &count, words);
+    const float* x = _ZLCMD_ReadReal(window, "xoffset", 1, -500000.0, 500000.0, &g_transform.xOffset, &count, words);
+    const float* y = _ZLCMD_ReadReal(window, "yoffset", 1, -500000.0, 500000.0, &g_transform.yOffset, &count, words);
     ZC_TransformSheet(window, sheet.c_str(), 0, scale, x, y, nullptr, nullptr, 1);
     return 1;
 }
