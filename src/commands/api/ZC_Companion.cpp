@@ -16,7 +16,6 @@
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
-#include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {
 
