@@ -76,10 +76,11 @@ constexpr FaxCode extendedCodes[] = {
     {"000000011111", 2560},
 };
 
-// Two-dimensional mode codes (T.4 table 4).
+// Two-dimensional mode codes (T.4 table 4) by their value: a vertical code is the offset of a1
+// from b1 plus 3 (0-6), so the row loop takes its offset from the code itself.
 enum FaxModeCode : uint8_t {
-    MODE_INVALID, MODE_PASS, MODE_HORIZONTAL, MODE_V0, MODE_VR1, MODE_VR2, MODE_VR3,
-    MODE_VL1, MODE_VL2, MODE_VL3,
+    MODE_VL3 = 0, MODE_VL2 = 1, MODE_VL1 = 2, MODE_V0 = 3, MODE_VR1 = 4, MODE_VR2 = 5, MODE_VR3 = 6,
+    MODE_PASS = 7, MODE_HORIZONTAL = 8, MODE_INVALID = 9,  // no code starts with the bits
 };
 
 constexpr FaxCode modeCodes[] = {
@@ -91,12 +92,18 @@ constexpr FaxCode modeCodes[] = {
 constexpr uint32_t RUN_LOOKUP_BITS = 13;  // longest run code
 constexpr uint32_t MODE_LOOKUP_BITS = 7;  // longest mode code
 
-// One lookup cell: code length (0 = no code starts with these bits) in the top four bits, its
-// value (at most 2560) in the low twelve; two bytes, so both run tables fit the first cache.
+// One lookup cell of two bytes, so both run tables fit the first cache: the code's length (0 =
+// no code starts with these bits) in the low six bits, which a shift of the bit accumulator
+// takes as its count as they stand, and above them the code's value; a run's value (at most
+// 2560) as itself below 64 and as 63 + value / 64 for the make-up codes, multiples of 64.
 struct FaxLookup {
     uint16_t packed;
-    constexpr uint32_t Length() const { return packed >> 12; }
-    constexpr int32_t Value() const { return packed & 0xFFF; }
+    static constexpr uint16_t Pack(uint32_t length, uint32_t code) {
+        return static_cast<uint16_t>(length | (code << 6));
+    }
+    static constexpr uint32_t RunCode(uint32_t value) { return value < 64 ? value : 63 + value / 64; }
+    constexpr uint32_t Length() const { return packed & 63u; }
+    constexpr int32_t Code() const { return packed >> 6; }
 };
 
 // Lookup tables indexed by the next 13 (runs) or 7 (modes) bits of the stream.
@@ -104,7 +111,7 @@ struct FaxTables {
     FaxLookup runs[2][1u << RUN_LOOKUP_BITS] = {};
     FaxLookup modes[1u << MODE_LOOKUP_BITS] = {};
 
-    static constexpr void Add(FaxLookup* table, uint32_t lookupBits, const FaxCode& code) {
+    static constexpr void Add(FaxLookup* table, uint32_t lookupBits, const FaxCode& code, bool run) {
         uint32_t length = 0;
         uint32_t prefix = 0;
         for (const char* bit = code.bits; *bit != '\0'; ++bit, ++length) {
@@ -113,18 +120,19 @@ struct FaxTables {
         const uint32_t free = lookupBits - length;
         for (uint32_t rest = 0; rest < (1u << free); ++rest) {
             FaxLookup& cell = table[(prefix << free) | rest];
-            cell.packed = static_cast<uint16_t>((length << 12) | code.value);
+            cell.packed = FaxLookup::Pack(length, run ? FaxLookup::RunCode(code.value) : code.value);
         }
     }
 
     constexpr FaxTables() {
-        for (const auto& c : whiteCodes) Add(runs[0], RUN_LOOKUP_BITS, c);
-        for (const auto& c : blackCodes) Add(runs[1], RUN_LOOKUP_BITS, c);
+        for (FaxLookup& cell : modes) cell.packed = FaxLookup::Pack(0, MODE_INVALID);
+        for (const auto& c : whiteCodes) Add(runs[0], RUN_LOOKUP_BITS, c, true);
+        for (const auto& c : blackCodes) Add(runs[1], RUN_LOOKUP_BITS, c, true);
         for (const auto& c : extendedCodes) {
-            Add(runs[0], RUN_LOOKUP_BITS, c);
-            Add(runs[1], RUN_LOOKUP_BITS, c);
+            Add(runs[0], RUN_LOOKUP_BITS, c, true);
+            Add(runs[1], RUN_LOOKUP_BITS, c, true);
         }
-        for (const auto& c : modeCodes) Add(modes, MODE_LOOKUP_BITS, c);
+        for (const auto& c : modeCodes) Add(modes, MODE_LOOKUP_BITS, c, false);
     }
 };
 
@@ -212,16 +220,29 @@ struct FaxReader {
         }
     }
 
-    // Reads one code through a lookup table; its value, or -1 for no code or data too short.
-    [[gnu::always_inline]] int32_t Code(const FaxLookup* table, uint32_t lookupBits) {
+    // Reads one two-dimensional mode code; MODE_INVALID, with nothing taken, for no code or
+    // data too short.
+    [[gnu::always_inline]] int32_t Mode() {
         if (held < RUN_LOOKUP_BITS) Refill();
-        const FaxLookup cell = table[bits >> (64 - lookupBits)];
+        const FaxLookup cell = tables.modes[bits >> (64 - MODE_LOOKUP_BITS)];
+        const uint32_t used = cell.Length();  // 0 for MODE_INVALID
+        if (next > length && used > end - Position()) return MODE_INVALID;
+        bits <<= used;
+        held -= used;
+        return cell.Code();
+    }
+
+    // Reads one run code through a colour's table; its code (a run's value as packed), or -1
+    // for no code or data too short.
+    [[gnu::always_inline]] int32_t RunCode(const FaxLookup* table) {
+        if (held < RUN_LOOKUP_BITS) Refill();
+        const FaxLookup cell = table[bits >> (64 - RUN_LOOKUP_BITS)];
         const uint32_t used = cell.Length();
         if (used == 0) return -1;
         if (next > length && used > end - Position()) return -1;
         bits <<= used;
         held -= used;
-        return cell.Value();
+        return cell.Code();
     }
 
     // Reads one run of a colour: make-up codes, then one terminating code.
@@ -229,10 +250,10 @@ struct FaxReader {
         const FaxLookup* table = tables.runs[colour];
         int64_t total = 0;
         for (;;) {
-            const int32_t value = Code(table, RUN_LOOKUP_BITS);
-            if (value < 0) return -1;
-            total += value;
-            if (value < 64) return total;
+            const int32_t code = RunCode(table);
+            if (code < 0) return -1;
+            if (code < 64) return total + code;
+            total += int64_t{code - 63} << 6;
             // No row is this long; stop a stream of make-up codes that never ends.
             if (total > (int64_t{1} << 31)) return -1;
         }
@@ -347,7 +368,7 @@ struct FaxRowSink {
     uint64_t width;
     uint32_t* positions;
     size_t limit;        // runs that fit before the store must grow, at most width + 1
-    int32_t count = 0;   // runs stored
+    size_t count = 0;    // runs stored (at most width + 1)
     uint64_t x = 0;      // sum of the runs stored
     uint64_t writeLimit; // the width while runs are written, else 0 (no bitmap, or a run went
                          // past the width)
@@ -364,7 +385,7 @@ struct FaxRowSink {
     }
 
     [[gnu::always_inline]] bool Store(int64_t run) {
-        if (static_cast<size_t>(count) >= limit) {
+        if (count >= limit) {
             // A row holds at most width + 1 runs (a black first pixel gives an empty white run).
             if (static_cast<uint64_t>(count) >= width + 1) return false;
             positions = _FAX_GrowRow(decoder);
@@ -376,12 +397,15 @@ struct FaxRowSink {
         // only empty runs at 0 pass, and they touch nothing.)
         if (to <= writeLimit) {
             writer.Change(to);
-        } else if (writeLimit != 0) {
-            writeLimit = 0;
-            written = x;
+            positions[count++] = static_cast<uint32_t>(to);
+        } else {
+            if (writeLimit != 0) {
+                writeLimit = 0;
+                written = x;
+            }
+            positions[count++] = static_cast<uint32_t>(std::min<uint64_t>(to, width));
         }
         x = to;
-        positions[count++] = static_cast<uint32_t>(std::min<uint64_t>(to, width));
         return true;
     }
 
@@ -419,6 +443,71 @@ template <bool WhiteOne>
     return true;
 }
 
+// One code of a two-dimensional row against the reference row ref; First for the row's first
+// code, where a0 is before the row (-1), else a0 is in the row. False for a code that does not
+// decode or a run that does not fit.
+//
+// The reference scan position bi is always of the colour of a0 (even elements turn white to
+// black), with every element of that colour before it at or left of a0. b1 is then the first
+// element from it on right of a0, found in steps of two, so the scan needs no colour test. The
+// scan never passes the sentinels at the width: a0 is left of the width here. Only the codes
+// that need b1 scan: a horizontal code moves a0 to the right in its colour, and the next scan
+// catches up.
+template <bool First, bool WhiteOne>
+[[gnu::always_inline]] inline bool _FAX_Code2D(const uint32_t* ref, int64_t width, FaxReader& in,
+                                               FaxRowSink<WhiteOne>& row, int64_t& a0, int64_t& pending,
+                                               uint32_t& bi) {
+    const int32_t mode = in.Mode();
+    const int64_t start = First ? 0 : a0;
+    if (mode < MODE_PASS) {
+        if (!First) {
+            while (ref[bi] <= a0) bi += 2;
+        }
+        const int64_t b1 = ref[bi];
+        const int64_t offset = mode - MODE_V0;
+        // Only broken data put a1 outside the row or left of a0: branches that always go the
+        // same way keep the clamping and the distance off the path from one code to the next.
+        int64_t a1 = b1 + offset;
+        if (__builtin_expect(static_cast<uint64_t>(a1) > static_cast<uint64_t>(width), 0))
+            a1 = a1 < 0 ? 0 : width;
+        int64_t run;
+        if (__builtin_expect(a1 >= start, 1))
+            run = a1 - start + pending;
+        else
+            run = start - a1 + pending;
+        if (!row.Store(run)) return false;
+        pending = 0;
+        a0 = a1;
+        // a0 changes colour: the next element is of its colour, and every one of that colour
+        // before it is left of b1 and so at or left of a1, unless a1 is left of b1.
+        ++bi;
+        if (offset < 0) {
+            while (bi >= 2 && ref[bi - 2] > a0) bi -= 2;
+        }
+        return true;
+    }
+    if (mode == MODE_PASS) {
+        if (!First) {
+            while (ref[bi] <= a0) bi += 2;
+        }
+        const int64_t b1 = ref[bi];
+        const int64_t b2 = b1 >= width ? b1 : ref[bi + 1];
+        pending += b2 > start ? b2 - start : start - b2;
+        a0 = b2;
+        return true;
+    }
+    if (mode != MODE_HORIZONTAL) return false;
+    // The colour of a0: every vertical code and every pair of horizontal runs ends one.
+    const uint32_t colour = static_cast<uint32_t>(row.count) & 1;
+    const int64_t first = in.Run(colour);
+    if (first < 0) return false;
+    const int64_t second = in.Run(colour ^ 1);
+    if (second < 0 || !row.Store(first + pending) || !row.Store(second)) return false;
+    pending = 0;
+    a0 = start + first + second;
+    return true;
+}
+
 // Decodes one two-dimensional row against the decoder's reference row into a sink, as above.
 template <bool WhiteOne>
 [[gnu::always_inline]] inline bool _FAX_Row2D(const FaxDecoder* d, FaxReader& in,
@@ -427,51 +516,11 @@ template <bool WhiteOne>
     const int64_t width = d->width;
     int64_t a0 = -1;
     int64_t pending = 0;
-    // The reference scan position: always of the colour of a0 (even elements turn white to
-    // black), with every element of that colour before it at or left of a0. b1 is then the
-    // first element from it on right of a0, found in steps of two, so the scan needs no colour
-    // test. The scan never passes the sentinels at the width: a0 is left of the width here.
     uint32_t bi = 0;
+    // After the first code a0 is in the row (every code leaves it at 0 or right of it).
+    if (!_FAX_Code2D<true>(ref, width, in, row, a0, pending, bi)) return false;
     while (a0 < width) {
-        const int32_t mode = in.Code(tables.modes, MODE_LOOKUP_BITS);
-        if (mode < 0) return false;
-        // The colour of a0: every vertical code and every pair of horizontal runs ends one.
-        const uint32_t colour = static_cast<uint32_t>(row.count) & 1;
-        while (ref[bi] <= a0) bi += 2;
-        const int64_t b1 = ref[bi];
-        const int64_t start = a0 < 0 ? 0 : a0;
-        switch (mode) {
-        case MODE_PASS: {
-            const int64_t b2 = b1 >= width ? b1 : ref[bi + 1];
-            pending += b2 > start ? b2 - start : start - b2;
-            a0 = b2;
-            break;
-        }
-        case MODE_HORIZONTAL: {
-            const int64_t first = in.Run(colour);
-            if (first < 0) return false;
-            const int64_t second = in.Run(colour ^ 1);
-            if (second < 0 || !row.Store(first + pending) || !row.Store(second)) return false;
-            pending = 0;
-            a0 = start + first + second;
-            break;
-        }
-        default: {
-            static constexpr int32_t offsets[] = {0, 0, 0, 0, 1, 2, 3, -1, -2, -3};
-            const int64_t a1 = std::clamp<int64_t>(b1 + offsets[mode], 0, width);
-            const int64_t run = (a1 > start ? a1 - start : start - a1) + pending;
-            if (!row.Store(run)) return false;
-            pending = 0;
-            a0 = a1;
-            // a0 changes colour: the next element is of its colour, and every one of that
-            // colour before it is left of b1 and so at or left of a1, unless a1 is left of b1.
-            ++bi;
-            if (mode >= MODE_VL1) {
-                while (bi >= 2 && ref[bi - 2] > a0) bi -= 2;
-            }
-            break;
-        }
-        }
+        if (!_FAX_Code2D<false>(ref, width, in, row, a0, pending, bi)) return false;
     }
     return pending == 0 || row.Store(pending);
 }
@@ -486,7 +535,7 @@ int32_t _FAX_DecodeOne(FaxDecoder* d, uint8_t* bits, FaxStream& s) {
     s.pos = in.Position();
     if (!decoded) return -1;
     row.Finish();
-    return row.count;
+    return static_cast<int32_t>(row.count);
 }
 
 template <bool WhiteOne>
