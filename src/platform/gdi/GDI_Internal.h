@@ -266,6 +266,10 @@ bool GDIX_StrokeRuns(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figu
 void GDIX_PaintRuns(GdiTarget& t, const std::vector<GdiStrokeRun>& runs, const GdiPaint& on, const GdiPaint& gap);
 // Strokes figures with the DC's pen; phase carries the dash phase in and out.
 void GDIX_StrokeFigures(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase);
+// An open polyline of n points of a solid one-pixel copy pen, every point inside a true-colour
+// target clipped to one rectangle, stored straight into the surface as the stroker would store
+// it; false (nothing drawn) when the polyline or the pen is not of that kind.
+bool GDIX_StrokeInsideDirectly(GdiDc* dc, GdiTarget& t, const POINT* pts, size_t n);
 
 // ---- regions -----------------------------------------------------------------------------------
 // Rows polygon and ellipse regions are built over (pixman coordinates are 32-bit, and a region

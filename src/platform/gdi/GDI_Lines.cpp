@@ -586,6 +586,42 @@ static bool _GDI_Stroke(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& f
     return true;
 }
 
+bool GDIX_StrokeInsideDirectly(GdiDc* dc, GdiTarget& t, const POINT* pts, size_t n) {
+    if (n < 2 || t.empty() || t.rects || t.surface->bitsPixel != 32 || dc->rop2 != R2_COPYPEN) return false;
+    const GdiPen* pen = GDIX_Pen(dc->pen);
+    if (!pen || pen->isNull || pen->width > 1) return false;
+    for (DWORD d : pen->dashes)
+        if (d != 0) return false;
+    const pixman_box32_t& box = t.box;
+    for (size_t i = 0; i < n; ++i)
+        if (pts[i].x < box.x1 || pts[i].x >= box.x2 || pts[i].y < box.y1 || pts[i].y >= box.y2) return false;
+    // Each segment as a plain Bresenham loop, its end pixel left out: what the stroker's own
+    // loop stores for a segment inside the box.
+    uint32_t* const pixels = t.surface->pixels.data();
+    const int64_t stride = t.surface->width;
+    const uint32_t colour = GDIX_ResolveColour(dc, pen->colour) & 0x00FFFFFFu;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const int64_t x0 = pts[i].x, y0 = pts[i].y, dx = int64_t(pts[i + 1].x) - x0, dy = int64_t(pts[i + 1].y) - y0;
+        const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const bool xMajor = adx >= ady;
+        const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+        const int64_t xStep = dx < 0 ? -1 : 1, yStep = dy < 0 ? -stride : stride;
+        const int64_t majorStep = xMajor ? xStep : yStep, minorStep = xMajor ? yStep : xStep;
+        uint32_t* pixel = pixels + y0 * stride + x0;
+        int64_t err = major;
+        for (int64_t k = 0; k < major; ++k) {
+            *pixel = colour;
+            pixel += majorStep;
+            err += 2 * minor;
+            if (err >= 2 * major) {
+                err -= 2 * major;
+                pixel += minorStep;
+            }
+        }
+    }
+    return true;
+}
+
 bool GDIX_StrokeRuns(GdiDc* dc, GdiTarget& t, const std::vector<GdiFigure>& figures, int64_t* phase,
                      std::vector<GdiStrokeRun>& runs, GdiPaint& on, GdiPaint& gap) {
     return _GDI_Stroke(dc, t, figures, phase, runs, on, gap, false);

@@ -110,6 +110,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
     GdiTarget t;
     GdiDc* dc = _GDI_Begin(hdc, t);
     if (!dc || !points || count < 2) return FALSE;
+    if (GDIX_StrokeInsideDirectly(dc, t, points, size_t(count))) return TRUE;
     std::vector<GdiFigure> figures(1);
     figures[0].pts.assign(points, points + count);
     GDIX_StrokeFigures(dc, t, figures, nullptr);

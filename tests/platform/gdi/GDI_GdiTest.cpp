@@ -304,6 +304,33 @@ TEST_F(Gdi, CrossingAndDoublingBackLinesMixEachPixelOnce) {
     }
 }
 
+TEST_F(Gdi, ShortPolylinesInsideTheSurfaceMatchTheMixingPen) {
+    // Polylines of two to sixteen points wholly inside the surface, as a drawing's lines come,
+    // at every slope and length down to single pixels: the copy pen paints exactly the pixels a
+    // pen that inverts each pixel once touches.
+    uint32_t v = 31;
+    auto next = [&v](int range) {
+        v = v * 1103515245u + 12345u;
+        return LONG((v >> 8) % unsigned(range));
+    };
+    for (int line = 0; line < 300; ++line) {
+        std::vector<POINT> points(size_t(2 + next(15)));
+        const LONG spread = line % 3 == 0 ? 3 : 64;
+        points[0] = POINT{next(kSize), next(kSize)};
+        for (size_t i = 1; i < points.size(); ++i)
+            points[i] = POINT{std::clamp<LONG>(points[i - 1].x + next(2 * spread + 1) - spread, 0, kSize - 1),
+                              std::clamp<LONG>(points[i - 1].y + next(2 * spread + 1) - spread, 0, kSize - 1)};
+        Clear(kWhite);
+        SetROP2(dc, R2_COPYPEN);
+        ASSERT_TRUE(Polyline(dc, points.data(), int(points.size())));
+        const std::vector<std::string> copy = Marks();
+        Clear(kWhite);
+        SetROP2(dc, R2_NOT);
+        ASSERT_TRUE(Polyline(dc, points.data(), int(points.size())));
+        ASSERT_EQ(Marks(), copy) << "line " << line;
+    }
+}
+
 TEST_F(Gdi, LinesFarOutsideKeepTheirSlope) {
     // The same line through the origin with slope 1/3, once from huge end points (the largest
     // nearly spans the whole coordinate range).
