@@ -342,13 +342,6 @@ BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old) {
     return TRUE;
 }
 
-BOOL GetBrushOrgEx(HDC hdc, POINT* out) {
-    GdiDc* dc = GDIX_Dc(hdc);
-    if (!dc || !out) return FALSE;
-    *out = dc->brushOrg;
-    return TRUE;
-}
-
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* old) {
     GdiDc* dc = GDIX_Dc(hdc);
     if (!dc) return FALSE;

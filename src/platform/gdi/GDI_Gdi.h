@@ -173,7 +173,7 @@ constexpr int RC_DIBTODEV = 0x0200;    // SetDIBitsToDevice
 constexpr UINT GDI_ERROR = 0xFFFFFFFFu;  // failure of palette and object calls
 
 // ---- records -------------------------------------------------------------------------------
-// Brush description for CreateBrushIndirect and ExtCreatePen.
+// Brush description for ExtCreatePen.
 struct LOGBRUSH {
     UINT lbStyle;       // BS_ value
     COLORREF lbColor;   // colour of solid and hatched brushes
@@ -292,8 +292,6 @@ int SetMapMode(HDC hdc, int mode);
 int GetMapMode(HDC hdc);
 // Sets the brush origin (patterns are aligned to it); the old one goes to old when given.
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old);
-// The brush origin.
-BOOL GetBrushOrgEx(HDC hdc, POINT* out);
 // Moves the current position; the old one goes to old when given.
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* old);
 // The current position.
@@ -310,8 +308,6 @@ HBRUSH CreateSolidBrush(COLORREF colour);
 HBRUSH CreateHatchBrush(int hatch, COLORREF colour);
 // A pattern brush of a copy of a bitmap (1-bpp: 0 takes the text colour, 1 the background).
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
-// A brush from a LOGBRUSH (solid, null, hatched, pattern).
-HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 
 // ---- bitmaps and pixels ----------------------------------------------------------------------
 // A 32-bit colour bitmap, black; a 1x1 monochrome bitmap for a zero size.
@@ -348,16 +344,12 @@ BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polyl
 // A polygon filled by the fill mode and outlined (closed automatically); the fill leaves out the
 // outline's pixels, so every pixel is mixed once.
 BOOL Polygon(HDC hdc, const POINT* points, int count);
-// Several polygons filled together by the fill mode, each outlined.
-BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons);
 // A rectangle: the fill is [l, r-1) x [t, b-1), a pen's border runs on l..r-1, t..b-1.
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 // An ellipse: the fill is CreateEllipticRgn(l, t, r-1, b-1), a pen's outline spans l..r-1, t..b-1.
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 // An elliptical arc, counter-clockwise from the start radial to the end radial.
 BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
-// An arc closed by its chord and filled.
-BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 // An arc closed through the centre and filled.
 BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 // Fills [left, right) x [top, bottom) with a brush (PATCOPY, the mix mode is not used).
@@ -372,8 +364,6 @@ BOOL PolyDraw(HDC hdc, const POINT* points, const BYTE* types, int count);
 // ---- regions ---------------------------------------------------------------------------------
 // The rectangle [left, right) x [top, bottom).
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
-// The rectangle of a RECT.
-HRGN CreateRectRgnIndirect(const RECT* rect);
 // Exactly the pixels a Polygon fill of the points covers under the fill mode.
 HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
 // Exactly the pixels a PolyPolygon fill covers under the fill mode.
@@ -392,8 +382,6 @@ BOOL RectInRegion(HRGN region, const RECT* rect);
 int GetRgnBox(HRGN region, RECT* box);
 // Whether two regions hold the same pixels.
 BOOL EqualRgn(HRGN a, HRGN b);
-// Makes the region the rectangle [left, right) x [top, bottom).
-BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
 // Clips the DC to a copy of the region (NULL removes the clip); answers the complexity.
 int SelectClipRgn(HDC hdc, HRGN region);
 // Combines the clip with the region (RGN_COPY with NULL removes it); answers the complexity.

@@ -239,8 +239,6 @@ void GDIX_AddPolygonEdges(std::vector<GdiEdge>& edges, const int64_t* xy, size_t
 typedef std::function<void(int64_t y, int64_t h, int64_t x0, int64_t x1)> GdiSpanFn;
 // Emits the pixels whose centres are inside the edges by the fill mode, rows in [rowMin, rowMax).
 void GDIX_ScanEdges(std::vector<GdiEdge>& edges, int fillMode, int64_t rowMin, int64_t rowMax, const GdiSpanFn& fn);
-// Fills edges on a target with a paint (one pass; no pixel twice).
-void GDIX_FillEdges(GdiTarget& t, std::vector<GdiEdge>& edges, int fillMode, const GdiPaint& paint);
 // Fills a region (device pixels) on a target.
 void GDIX_FillRegion(GdiTarget& t, const pixman_region32_t* rgn, const GdiPaint& paint);
 // Emits the pixels of the ellipse inscribed in [l, r) x [t, b) (centre rule), as row spans.

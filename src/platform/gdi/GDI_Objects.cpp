@@ -110,17 +110,6 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     return _GDI_AddBrush(BS_PATTERN, 0, 0, &source->surface);
 }
 
-HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
-    if (!brush) return nullptr;
-    switch (brush->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(brush->lbColor);
-    case BS_NULL: return _GDI_AddBrush(BS_NULL, 0, 0, nullptr);
-    case BS_HATCHED: return CreateHatchBrush(int(brush->lbHatch), brush->lbColor);
-    case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(brush->lbHatch));
-    default: return nullptr;
-    }
-}
-
 // ---- bitmaps ---------------------------------------------------------------------------------
 
 static HBITMAP _GDI_AddBitmap(int width, int height, int bitsPixel, GDI_DeviceKind kind) {

@@ -32,10 +32,6 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     return _GDI_AddRegion(std::move(region));
 }
 
-HRGN CreateRectRgnIndirect(const RECT* rect) {
-    return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
-}
-
 HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, int fillMode) {
     if (!points || !counts || polygons <= 0 || (fillMode != ALTERNATE && fillMode != WINDING)) return nullptr;
     for (int i = 0; i < polygons; ++i)
@@ -144,13 +140,6 @@ BOOL EqualRgn(HRGN a, HRGN b) {
     GdiRegion* ra = GDIX_Region(a);
     GdiRegion* rb = GDIX_Region(b);
     return ra && rb && pixman_region32_equal(&ra->rgn, &rb->rgn);
-}
-
-BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
-    GdiRegion* r = GDIX_Region(region);
-    if (!r) return FALSE;
-    _GDI_SetRect(&r->rgn, left, top, right, bottom);
-    return TRUE;
 }
 
 // ---- clip regions ------------------------------------------------------------------------------

@@ -328,13 +328,6 @@ void GDIX_ScanEdges(std::vector<GdiEdge>& edges, int fillMode, int64_t rowMin, i
     }
 }
 
-void GDIX_FillEdges(GdiTarget& t, std::vector<GdiEdge>& edges, int fillMode, const GdiPaint& paint) {
-    if (t.empty()) return;
-    GDIX_ScanEdges(edges, fillMode, t.box.y1, t.box.y2, [&](int64_t y, int64_t h, int64_t x0, int64_t x1) {
-        for (int64_t row = y; row < y + h; ++row) GDIX_PaintSpan(t, paint, row, x0, x1);
-    });
-}
-
 void GDIX_ScanEllipse(int64_t l, int64_t t, int64_t r, int64_t b, int64_t rowMin, int64_t rowMax, const GdiSpanFn& fn) {
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);

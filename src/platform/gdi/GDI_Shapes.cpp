@@ -144,23 +144,6 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
     return TRUE;
 }
 
-BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons) {
-    GdiTarget t;
-    GdiDc* dc = _GDI_Begin(hdc, t);
-    if (!dc || !points || !counts || polygons <= 0) return FALSE;
-    for (int i = 0; i < polygons; ++i)
-        if (counts[i] < 2) return FALSE;
-    std::vector<GdiFigure> figures(static_cast<size_t>(polygons));
-    size_t offset = 0;
-    for (int i = 0; i < polygons; ++i) {
-        figures[size_t(i)].pts.assign(points + offset, points + offset + counts[i]);
-        figures[size_t(i)].closed = true;
-        offset += size_t(counts[i]);
-    }
-    _GDI_FillAndStroke(dc, t, _GDI_PolygonFill(dc, t, points, counts, polygons), figures);
-    return TRUE;
-}
-
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     GdiTarget t;
     GdiDc* dc = _GDI_Begin(hdc, t);
@@ -279,10 +262,6 @@ static BOOL _GDI_ClosedArc(HDC hdc, bool pie, int left, int top, int right, int 
     const INT counts[1] = {INT(figures[0].pts.size())};
     _GDI_FillAndStroke(dc, t, _GDI_PolygonFill(dc, t, figures[0].pts.data(), counts, 1), figures);
     return TRUE;
-}
-
-BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
-    return _GDI_ClosedArc(hdc, false, left, top, right, bottom, xs, ys, xe, ye);
 }
 
 BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {

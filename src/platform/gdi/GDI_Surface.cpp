@@ -73,11 +73,6 @@ int GDI_SetScreen(int width, int height, GDI_DeviceKind kind) {
     return 0;
 }
 
-GDI_Surface* GDI_GetBitmapSurface(HBITMAP bitmap) {
-    GdiBitmap* object = GDIX_Bitmap(bitmap);
-    return object ? &object->surface : nullptr;
-}
-
 GDI_Surface* GDI_GetDCSurface(HDC hdc) {
     GdiDc* dc = GDIX_Dc(hdc);
     return dc ? GDIX_DcSurface(dc) : nullptr;
@@ -207,10 +202,5 @@ int GDI_ReadPng(const char* path, GDI_Surface& out) {
 
 int GDI_WriteDCPng(HDC hdc, const char* path) {
     GDI_Surface* surface = GDI_GetDCSurface(hdc);
-    return surface ? GDI_WritePng(*surface, path) : 1;
-}
-
-int GDI_WriteBitmapPng(HBITMAP bitmap, const char* path) {
-    GDI_Surface* surface = GDI_GetBitmapSurface(bitmap);
     return surface ? GDI_WritePng(*surface, path) : 1;
 }

@@ -55,8 +55,6 @@ GDI_Surface* GDI_GetScreenSurface();
 int GDI_SetScreen(int width, int height, GDI_DeviceKind kind);
 // The surface a DC draws on (a window's, a selected bitmap's ...), NULL for a bad DC.
 GDI_Surface* GDI_GetDCSurface(HDC hdc);
-// The surface of a bitmap, NULL for a bad handle.
-GDI_Surface* GDI_GetBitmapSurface(HBITMAP bitmap);
 
 // Gives row y (0 = top) of a picture being written: its XRGB pixels, or NULL to stop the writing
 // with a failure. The row needs to stay valid only until the next call.
@@ -70,5 +68,3 @@ int GDI_WritePng(const GDI_Surface& surface, const char* path);
 int GDI_ReadPng(const char* path, GDI_Surface& out);
 // Writes the surface of a DC as PNG; 0 ok, 1 failure.
 int GDI_WriteDCPng(HDC hdc, const char* path);
-// Writes a bitmap as PNG; 0 ok, 1 failure.
-int GDI_WriteBitmapPng(HBITMAP bitmap, const char* path);
