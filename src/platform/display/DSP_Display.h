@@ -40,4 +40,3 @@ int DSP_PumpEvents(int timeoutMs);
 // What the presenter's window of a top-level window shows now (a popup menu or message box over
 // it included), as a true-colour surface; 0, or 1 when it shows no such window.
 int DSP_Snapshot(HWND top, GDI_Surface& out);
-int DSP_WriteSnapshotPng(HWND top, const char* path);  // the same as PNG; 0 or 1

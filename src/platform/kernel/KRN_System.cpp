@@ -50,14 +50,6 @@ std::string KRN_GetCwd()
     return std::string(buffer.data());
 }
 
-int KRN_SetCwd(const char* name)
-{
-    if (!name)
-        return EINVAL;
-    std::string path = KRN_MapPath(name);
-    return ::chdir(path.c_str()) == 0 ? 0 : errno;
-}
-
 int KRN_GetPid() { return static_cast<int>(::getpid()); }
 
 static std::string _KRN_LoginName()

@@ -11,7 +11,6 @@ const char* KRN_GetEnv(const char* name);                 // the variable's valu
 int KRN_SetEnv(const char* name, const char* value);      // sets (value null: removes) a variable: 0, or 1 for a bad name
 char* KRN_GetCwd(char* buffer, size_t size);              // current folder into buffer; null when it does not fit
 std::string KRN_GetCwd();                                 // current folder, empty when unknown
-int KRN_SetCwd(const char* name);                         // changes the current folder (mapped name): 0, or the errno
 int KRN_GetPid();                                         // this process's identifier
 // Gives the memory the allocator holds free back to the system (after a long text was handled,
 // whose copies would otherwise keep the process large); 1 when some went back.

@@ -112,8 +112,6 @@ private:
 
 void OLE_SetPresenter(const OlePresenter* presenter) { g_presenter = presenter; }
 
-const OlePresenter* OLE_GetPresenter() { return g_presenter; }
-
 IOleHostServices* OLE_NewHostServices() { return new HostServices(); }
 
 HRESULT COleHostServicesFactory::CreateObject(IUnknown** object)

@@ -53,7 +53,6 @@ struct OlePresenter {
                                                     // it was shown, else 1 and why not
 };
 void OLE_SetPresenter(const OlePresenter* presenter);   // null: headless again
-const OlePresenter* OLE_GetPresenter();
 
 IOleHostServices* OLE_NewHostServices();
 

@@ -102,12 +102,6 @@ int WSAStartup(WORD versionRequested, WSADATA* data)
     return 0;
 }
 
-int WSACleanup()
-{
-    started = false;
-    return 0;
-}
-
 int WSAGetLastError() { return lastError; }
 void WSASetLastError(int error) { lastError = error; }
 

@@ -89,7 +89,6 @@ constexpr WORD MAKEWORD(BYTE lo, BYTE hi) { return WORD(lo | (WORD(hi) << 8)); }
 
 // ---- WinSock's own calls ------------------------------------------------------------------------
 int WSAStartup(WORD versionRequested, WSADATA* data);  // 0, or WSAVERNOTSUPPORTED below 1.1
-int WSACleanup();                                      // 0; closes nothing (sockets stay the caller's)
 int WSAGetLastError();                                 // the code of the last failed socket call
 void WSASetLastError(int error);                       // sets that code
 int closesocket(SOCKET s);                             // closes and forgets its asynchronous selection; 0 or SOCKET_ERROR
