@@ -124,31 +124,6 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
     return TRUE;
 }
 
-BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
-{
-    if ((flags & MF_POPUP) && !_USR_Menu(reinterpret_cast<HMENU>(idOrPopup)))
-        return FALSE;
-    if ((flags & MF_BYPOSITION) && position == 0xFFFFFFFFu)
-        return AppendMenuA(menu, flags, idOrPopup, text);
-    UsrMenu* owner = nullptr;
-    size_t index = 0;
-    if (!_USR_FindItem(menu, position, flags, &owner, &index)) {
-        // Win32 appends when the position is past the end.
-        return (flags & MF_BYPOSITION) ? AppendMenuA(menu, flags, idOrPopup, text) : FALSE;
-    }
-    owner->items.insert(owner->items.begin() + long(index), _USR_MakeItem(flags, idOrPopup, text));
-    return TRUE;
-}
-
-BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
-{
-    UsrMenuItem* item = _USR_FindItem(menu, position, flags);
-    if (!item || ((flags & MF_POPUP) && !_USR_Menu(reinterpret_cast<HMENU>(idOrPopup))))
-        return FALSE;
-    *item = _USR_MakeItem(flags, idOrPopup, text);
-    return TRUE;
-}
-
 static BOOL _USR_Remove(HMENU menu, UINT position, UINT flags, bool destroy)
 {
     UsrMenu* owner = nullptr;
@@ -423,12 +398,6 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     }
     USR_Log(request + " answer=" + std::to_string(answer));
     return answer;
-}
-
-int MessageBeep(UINT type)
-{
-    USR_Log("MessageBeep " + std::to_string(type));
-    return TRUE;
 }
 
 // ---- file dialogs -------------------------------------------------------------------------------

@@ -36,8 +36,6 @@ HMENU CreatePopupMenu();                                               // an emp
 BOOL DestroyMenu(HMENU menu);                                          // destroys it and its sub-menus
 BOOL IsMenu(HMENU menu);                                               // a live menu
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text);  // adds an item at the end
-BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text);  // before an item (MF_BYPOSITION or by identifier; -1 appends)
-BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text);  // replaces an item
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);               // removes an item, destroying its sub-menu
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);               // removes an item, keeping its sub-menu
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);                // MF_ENABLED / MF_GRAYED / MF_DISABLED; the old state or -1
@@ -87,7 +85,6 @@ constexpr int IDNO = 7;
 // A message box: the reply script's answer when it is one of the box's buttons, else the safe
 // default (OK for MB_OK, "no" for MB_YESNO, cancel or abort for the others).
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-int MessageBeep(UINT type);  // logged; answers TRUE
 
 // ---- the open- and save-file dialogs ------------------------------------------------------------
 typedef UINT_PTR (*LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);  // dialog hook (not called)
@@ -175,9 +172,6 @@ struct USR_DialogTemplate {
 };
 // Makes a template known under its id (replacing an earlier one); the record must stay alive.
 void USR_RegisterDialogTemplate(const USR_DialogTemplate* dialog);
-// Dialog-unit sizes of the dialogs: "MS Sans Serif" 8 gives 6 by 13 pixels per 4 by 8 units, as
-// on the platform's standard display; the system font gives 8 by 16.
-LONG GetDialogBaseUnits();
 BOOL MapDialogRect(HWND dialog, RECT* rect);  // dialog units of that dialog to pixels
 // A modeless dialog from a built-in template (MAKEINTRESOURCEA(id)): the window (class "#32770")
 // and its controls, then WM_INITDIALOG with param; shown when the template has WS_VISIBLE.
@@ -188,9 +182,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result);  // ends a dialog: hides it and kee
 // pressed); without one it is closed (cancel) and logged as unanswered. A dialog that does not
 // end on its answer is ended with IDCANCEL. Answers the EndDialog result, -1 without a template.
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
-BOOL IsDialogMessageA(HWND dialog, MSG* msg);        // dispatches a message of the dialog or its controls; TRUE when it did
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // what a dialog does by default
-HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);  // the next visible, enabled control
 
 void USR_ResetMenus();  // destroys every menu (tests)
 void USR_ResetDialogs();  // forgets the dialog templates and control classes (tests)

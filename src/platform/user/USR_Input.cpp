@@ -53,17 +53,6 @@ HWND SetActiveWindow(HWND hwnd)
 
 HWND GetActiveWindow() { return IsWindow(USR_State().active) ? USR_State().active : nullptr; }
 
-BOOL SetForegroundWindow(HWND hwnd)
-{
-    if (!GetAncestorTop(hwnd))
-        return FALSE;
-    SetActiveWindow(hwnd);
-    BringWindowToTop(GetAncestorTop(hwnd));
-    return TRUE;
-}
-
-HWND GetForegroundWindow() { return GetActiveWindow(); }
-
 HWND SetCapture(HWND hwnd)
 {
     UsrState& state = USR_State();
@@ -155,14 +144,6 @@ SHORT GetAsyncKeyState(int vk)
     if (!_USR_ValidKey(vk))
         return 0;
     return SHORT((USR_State().asyncKeys[vk] & 0x80) ? 0x8000 : 0);
-}
-
-BOOL GetKeyboardState(BYTE* keys)
-{
-    if (!keys)
-        return FALSE;
-    std::memcpy(keys, USR_State().keys, 256);
-    return TRUE;
 }
 
 // The character a key makes on the US layout with the given modifiers; -1 for none.
@@ -347,8 +328,6 @@ HCURSOR LoadCursorFromFileA(LPCSTR fileName)
     return _USR_CursorByName(std::string("file:") + fileName, hotSpot, size);
 }
 
-BOOL DestroyCursor(HCURSOR cursor) { return _USR_Shape(cursor) ? TRUE : FALSE; }
-
 BOOL USR_CursorInfo(HCURSOR cursor, POINT* hotSpot, SIZE* size)
 {
     const CursorShape* shape = _USR_Shape(cursor);
@@ -378,13 +357,6 @@ HCURSOR SetCursor(HCURSOR cursor)
 }
 
 HCURSOR GetCursor() { return USR_State().cursorShape; }
-
-int ShowCursor(BOOL show)
-{
-    UsrState& state = USR_State();
-    state.cursorShow += show ? 1 : -1;
-    return state.cursorShow;
-}
 
 // ---- making input messages ----------------------------------------------------------------------
 

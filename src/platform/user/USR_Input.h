@@ -10,8 +10,6 @@ HWND SetFocus(HWND hwnd);             // gives the keyboard focus (WM_KILLFOCUS,
 HWND GetFocus();                      // the focus window, NULL for none
 HWND SetActiveWindow(HWND hwnd);      // the active top-level window; the previous one
 HWND GetActiveWindow();               // the active top-level window
-BOOL SetForegroundWindow(HWND hwnd);  // activates the window's top-level window
-HWND GetForegroundWindow();           // the active top-level window
 HWND SetCapture(HWND hwnd);           // mouse messages go to hwnd until released; the previous capture
 BOOL ReleaseCapture();                // ends the capture (WM_CAPTURECHANGED)
 HWND GetCapture();                    // the capturing window
@@ -25,7 +23,6 @@ BOOL GetClipCursor(RECT* out);        // the clip, or the screen
 // ---- keys ---------------------------------------------------------------------------------------
 SHORT GetKeyState(int vk);            // as of the message last taken: high bit down, bit 0 toggled
 SHORT GetAsyncKeyState(int vk);       // as of now: high bit down
-BOOL GetKeyboardState(BYTE* keys);    // the 256 GetKeyState bytes
 SHORT VkKeyScanA(char ch);            // US layout: low byte key code, high byte 1 Shift, 2 Control; -1 for no key
 // Queues WM_CHAR (WM_SYSCHAR with Alt) for a WM_KEYDOWN (WM_SYSKEYDOWN) that makes a character on
 // the US layout with the Shift, Caps Lock and Control state of the message; TRUE when it did.
@@ -54,12 +51,10 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 // must hold a cursor directory whose first image lies inside the file; NULL otherwise. The shape is
 // known by the file name ("file:<name>") with its size and hot spot.
 HCURSOR LoadCursorFromFileA(LPCSTR fileName);
-BOOL DestroyCursor(HCURSOR cursor);   // cursors are kept for the program's life: TRUE for a cursor
 // The hot spot and size of a cursor from a file (0 for standard cursors); FALSE for no cursor.
 BOOL USR_CursorInfo(HCURSOR cursor, POINT* hotSpot, SIZE* size);
 HCURSOR SetCursor(HCURSOR cursor);   // sets the shape (logged); answers the previous one
 HCURSOR GetCursor();                 // the shape
-int ShowCursor(BOOL show);           // the display counter, from 0
 const char* USR_CursorName(HCURSOR cursor);  // the name a cursor was loaded by ("arrow", "cross", a file name), "" for none
 
 // ---- input, as a person (or a script or a presenter) gives it ---------------------------------

@@ -16,7 +16,6 @@
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Appends a message to the queue (NULL hwnd: a thread message); FALSE for a destroyed window.
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL PostThreadMessageA(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam);  // a thread message
 void PostQuitMessage(int exitCode);                      // WM_QUIT comes once the posted and input messages are taken
 
 // ---- retrieving ---------------------------------------------------------------------------------

@@ -212,18 +212,6 @@ BOOL SetScrollRange(HWND hwnd, int bar, int minimum, int maximum, BOOL redraw)
     return TRUE;
 }
 
-BOOL GetScrollRange(HWND hwnd, int bar, int* minimum, int* maximum)
-{
-    UsrScrollBar* b = _USR_Bar(hwnd, bar);
-    if (!b)
-        return FALSE;
-    if (minimum)
-        *minimum = b->minimum;
-    if (maximum)
-        *maximum = b->maximum;
-    return TRUE;
-}
-
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
 {
     UsrWindow* w = USR_WindowOf(hwnd);
@@ -329,11 +317,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return 0;
     }
-}
-
-LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
 // ---- the raster core's look-up of window surfaces ------------------------------------------------

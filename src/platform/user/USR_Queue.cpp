@@ -60,12 +60,6 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
-BOOL PostThreadMessageA(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    (void)thread;  // one thread
-    return PostMessageA(nullptr, message, wParam, lParam);
-}
-
 void PostQuitMessage(int exitCode)
 {
     UsrState& state = USR_State();

@@ -576,8 +576,6 @@ void USR_UseVirtualClock(bool on, int64_t startMicros)
     }
 }
 
-bool USR_VirtualClockOn() { return _USR_Script().clockOn; }
-
 void USR_AdvanceClock(DWORD milliseconds)
 {
     ScriptState& state = _USR_Script();

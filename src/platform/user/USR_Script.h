@@ -68,7 +68,6 @@ int USR_RepliesLeft();                                                // replies
 // Runs the kernel's time (tick count, wall clock, Sleep) on a virtual clock that starts at
 // startMicros (microseconds since 1970) and moves only when slept or advanced; off: real time.
 void USR_UseVirtualClock(bool on, int64_t startMicros);
-bool USR_VirtualClockOn();
 void USR_AdvanceClock(DWORD milliseconds);  // moves the virtual clock on (nothing on the real clock)
 
 // ---- the request log ----------------------------------------------------------------------------

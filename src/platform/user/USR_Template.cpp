@@ -148,8 +148,6 @@ static const USR_DialogTemplate* _USR_FindTemplate(LPCSTR name)
     return nullptr;
 }
 
-LONG GetDialogBaseUnits() { return LONG(MAKELONG(8, 16)); }
-
 static POINT _USR_BaseUnits(const USR_DialogTemplate* dialog)
 {
     if (dialog && dialog->font)
@@ -297,51 +295,6 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     if (ownerWasEnabled && IsWindow(owner))
         EnableWindow(owner, TRUE);
     return result;
-}
-
-HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
-{
-    if (!_USR_IsDialog(dialog))
-        return nullptr;
-    std::vector<HWND> stops;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        const DWORD style = DWORD(GetWindowLongPtrA(child, GWL_STYLE));
-        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED))
-            stops.push_back(child);
-    }
-    if (stops.empty())
-        return nullptr;
-    // Controls are kept newest on top; the tab order is the template's, oldest first.
-    std::reverse(stops.begin(), stops.end());
-    auto at = std::find(stops.begin(), stops.end(), control);
-    if (at == stops.end())
-        return previous ? stops.back() : stops.front();
-    const long n = long(stops.size());
-    const long index = (long(at - stops.begin()) + (previous ? n - 1 : 1)) % n;
-    return stops[size_t(index)];
-}
-
-BOOL IsDialogMessageA(HWND dialog, MSG* msg)
-{
-    if (!msg || !_USR_IsDialog(dialog) || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)))
-        return FALSE;
-    if (msg->message == WM_KEYDOWN) {
-        if (msg->wParam == WPARAM(VK_ESCAPE)) {
-            SendMessageA(dialog, WM_COMMAND, WPARAM(IDCANCEL), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
-            return TRUE;
-        }
-        if (msg->wParam == WPARAM(VK_RETURN)) {
-            SendMessageA(dialog, WM_COMMAND, WPARAM(IDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-            return TRUE;
-        }
-        if (msg->wParam == WPARAM(VK_TAB)) {
-            if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0))
-                SetFocus(next);
-            return TRUE;
-        }
-    }
-    DispatchMessageA(msg);
-    return TRUE;
 }
 
 void USR_ResetDialogs() { USR_State().dialogTemplates.clear(); }

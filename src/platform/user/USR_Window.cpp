@@ -56,21 +56,6 @@ ATOM RegisterClassA(const WNDCLASSA* wc)
     return state.classes.back().atom;
 }
 
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance)
-{
-    (void)instance;
-    const int index = _USR_FindClass(className);
-    if (index < 0)
-        return FALSE;
-    UsrState& state = USR_State();
-    for (const auto& window : state.windows)
-        if (window.alive && window.classIndex == index)
-            return FALSE;
-    // Windows refer to their class by index: the slot stays, with an empty name.
-    state.classes[size_t(index)].name.clear();
-    return TRUE;
-}
-
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* out)
 {
     (void)instance;
@@ -157,8 +142,6 @@ DWORD SetClassLongA(HWND hwnd, int index, LONG value)
     return DWORD(SetClassLongPtrA(hwnd, index, value));
 }
 
-DWORD GetClassLongA(HWND hwnd, int index) { return DWORD(GetClassLongPtrA(hwnd, index)); }
-
 // ---- frames and coordinates -------------------------------------------------------------------
 
 // Widths of the frame around the client area, from the style and the metrics table.
@@ -208,8 +191,6 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
     rect->bottom += in.bottom;
     return TRUE;
 }
-
-BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
 
 static int _USR_ClientWidth(const UsrWindow& w)
 {
@@ -613,14 +594,6 @@ HWND FindWindowA(LPCSTR className, LPCSTR title)
     return nullptr;
 }
 
-HWND GetTopWindow(HWND parent)
-{
-    const uint32_t slot = parent ? USR_SlotOf(parent) : 0;
-    if (slot == UINT32_MAX || USR_State().windows[slot].children.empty())
-        return nullptr;
-    return USR_HandleOf(USR_State().windows[slot].children.front());
-}
-
 HWND GetWindow(HWND hwnd, UINT relation)
 {
     const uint32_t slot = USR_SlotOf(hwnd);
@@ -663,13 +636,6 @@ int GetWindowTextA(HWND hwnd, LPSTR out, int size)
     if (!USR_WindowOf(hwnd))
         return 0;
     return int(SendMessageA(hwnd, WM_GETTEXT, WPARAM(size), reinterpret_cast<LPARAM>(out)));
-}
-
-int GetWindowTextLengthA(HWND hwnd)
-{
-    if (!USR_WindowOf(hwnd))
-        return 0;
-    return int(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 // The text procedures DefWindowProcA runs for WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH.
@@ -738,10 +704,6 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
         _USR_SizeSurface(*w);  // frame bits change the client size
     return old;
 }
-
-LONG GetWindowLongA(HWND hwnd, int index) { return LONG(GetWindowLongPtrA(hwnd, index)); }
-
-LONG SetWindowLongA(HWND hwnd, int index, LONG value) { return LONG(SetWindowLongPtrA(hwnd, index, value)); }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable)
 {
@@ -815,12 +777,6 @@ BOOL IsIconic(HWND hwnd)
 {
     UsrWindow* w = USR_WindowOf(hwnd);
     return (w && w->iconic) ? TRUE : FALSE;
-}
-
-BOOL IsZoomed(HWND hwnd)
-{
-    UsrWindow* w = USR_WindowOf(hwnd);
-    return (w && w->maximized) ? TRUE : FALSE;
 }
 
 // ---- geometry -----------------------------------------------------------------------------------

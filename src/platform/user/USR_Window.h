@@ -16,7 +16,6 @@
 
 // ---- classes ----------------------------------------------------------------------------------
 ATOM RegisterClassA(const WNDCLASSA* wc);                       // registers a class; 0 when the name is taken or missing
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);    // removes a class that no window uses
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* out);  // a class's record
 int GetClassNameA(HWND hwnd, LPSTR out, int size);              // the class name; its length, 0 on failure
 constexpr int GCL_HBRBACKGROUND = -10;  // class word: erase brush
@@ -28,7 +27,6 @@ constexpr int GCL_STYLE = -26;          // class word: CS_ bits
 uintptr_t SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value);
 uintptr_t GetClassLongPtrA(HWND hwnd, int index);              // a word of the window's class, 0 on failure
 DWORD SetClassLongA(HWND hwnd, int index, LONG value);          // the 32-bit form (handles are kept whole inside)
-DWORD GetClassLongA(HWND hwnd, int index);                      // the 32-bit form
 
 // ---- windows ----------------------------------------------------------------------------------
 // Makes a window: WM_NCCREATE (FALSE refuses), WM_CREATE (-1 refuses), then WM_SIZE and WM_MOVE.
@@ -51,7 +49,6 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);              // every top-lev
 HWND GetDlgItem(HWND parent, int id);                           // the direct child with that identifier
 int GetDlgCtrlID(HWND hwnd);                                    // a child's identifier, 0 for others
 HWND FindWindowA(LPCSTR className, LPCSTR title);               // a top-level window by class and/or title (ignoring case)
-HWND GetTopWindow(HWND parent);                                 // the topmost child (NULL: the topmost top-level window)
 constexpr UINT GW_HWNDFIRST = 0;  // GetWindow: the topmost sibling
 constexpr UINT GW_HWNDLAST = 1;   // the bottom sibling
 constexpr UINT GW_HWNDNEXT = 2;   // the sibling below
@@ -63,11 +60,8 @@ HWND GetWindow(HWND hwnd, UINT relation);                       // a related win
 // ---- text, styles, window words -----------------------------------------------------------------
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);                    // sets the title (logged)
 int GetWindowTextA(HWND hwnd, LPSTR out, int size);             // the title, cut to size-1; its length
-int GetWindowTextLengthA(HWND hwnd);                            // the title's length
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);               // GWL_STYLE, GWLP_USERDATA, GWLP_ID, ... or an extra slot
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);  // sets one; answers the old value
-LONG GetWindowLongA(HWND hwnd, int index);                      // the 32-bit form
-LONG SetWindowLongA(HWND hwnd, int index, LONG value);          // the 32-bit form
 BOOL EnableWindow(HWND hwnd, BOOL enable);                      // answers TRUE when it was disabled before
 BOOL IsWindowEnabled(HWND hwnd);                                // WS_DISABLED is clear
 
@@ -75,7 +69,6 @@ BOOL IsWindowEnabled(HWND hwnd);                                // WS_DISABLED i
 BOOL ShowWindow(HWND hwnd, int command);                        // SW_ command; answers whether it was visible
 BOOL IsWindowVisible(HWND hwnd);                                // it and all its ancestors are visible
 BOOL IsIconic(HWND hwnd);                                       // minimised
-BOOL IsZoomed(HWND hwnd);                                       // maximised
 
 // ---- geometry -----------------------------------------------------------------------------------
 // Moves and sizes (parent client coordinates for children, screen for top-level windows).
@@ -91,7 +84,6 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);  // between 
 HWND WindowFromPoint(POINT point);                              // the deepest visible, enabled window there in Z-order
 HWND ChildWindowFromPoint(HWND parent, POINT point);            // the visible child there (client point), else parent
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);  // client rectangle to window rectangle
-BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);      // the same without extended style
 int GetSystemMetrics(int index);                                // the metrics table (0 for an unknown index)
 void USR_SetSystemMetric(int index, int value);                 // changes one entry of the metrics table
 
@@ -114,7 +106,6 @@ HBRUSH GetSysColorBrush(int index);                             // a solid brush
 int SetScrollPos(HWND hwnd, int bar, int position, BOOL redraw);     // answers the previous position
 int GetScrollPos(HWND hwnd, int bar);                                // the position
 BOOL SetScrollRange(HWND hwnd, int bar, int minimum, int maximum, BOOL redraw);  // the range
-BOOL GetScrollRange(HWND hwnd, int bar, int* minimum, int* maximum); // the range
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);                   // adds or removes WS_HSCROLL / WS_VSCROLL
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);              // ESB_ENABLE_BOTH or a disable code
 BOOL USR_ScrollBarEnabled(HWND hwnd, int bar);                       // whether a bar's arrows are enabled
@@ -138,8 +129,6 @@ int USR_WriteWindowPng(HWND hwnd, const char* path);            // the composed 
 // WM_SETCURSOR sets the class cursor over the client area, WM_NCHITTEST answers USR_HitTest, a
 // release on the close box (WM_NCLBUTTONUP with HTCLOSE) sends SC_CLOSE, and SC_CLOSE sends WM_CLOSE.
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Calls a procedure with a message (as a class that wraps another would).
-LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- tests --------------------------------------------------------------------------------------
 // Destroys every window, forgets the classes, empties the queue and resets the input state, the
