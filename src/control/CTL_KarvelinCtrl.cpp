@@ -28,12 +28,6 @@ constexpr int kRedlineMenuMode = 3;
 constexpr int kRedlineStateMode = 1;
 }  // namespace
 
-void CTL_GetSharedSize(int* width, int* height)
-{
-    if (width) *width = g_width;
-    if (height) *height = g_height;
-}
-
 void CTL_ResetSharedSize() { g_width = g_height = CTL_DEFAULT_SIDE; }
 
 bool CTL_ReadSizeFile(const char* path)
