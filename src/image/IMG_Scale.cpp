@@ -163,13 +163,6 @@ int32_t _IMG_ScaleWith(RasterImage* source, float xFactor, float yFactor,
 
 }  // namespace
 
-std::vector<uint32_t> IMG_ScaleIndexTable(uint32_t size, float factor, bool reduce, bool region,
-                                          float regionStart, float regionSize) {
-    ScaleAxis axis;
-    if (!_IMG_ReadAxis(axis, size, factor, region, regionStart, regionSize)) return {};
-    return _IMG_AxisTable(axis, reduce);
-}
-
 int32_t IMG_Scale(RasterImage* source, float xFactor, float yFactor, const ScaleOptions* options,
                   RasterImage** out) {
     if (out == nullptr) return IMG_ERR_UNSUPPORTED;

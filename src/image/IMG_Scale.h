@@ -18,9 +18,3 @@ int32_t IMG_GenericScale(RasterImage* source, float xFactor, float yFactor,
 int32_t IMG_BitonalScale(RasterImage* source, float xFactor, float yFactor,
                          const ScaleOptions* options, RasterImage** out);
 
-// Source position of every output position along one axis: size is the source size, factor
-// the scale factor, reduce selects the reduction rule; with a region (regionStart, regionSize
-// in source pixels) the positions are the window of the whole scaled axis that starts at the
-// region origin. Positions are clamped into the source. Empty when the axis is too large.
-std::vector<uint32_t> IMG_ScaleIndexTable(uint32_t size, float factor, bool reduce,
-                                          bool region, float regionStart, float regionSize);
