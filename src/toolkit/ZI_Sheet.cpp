@@ -460,25 +460,6 @@ int ZI_GetHighlightedHotspot(ZI_Window* window, ZI_Object** hotspot)
     return ZI_OK;
 }
 
-int ZI_GetSheetImageObject(ZI_Sheet* sheet, ZI_Object** object)
-{
-    if (!object) return ZI_FAIL;
-    *object = nullptr;
-    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return ZI_FAIL;
-    *object = sheet->imageObject;
-    return ZI_OK;
-}
-
-int ZI_SetSheetImageObject(ZI_Sheet* sheet, ZI_Object* object)
-{
-    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return ZI_FAIL;
-    if (object && (object->parent != sheet ||
-                   (object->type != ZI_TYPE_CELL_ARRAY && object->type != ZI_TYPE_TILE_ARRAY)))
-        return ZI_FAIL;
-    sheet->imageObject = object;
-    return ZI_OK;
-}
-
 // ---- extent ----
 
 int ZI_HasDrawableContent(ZI_Sheet* sheet)

@@ -37,11 +37,6 @@ ZI_Sheet* ZI_GetDefaultSheet()
     return _ZI_State ? _ZI_State->defaultSheet : nullptr;
 }
 
-void ZI_SetClientDataRelease(ZI_ClientDataRelease release)
-{
-    if (_ZI_State) _ZI_State->clientRelease = release;
-}
-
 void ZI_SetFreeWatcher(ZI_FreeWatcher watcher)
 {
     _ZI_FreeWatcherHook = watcher;

@@ -17,7 +17,6 @@ void ZI_SetError(int32_t code);                              // stores the toolk
 int32_t ZI_GetError();                                       // the code of the last public operation
 ToolkitState* ZI_GetState();                                 // the open toolkit's state, null while closed
 ZI_Sheet* ZI_GetDefaultSheet();                              // the default properties sheet, or null
-void ZI_SetClientDataRelease(ZI_ClientDataRelease release);  // installs the client-data release callback
 // Told the address of every hotspot and sheet just before its record is freed, so that a client
 // holding one (the pointer's hotspot of a window) can forget it. One watcher; null removes it.
 typedef void (*ZI_FreeWatcher)(const void* record);
@@ -137,8 +136,6 @@ int ZI_SetSheetClientData(ZI_Sheet* sheet, void* data);
 int ZI_GetSheetCurrentObject(ZI_Sheet* sheet, ZI_Object** object);  // no error code
 int ZI_SetSheetCurrentObject(ZI_Sheet* sheet, ZI_Object* object);   // no error code
 int ZI_GetHighlightedHotspot(ZI_Window* window, ZI_Object** hotspot);  // no error code
-int ZI_GetSheetImageObject(ZI_Sheet* sheet, ZI_Object** object);   // no error code
-int ZI_SetSheetImageObject(ZI_Sheet* sheet, ZI_Object* object);    // a cell array or tile array of the sheet
 int ZI_RecomputeSheetExtent(ZI_Sheet* sheet);   // 0
 int ZI_HasDrawableContent(ZI_Sheet* sheet);     // 1 when the sheet has something to draw
 int ZI_CreateTransform(ZI_Window* window, const char* name, ZI_Transform** transform);
