@@ -358,58 +358,6 @@ BOOL GetCurrentPositionEx(HDC hdc, POINT* out) {
     return TRUE;
 }
 
-// ---- saved states ----------------------------------------------------------------------------
-
-// Most levels of SaveDC on one DC.
-static constexpr size_t kMaxSaveLevels = 256;
-
-int SaveDC(HDC hdc) {
-    GdiDc* dc = GDIX_Dc(hdc);
-    if (!dc || dc->saved.size() >= kMaxSaveLevels) return 0;
-    GdiSavedDc state{dc->bitmap, dc->pen, dc->brush, dc->palette, dc->rop2, dc->fillMode, dc->bkMode, dc->mapMode,
-                     dc->bkColour, dc->textColour, dc->pos, dc->brushOrg, dc->hasClip, {}};
-    if (dc->hasClip) {
-        int count = 0;
-        const pixman_box32_t* rects = pixman_region32_rectangles(&dc->clip, &count);
-        state.clip.assign(rects, rects + count);
-    }
-    dc->saved.push_back(std::move(state));
-    return int(dc->saved.size());
-}
-
-BOOL RestoreDC(HDC hdc, int level) {
-    GdiDc* dc = GDIX_Dc(hdc);
-    if (!dc || level == 0) return FALSE;
-    const int64_t depth = int64_t(dc->saved.size());
-    const int64_t target = level > 0 ? level : depth + level + 1;  // the level to bring back
-    if (target < 1 || target > depth) return FALSE;
-    GdiSavedDc state = std::move(dc->saved[size_t(target - 1)]);
-    dc->saved.resize(size_t(target - 1));
-    // Objects deleted since the save come back as the defaults; a bitmap taken by another
-    // memory DC meanwhile stays where it is.
-    SelectObject(hdc, GDIX_Pen(state.pen) ? static_cast<HGDIOBJ>(state.pen) : GDIX_Stock(BLACK_PEN));
-    SelectObject(hdc, GDIX_Brush(state.brush) ? static_cast<HGDIOBJ>(state.brush) : GDIX_Stock(WHITE_BRUSH));
-    if (dc->dcKind == GdiDcKind::Memory && !SelectObject(hdc, state.bitmap) && !GDIX_Bitmap(state.bitmap))
-        SelectObject(hdc, GDIX_StockBitmap());
-    if (GDIX_Palette(state.palette))
-        SelectPalette(hdc, state.palette, FALSE);
-    else
-        SelectPalette(hdc, static_cast<HPALETTE>(GDIX_Stock(DEFAULT_PALETTE)), FALSE);
-    dc->rop2 = state.rop2;
-    dc->fillMode = state.fillMode;
-    dc->bkMode = state.bkMode;
-    dc->mapMode = state.mapMode;
-    dc->bkColour = state.bkColour;
-    dc->textColour = state.textColour;
-    dc->pos = state.pos;
-    dc->brushOrg = state.brushOrg;
-    dc->hasClip = state.hasClip;
-    pixman_region32_fini(&dc->clip);
-    if (state.clip.empty() || !pixman_region32_init_rects(&dc->clip, state.clip.data(), int(state.clip.size())))
-        pixman_region32_init(&dc->clip);
-    return TRUE;
-}
-
 // ---- palettes in a DC ------------------------------------------------------------------------
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL) {

@@ -246,10 +246,6 @@ BOOL GdiFlush();
 HDC CreateCompatibleDC(HDC hdc);
 // Deletes a memory DC or a surface DC; selected objects become free to delete.
 BOOL DeleteDC(HDC hdc);
-// Pushes the DC's state (objects, modes, colours, positions, clip); answers the new level, 0 on failure.
-int SaveDC(HDC hdc);
-// Pops back to a level (1 the first SaveDC) or by -n levels; objects deleted meanwhile become the defaults.
-BOOL RestoreDC(HDC hdc, int level);
 // A device capability (HORZRES, NUMCOLORS, RASTERCAPS ...); 0 for an unknown index or bad DC.
 int GetDeviceCaps(HDC hdc, int index);
 // Selects a pen, brush or bitmap (answers the previous one) or a region (answers its complexity).

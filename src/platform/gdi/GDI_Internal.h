@@ -65,19 +65,6 @@ struct GdiPalette : GdiObject {
 // Where a DC draws.
 enum class GdiDcKind { Window, Screen, Memory, Surface };
 
-// The state SaveDC keeps (selected handles are re-checked when restored).
-struct GdiSavedDc {
-    HBITMAP bitmap;
-    HPEN pen;
-    HBRUSH brush;
-    HPALETTE palette;
-    int rop2, fillMode, bkMode, mapMode;
-    COLORREF bkColour, textColour;
-    POINT pos, brushOrg;
-    bool hasClip;
-    std::vector<pixman_box32_t> clip;  // clip rectangles
-};
-
 // A device context.
 struct GdiDc : GdiObject {
     GdiDcKind dcKind = GdiDcKind::Surface;       // window, screen, memory or caller surface
@@ -100,7 +87,6 @@ struct GdiDc : GdiObject {
     int64_t dashPhase = 0;                       // styled-line phase carried from LineTo to LineTo
     bool hasClip = false;                        // whether clip holds a clip region
     pixman_region32_t clip;                      // clip region in device pixels
-    std::vector<GdiSavedDc> saved;               // SaveDC stack, oldest first
     GdiDc() { pixman_region32_init(&clip); }
     ~GdiDc() override { pixman_region32_fini(&clip); }
 };

@@ -1215,37 +1215,6 @@ TEST_F(Gdi, BitmapBelongsToOneMemoryDC) {
     EXPECT_TRUE(DeleteObject(bitmap));
 }
 
-TEST_F(Gdi, SaveAndRestoreState) {
-    HPEN red = CreatePen(PS_SOLID, 0, kRed);
-    SelectObject(dc, red);
-    SetROP2(dc, R2_XORPEN);
-    HRGN clip = CreateRectRgn(0, 0, 10, 10);
-    SelectClipRgn(dc, clip);
-    const int level = SaveDC(dc);
-    EXPECT_EQ(level, 1);
-    SelectObject(dc, GetStockObject(WHITE_PEN));
-    SetROP2(dc, R2_NOT);
-    SelectClipRgn(dc, nullptr);
-    EXPECT_EQ(SaveDC(dc), 2);
-    SetBkColor(dc, kGreen);
-    EXPECT_TRUE(RestoreDC(dc, -1));
-    EXPECT_EQ(GetBkColor(dc), kWhite);
-    EXPECT_EQ(GetROP2(dc), R2_NOT);
-    EXPECT_TRUE(RestoreDC(dc, 1));
-    EXPECT_EQ(GetROP2(dc), R2_XORPEN);
-    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), red);
-    EXPECT_EQ(GetPixel(dc, 20, 20), CLR_INVALID) << "the clip came back";
-    EXPECT_FALSE(RestoreDC(dc, 1)) << "nothing saved any more";
-    // An object deleted while saved comes back as the default.
-    SaveDC(dc);
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    EXPECT_TRUE(DeleteObject(red));
-    EXPECT_TRUE(RestoreDC(dc, -1));
-    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(BLACK_PEN));
-    SelectClipRgn(dc, nullptr);
-    DeleteObject(clip);
-}
-
 // ---- palettes and device capabilities ------------------------------------------------------
 
 // A palette of the given RGB triples.
