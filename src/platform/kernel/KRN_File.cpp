@@ -378,39 +378,6 @@ FILE* KRN_CreateTempFile(const char* folder, const char* prefix, std::string& pa
     return file;
 }
 
-UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR out)
-{
-    if (!folder || !out) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    out[0] = '\0';
-    std::string chosen = KRN_MapPath(folder);
-    // Win32 uses at most the first three letters of the prefix.
-    std::string shortPrefix = prefix ? std::string(prefix).substr(0, 3) : std::string();
-    std::string path;
-    if (unique != 0) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%X.tmp", unique & 0xFFFFu);
-        path = _KRN_Join(chosen, shortPrefix + hex);
-    } else {
-        int fd = _KRN_MakeStemp(chosen, shortPrefix.c_str(), path);
-        if (fd < 0) {
-            SetLastError(KRN_ErrorFromErrno(errno));
-            return 0;
-        }
-        ::close(fd);
-    }
-    if (path.size() + 1 > static_cast<size_t>(MAX_PATH)) {
-        if (unique == 0)
-            ::unlink(path.c_str());
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(out, path.c_str(), path.size() + 1);
-    return unique != 0 ? unique : 1;
-}
-
 // ---- folder searches ----------------------------------------------------------------------
 
 bool KRN_WildcardMatch(const char* pattern, const char* name)

@@ -64,10 +64,6 @@ FILE* KRN_CreateNewFile(const char* name, unsigned permissions, const char* mode
 int KRN_TempFileName(const char* folder, const char* prefix, std::string& path);
 // The same in exactly the given folder (no TMP preference), opened with mode "w+b"; null on failure.
 FILE* KRN_CreateTempFile(const char* folder, const char* prefix, std::string& path);
-// The Win32 form: creates an empty unique file "<prefix>XXXXXX.tmp"-like in path's folder and
-// copies its name into out (MAX_PATH bytes); a non-zero unique makes a name without creating it,
-// as Win32 does. Answers a non-zero number, 0 on failure.
-UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out);
 
 // Folder searches in the Win32 form: a pattern "folder\*.*" (or any name with "*" and "?"),
 // matched ignoring case, "*.*" matching every name as on Windows. "." and ".." are listed, as the

@@ -134,19 +134,6 @@ std::string KRN_MapPath(const char* name)
     return result;
 }
 
-int KRN_MapPathInto(const char* name, char* buffer, size_t size)
-{
-    if (buffer && size > 0)
-        buffer[0] = '\0';
-    if (!name || !buffer)
-        return 1;
-    std::string mapped = KRN_MapPath(name);
-    if (mapped.size() + 1 > size)
-        return 1;
-    std::memcpy(buffer, mapped.c_str(), mapped.size() + 1);
-    return 0;
-}
-
 std::string KRN_FollowLinks(const char* name)
 {
     if (!name)

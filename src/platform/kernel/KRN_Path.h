@@ -22,9 +22,6 @@ std::string KRN_DriveRoot();                       // the current drive's root f
 int KRN_CurrentDrive();                            // the current drive's number, 3 for "C" (1 is "A")
 std::string KRN_TranslatePath(const char* name);   // the syntactic mapping only, no case fall-back
 std::string KRN_MapPath(const char* name);         // the full mapping with the case-insensitive fall-back
-// The full mapping into a caller's buffer of size bytes; answers 0, or 1 when the name is null
-// or the result does not fit (the buffer then holds an empty text when size > 0).
-int KRN_MapPathInto(const char* name, char* buffer, size_t size);
 // The file a symbolic link finally names (links followed to the end, relative targets taken from
 // the link's folder), as a mapped path: for a dangling link the path it names, for no link or
 // a loop the mapped name itself.

@@ -110,16 +110,6 @@ TEST_F(DriveFixture, CaseInsensitiveFallBackFindsExistingNames)
     EXPECT_EQ(height, 480);
 }
 
-TEST_F(DriveFixture, MapPathIntoRefusesShortBuffers)
-{
-    char buffer[8];
-    EXPECT_EQ(KRN_MapPathInto("\\a\\very\\long\\name", buffer, sizeof buffer), 1);
-    EXPECT_STREQ(buffer, "");
-    char big[512];
-    EXPECT_EQ(KRN_MapPathInto("\\x", big, sizeof big), 0);
-    EXPECT_EQ(std::string(big), root + "/x");
-}
-
 TEST_F(DriveFixture, AttributesAndStatus)
 {
     MakeFolder("dir");
@@ -229,12 +219,6 @@ TEST_F(DriveFixture, TemporaryFilesAreExclusiveAndDistinct)
     struct stat st;
     ASSERT_EQ(::stat((root + "/Karvelin/new.LCK").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-
-    char name[MAX_PATH];
-    EXPECT_NE(GetTempFileNameA("\\Karvelin", "cgmfile", 0, name), 0u);
-    EXPECT_EQ(std::string(name).rfind(root + "/Karvelin/cgm", 0), 0u);
-    EXPECT_EQ(::access(name, F_OK), 0);
-    EXPECT_EQ(GetTempFileNameA("\\NoSuchFolder", "cgm", 0, name), 0u);
 }
 
 TEST_F(DriveFixture, AtomicWriteReplacesWholeFile)
