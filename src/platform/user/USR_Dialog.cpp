@@ -124,23 +124,16 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
     return TRUE;
 }
 
-static BOOL _USR_Remove(HMENU menu, UINT position, UINT flags, bool destroy)
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags)
 {
     UsrMenu* owner = nullptr;
     size_t index = 0;
     UsrMenuItem* item = _USR_FindItem(menu, position, flags, &owner, &index);
     if (!item)
         return FALSE;
-    const HMENU sub = (item->flags & MF_POPUP) ? item->popup : nullptr;
     owner->items.erase(owner->items.begin() + long(index));
-    if (destroy && sub)
-        DestroyMenu(sub);
     return TRUE;
 }
-
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return _USR_Remove(menu, position, flags, true); }
-
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return _USR_Remove(menu, position, flags, false); }
 
 // Sets the item's bits under `mask` to those of `flags` and answers what they were.
 static UINT _USR_SwapItemFlags(UsrMenuItem& item, UINT mask, UINT flags)
@@ -156,14 +149,6 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT flags)
     if (!it)
         return USR_MENU_ERROR;
     return _USR_SwapItemFlags(*it, MF_GRAYED | MF_DISABLED, flags);
-}
-
-DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags)
-{
-    UsrMenuItem* it = _USR_FindItem(menu, item, flags);
-    if (!it)
-        return USR_MENU_ERROR;
-    return _USR_SwapItemFlags(*it, MF_CHECKED, flags);
 }
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags)

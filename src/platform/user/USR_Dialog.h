@@ -36,10 +36,8 @@ HMENU CreatePopupMenu();                                               // an emp
 BOOL DestroyMenu(HMENU menu);                                          // destroys it and its sub-menus
 BOOL IsMenu(HMENU menu);                                               // a live menu
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text);  // adds an item at the end
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);               // removes an item, destroying its sub-menu
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);               // removes an item, keeping its sub-menu
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);                // MF_ENABLED / MF_GRAYED / MF_DISABLED; the old state or -1
-DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);                // MF_CHECKED / MF_UNCHECKED; the old state or -1
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);                  // the item's flags, -1 when absent
 int GetMenuItemCount(HMENU menu);                                      // items, -1 for a bad menu
 UINT GetMenuItemID(HMENU menu, int position);                          // the identifier, -1 for a sub-menu or none
