@@ -484,26 +484,6 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
     });
 }
 
-LONG RegDeleteValueA(HKEY key, LPCSTR name)
-{
-    LONG code = 0;
-    if (_REG_CallFails("RegDeleteValueA", code))
-        return code;
-    RegNode* node = nullptr;
-    if ((code = _REG_ResolveFor(key, KEY_SET_VALUE, node)) != ERROR_SUCCESS)
-        return code;
-    RegValue* value = REG_FindValue(*node, name ? name : "");
-    if (!value)
-        return LONG(ERROR_FILE_NOT_FOUND);
-    if (_REG_State().damaged)
-        return ERROR_BADDB;
-    const size_t at = size_t(value - node->values.data());
-    RegValue old = *value;
-    node->values.erase(node->values.begin() + long(at));
-    return _REG_Commit(node->isVolatile,
-                       [node, at, old] { node->values.insert(node->values.begin() + long(at), old); });
-}
-
 LONG RegCloseKey(HKEY key)
 {
     LONG code = 0;
@@ -581,24 +561,6 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD size, LPDWORD rese
     if (classSize)
         *classSize = 0;
     return _REG_CopyName(node->children[index]->name, name, size);
-}
-
-LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved, LPDWORD type,
-                   BYTE* data, LPDWORD dataSize)
-{
-    (void)reserved;
-    LONG code = 0;
-    if (_REG_CallFails("RegEnumValueA", code))
-        return code;
-    RegNode* node = nullptr;
-    if ((code = _REG_ResolveFor(key, KEY_QUERY_VALUE, node)) != ERROR_SUCCESS)
-        return code;
-    if (index >= node->values.size())
-        return ERROR_NO_MORE_ITEMS;
-    const RegValue& value = node->values[index];
-    if ((code = _REG_CopyName(value.name, name, nameSize)) != ERROR_SUCCESS)
-        return code;
-    return _REG_AnswerValue(value, type, data, dataSize);
 }
 
 // ---- our own controls ---------------------------------------------------------------------

@@ -72,8 +72,6 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYT
                     DWORD size);
 // Deletes a sub-key that has no sub-keys of its own, with its values.
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
-// Deletes one value of a key.
-LONG RegDeleteValueA(HKEY key, LPCSTR name);
 // Closes a handle; the predefined roots close without effect.
 LONG RegCloseKey(HKEY key);
 // Connects to a machine's root: only the local machine (null, "" or "\\localhost") is served.
@@ -81,9 +79,6 @@ LONG RegConnectRegistryA(LPCSTR machine, HKEY root, PHKEY result);
 // The name of the index-th sub-key (in creation order) into name; size in: buffer, out: length.
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD size, LPDWORD reserved,
                    LPSTR keyClass, LPDWORD classSize, void* lastWrite);
-// The name, type and data of the index-th value (in creation order); any out value may be null.
-LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
-                   LPDWORD type, BYTE* data, LPDWORD dataSize);
 
 // ---- our own controls (tests and start-up) ------------------------------------------------
 // The path of the store file as it is chosen now from the environment.
