@@ -33,7 +33,7 @@ int ZC_JoinNames(void* const* objects, int count, std::string* text) {
 // The window's properties of the mask, freed when it goes.
 namespace {
 struct Properties {
-    Properties(ZI_Window* window, uint32_t mask) : mask(mask) {
+    Properties(ZI_Window* window, uint32_t wanted) : mask(wanted) {
         if (ZI_GetWindowProperties(window, &record, mask) != ZI_OK) record = nullptr;
     }
     ~Properties() {

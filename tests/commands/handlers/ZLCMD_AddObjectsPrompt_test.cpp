@@ -74,14 +74,14 @@ TEST_F(AddByPromptTest, LinesAndRectanglesFromClicks) {
         {{"addmultiline"}, Click(20, 30) + "dblclick left " + At(60, 50) + "\n", {a, b, b}},
         {{"addrectangle"}, Click(20, 30) + Click(60, 50), {a, {a.first, b.second}, b, {b.first, a.second}, a}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.words[0]);
-        Script(c.script);
-        EXPECT_EQ(Run(c.words), 1);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.words[0]);
+        Script(row.script);
+        EXPECT_EQ(Run(row.words), 1);
         const std::vector<ZI_Object*> objects = Objects();
         ASSERT_FALSE(objects.empty());
         ASSERT_EQ(objects.back()->type, ZI_TYPE_POLYLINE);
-        EXPECT_EQ(Vertices(objects.back()), c.vertices);
+        EXPECT_EQ(Vertices(objects.back()), row.vertices);
     }
     EXPECT_EQ(Objects().size(), 3u);
 }
