@@ -78,7 +78,7 @@ const ScanCase kScanCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MenuScannerTest, ::testing::ValuesIn(kScanCases),
-                         [](const ::testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ScanCase>& instance) { return instance.param.name; });
 
 TEST(MenuScannerErrors, ThirtyEntriesThenTooManyErrors)
 {

@@ -182,7 +182,7 @@ const BadCase kBadCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MenuParserBadTest, ::testing::ValuesIn(kBadCases),
-                         [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BadCase>& instance) { return instance.param.name; });
 
 TEST(MenuParser, ConditionsGroupToTheLeftAndNotBindsTighter)
 {

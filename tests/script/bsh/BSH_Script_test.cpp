@@ -151,7 +151,7 @@ TEST_P(BshScript, PrintsAndAnswers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BshScript, testing::ValuesIn(kScripts),
-                         [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ScriptCase>& instance) { return std::string(instance.param.name); });
 
 TEST(BshExecute, MissingInterpreterOrText)
 {
