@@ -233,11 +233,6 @@ int DSP_NextLit(const DSP_MenuLayout& layout, int from, int step)
     return _DSP_NextEntry(layout, from, step, [](const DSP_MenuEntry& e) { return e.choosable || e.opens; });
 }
 
-int DSP_NextChoosable(const DSP_MenuLayout& layout, int from, int step)
-{
-    return _DSP_NextEntry(layout, from, step, [](const DSP_MenuEntry& e) { return e.choosable; });
-}
-
 // ---- message boxes ------------------------------------------------------------------------------
 
 static const int _DSP_BoxMargin = 12;

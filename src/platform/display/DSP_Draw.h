@@ -43,9 +43,8 @@ int DSP_LayoutMenu(HMENU menu, DSP_MenuLayout* out);
 void DSP_DrawMenu(HDC dc, int x, int y, const DSP_MenuLayout& layout, int highlighted);
 // The entry under a point relative to the menu's corner, -1 for none (separators included).
 int DSP_MenuEntryAt(const DSP_MenuLayout& layout, int x, int y);
-// The next choosable entry after `from` going down (step 1) or up (-1), wrapping; -1 for none.
-int DSP_NextChoosable(const DSP_MenuLayout& layout, int from, int step);
-// The same over the entries that can be lit: choosable items and sub-menus that open.
+// The next entry that can be lit (a choosable item or a sub-menu that opens) after `from` going
+// down (step 1) or up (-1), wrapping; -1 for none.
 int DSP_NextLit(const DSP_MenuLayout& layout, int from, int step);
 
 // ---- message boxes ------------------------------------------------------------------------------

@@ -82,9 +82,6 @@ TEST_F(DrawTest, AMenuLaysOutItsItemsAndKnowsWhatCanBeChosen)
     EXPECT_EQ(DSP_MenuEntryAt(layout, (second.left + second.right) / 2, (second.top + second.bottom) / 2), 1);
     EXPECT_EQ(DSP_MenuEntryAt(layout, -1, 5), -1);
     EXPECT_EQ(DSP_MenuEntryAt(layout, 5, layout.height + 1), -1);
-    EXPECT_EQ(DSP_NextChoosable(layout, 0, 1), 4);
-    EXPECT_EQ(DSP_NextChoosable(layout, 4, 1), 0);
-    EXPECT_EQ(DSP_NextChoosable(layout, -1, -1), 4);
     EXPECT_EQ(DSP_LayoutMenu(CreatePopupMenu(), &layout), 1);  // nothing to show
     EXPECT_EQ(DSP_LayoutMenu(nullptr, &layout), 1);
 }
