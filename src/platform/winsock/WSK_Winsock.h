@@ -72,7 +72,6 @@ constexpr long FD_CLOSE = 0x20;                 // the peer has closed, or the c
 // The lParam of a WSAAsyncSelect message: the event in the low word, the error in the high word.
 constexpr LPARAM WSAMAKESELECTREPLY(long event, int error) { return LPARAM((uint32_t(error) << 16) | uint16_t(event)); }
 constexpr int WSAGETSELECTEVENT(LPARAM lParam) { return int(lParam & 0xFFFF); }
-constexpr int WSAGETSELECTERROR(LPARAM lParam) { return int((lParam >> 16) & 0xFFFF); }
 
 // ---- records ----------------------------------------------------------------------------------
 // What WSAStartup tells of the socket layer.
