@@ -311,12 +311,3 @@ void ZC_FreeMenuBarErrors()
 void ZCP_ReleaseLists()
 {
 }
-
-const char* ZCP_TokenName(int token)
-{
-    for (const KeywordEntry& keyword : kKeywords) {
-        if (keyword.token == token)
-            return keyword.text;
-    }
-    return nullptr;
-}

@@ -86,4 +86,3 @@ void ZCP_ClearErrors();                       // frees every entry and empties t
 const char* const* ZC_GetMenuBarErrors();     // the menu parser's name for ZCP_GetErrors
 void ZC_FreeMenuBarErrors();                  // the menu parser's name for ZCP_ClearErrors
 void ZCP_ReleaseLists();                      // exit sequence; the scanner has nothing to release
-const char* ZCP_TokenName(int token);         // the keyword spelling of a token code, or null
