@@ -785,7 +785,6 @@ void ZC_AbortPrompt(ZI_Window* window) {
 }
 
 DidPair ZC_LastPromptWorldPoint() { return g_prompts.lastWorld; }
-DidPair ZC_LastPromptDevicePoint() { return g_prompts.lastDevice; }
 void ZC_SetLastPromptPoint(DidPair world, DidPair device) {
     g_prompts.lastWorld = world;
     g_prompts.lastDevice = device;

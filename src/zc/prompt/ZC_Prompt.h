@@ -127,7 +127,6 @@ void ZC_AbortPrompt(ZI_Window* window);
 
 // The process-wide last accepted point, shared by all windows.
 DidPair ZC_LastPromptWorldPoint();
-DidPair ZC_LastPromptDevicePoint();
 void ZC_SetLastPromptPoint(DidPair world, DidPair device);
 
 // 1 when the last entered point of a selection prompt lies on a selected or highlighted object

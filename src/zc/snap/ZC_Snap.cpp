@@ -312,11 +312,6 @@ static int _ZC_SnapDirection(SnapWork* work, const SnapPromptSide* side, DidPair
     return 1;
 }
 
-int ZC_SnapParallel(SnapWork* work, const SnapPromptSide* side, DidPair point) {
-    int mode = 0;
-    return _ZC_SnapDirection(work, side, point, &mode);
-}
-
 int ZC_SnapEqualLength(SnapWork* work, const SnapPromptSide* side, DidPair point) {
     if (side->pointsEntered < 1 || !(work->segmentLength > 0.0f)) return 0;
     const DidPair from = work->lastAccepted;

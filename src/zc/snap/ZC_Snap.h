@@ -109,7 +109,6 @@ int ZC_SnapMidpoint(SnapWork* work, const SnapScene& scene, DidPair point, float
 int ZC_SnapMidpointKey(SnapWork* work, const SnapScene& scene, DidPair point);
 int ZC_SnapIntersection(SnapWork* work, const SnapScene& scene, DidPair point);
 int ZC_SnapTouch(SnapWork* work, const SnapScene& scene, DidPair point, float circleReach);
-int ZC_SnapParallel(SnapWork* work, const SnapPromptSide* side, DidPair point);
 int ZC_SnapEqualLength(SnapWork* work, const SnapPromptSide* side, DidPair point);
 int ZC_SnapGrid(SnapWork* work, const SnapPromptSide* side, DidPair point);
 // "s": the nearest segment's vector from its end nearer the point to its other end, added to the

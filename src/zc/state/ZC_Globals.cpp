@@ -182,10 +182,7 @@ void ZC_SetMagnifierMode(int mode) { g_runtime.magnifierMode = mode; }
 void ZC_SetControlWindow(ZI_Window* window) { g_runtime.controlWindow = window; }
 void ZC_SetClearText(int flag) { g_runtime.clearText = flag; }
 void ZC_SetCrosshairPreference(int flag) { g_runtime.crosshairPreference = flag; }
-void ZC_SetPointerWithCrosshair(int flag) { g_runtime.pointerWithCrosshair = flag; }
-void ZC_SetReadoutPreference(int flag) { g_runtime.coordinateReadout = flag; }
 void ZC_SetSnapEnabled(int flag) { g_runtime.snapEnabled = flag; }
-void ZC_SetSnapAperture(int pixels) { g_runtime.snapAperture = pixels; }
 void ZC_SetTimerStart(double seconds) { g_runtime.timerStart = seconds; }
 void ZC_SetLastCircleRadius(double radius) { g_runtime.lastCircleRadius = radius; }
 void ZC_SetSnapModeEnabled(int mode, int flag) {

@@ -162,10 +162,7 @@ void ZC_SetHalos(int flag);                    // also into every window's prope
 void ZC_SetArrows(int flag);                   // also into every window's properties (0x400)
 void ZC_SetCenterText(int flag);               // also into every window's properties (0x2000)
 void ZC_SetCrosshairPreference(int flag);
-void ZC_SetPointerWithCrosshair(int flag);
-void ZC_SetReadoutPreference(int flag);
 void ZC_SetSnapEnabled(int flag);
-void ZC_SetSnapAperture(int pixels);
 void ZC_SetSnapModeEnabled(int mode, int flag);  // mode 1 to 9; others are ignored
 void ZC_SetTimerStart(double seconds);
 void ZC_SetLastCircleRadius(double radius);
