@@ -208,12 +208,4 @@ TEST_F(GlobalsTest, LastCommandKeepsADeepCopy) {
     EXPECT_EQ(ZC_GetLastCommand().arguments, nullptr);
 }
 
-TEST_F(GlobalsTest, QueuedScriptsRunAndRestoreTheSource) {
-    ZC_SetCommandSource(ZC_SOURCE_MENU);
-    ZC_QueueScript("echo one", ZC_SOURCE_HOTSPOT, nullptr);
-    ZC_QueueScript("echo two", ZC_SOURCE_LINK, nullptr);
-    ZC_RunQueuedScripts();
-    EXPECT_EQ(ZC_GetCommandSource(), ZC_SOURCE_MENU);
-}
-
 }  // namespace

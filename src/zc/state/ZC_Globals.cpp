@@ -303,20 +303,6 @@ int ZC_RuntimeStart(ZI_Window* mainWindow, const CommandRecord* commandTable, co
 
 int ZC_IsRuntimeStarted() { return g_run.started; }
 
-int ZC_QueueScript(const char* text, int sourceKind, BshInterpreter* interpreter) {
-    if (!text) return 0;
-    auto* node = new QueuedScript();
-    node->text = text;
-    node->sourceKind = sourceKind;
-    node->interpreter = interpreter;
-    node->prev = g_runtime.queueTail;
-    if (g_runtime.queueTail) g_runtime.queueTail->next = node;
-    else g_runtime.queueHead = node;
-    g_runtime.queueTail = node;
-    ++g_runtime.queueCount;
-    return 1;
-}
-
 void ZC_RunQueuedScripts() {
     const int savedSource = g_runtime.commandSource;
     // A script may queue further scripts; each node is unlinked before it runs.

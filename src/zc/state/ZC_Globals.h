@@ -192,7 +192,6 @@ int ZC_InterpreterOutput(int* descriptor, const char* text, int length); // writ
 int ZC_RuntimeStart(ZI_Window* mainWindow, const CommandRecord* commandTable, const char* startupScriptName);
 int ZC_IsRuntimeStarted();                     // the started flag
 void ZC_RunQueuedScripts();                    // runs and frees every queued script, then restores the source
-int ZC_QueueScript(const char* text, int sourceKind, BshInterpreter* interpreter);  // 1 queued
 int ZC_OpenClientLinkFromArgs(int* count, char** words, ZI_Window* window);  // options "host" and "client"
 int ZC_OpenServerLinkFromArgs(int* count, char** words, ZI_Window* window);  // options "host" and "server"
 int ZC_StartStdinCompanion(ZI_Window* window); // hook 22; its answer 1 sets the companion flag
