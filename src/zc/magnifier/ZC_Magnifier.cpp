@@ -219,7 +219,3 @@ int ZC_MagnifierShowRaster(ZI_Window* window, DidPair devicePoint) {
                ? 1
                : 0;
 }
-
-void ZC_AbortMagnifyPrompt(ZI_Window* window) {
-    if (WindowState* state = ZC_GetWindowState(window)) state->prompt.exitCode = 3;
-}

@@ -15,6 +15,7 @@
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/magnifier/ZC_Magnifier.h"
 #include "zc/magnifier/ZC_MagnifierInternal.h"
+#include "zc/prompt/ZC_Prompt.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/views/ZC_Views.h"
 #include "zc/window/ZC_Window.h"
@@ -49,7 +50,7 @@ void ZC_CloseMagnifierDialog(HWND dialog) {
     WindowState* state = ZC_GetWindowState(window);
     if (state) {
         // The magnify prompt ends as aborted at its next event.
-        ZC_AbortMagnifyPrompt(window);
+        ZC_AbortPrompt(window);
         // Detached, the device keeps its own context until it is destroyed with the magnifier.
         if (state->magnifier.device) DID_SetWindow(state->magnifier.device, nullptr, nullptr, 0);
         _ZC_GiveBackTool(state);

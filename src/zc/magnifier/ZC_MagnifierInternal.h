@@ -21,5 +21,3 @@ void ZC_SetMagnifierDialogProperty(ZI_Window* window, void* dialog);
 // view width / factor x picture width / window pixel width; 0 when any of them gives no scale.
 float ZC_MagnifiedWorldWidth(const MagnifierView& view, float factor, int32_t pictureWidth);
 void ZC_SetMagnifierCursor(WindowState* state, int kind);
-// The running prompt of the window ends as aborted at its next event.
-void ZC_AbortMagnifyPrompt(ZI_Window* window);
