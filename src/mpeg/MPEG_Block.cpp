@@ -26,6 +26,7 @@ struct BlockBits {
     BlockBits(const uint8_t* d, size_t p, size_t l) : data(d), position(p), limit(l) {}
     void refill() {}
     uint32_t show32() const { return MPEG_PeekBits(data, position, 32); }
+    uint32_t top(uint32_t n) const { return MPEG_PeekBits(data, position, n); }
     void skip(uint32_t n)
     {
         position += n;
@@ -65,6 +66,8 @@ struct BlockBits<false> {
         count |= 56;
     }
     uint32_t show32() const { return uint32_t(bits >> 32); }
+    // The first n bits, which any count held (28 or more) covers for n up to 28 without a refill.
+    uint32_t top(uint32_t n) const { return uint32_t(bits >> (64 - n)); }
     void skip(uint32_t n)
     {
         bits <<= n;
@@ -204,9 +207,11 @@ template <bool Store, bool Guarded, bool Plain>
                                                                  uint32_t k, const uint16_t* scanQuant,
                                                                  int16_t* block, int32_t& index, bool& zeroSeen)
 {
+    // The look-up takes the bits held before the refill, which leaves them as they are: the
+    // next look-up then waits only for this one and the shift by its length.
+    const MpegCoefFast& e = table[r.top(MPEG_COEF_FAST_BITS)];
     r.refill();
     const uint32_t bits = r.show32();
-    const MpegCoefFast& e = table[bits >> (32 - MPEG_COEF_FAST_BITS)];
     if (index + e.step > 63) [[unlikely]] {
         SlowCode code;
         if (e.step == MPEG_STEP_END_OF_BLOCK) {
