@@ -90,13 +90,35 @@ void _MPEG_AddResiduals(MpegStream* s, const BlockPlace& p)
 #endif
 }
 
+// The reader's position held in a local while a macroblock's header is read, so that one read
+// does not wait for the store of the position by the one before; held at the limit as the
+// stream's reader holds it.
+struct HeaderBits {
+    const uint8_t* data;
+    size_t position;
+    size_t limit;
+    explicit HeaderBits(const MpegReader& r)
+        : data(r.buffer.data()), position(r.bitPosition), limit((r.buffer.size() - 8) * 8)
+    {
+    }
+    uint32_t show(uint32_t n) const { return MPEG_PeekBits(data, position, n); }
+    void skip(uint32_t n) { position = std::min(position + n, limit); }
+    uint32_t get(uint32_t n)
+    {
+        const uint32_t v = show(n);
+        skip(n);
+        return v;
+    }
+};
+
 // One motion code and its residual.
-void _MPEG_ReadMotion(MpegReader& r, int32_t f, int32_t rSize, int32_t* code, int32_t* residual)
+[[gnu::always_inline]] inline void _MPEG_ReadMotion(HeaderBits& r, int32_t f, int32_t rSize, int32_t* code,
+                                                    int32_t* residual)
 {
-    const MpegVlc e = MPEG_Vlc.motion[MPEG_ShowBits(r, 11)];
-    MPEG_SkipBits(r, e.length);
+    const MpegVlc e = MPEG_Vlc.motion[r.show(11)];
+    r.skip(e.length);
     *code = e.value;
-    *residual = (f != 1 && e.value != 0) ? int32_t(MPEG_GetBits(r, uint32_t(rSize))) : 0;
+    *residual = (f != 1 && e.value != 0) ? int32_t(r.get(uint32_t(rSize))) : 0;
 }
 
 // One component of the standard's motion vector reconstruction.
@@ -416,35 +438,37 @@ int32_t MPEG_ParseMacroblock(MpegStream* s)
     _MPEG_SetAddress(s, s->mbAddress);
 
     MPEG_Need(s, 64);
+    HeaderBits h(r);
     int32_t type = MPEG_MB_INTRA;  // a pattern that is no code: decoded as intra, nothing read
     MpegVlc e{-1, 0};
     switch (s->pictureType) {
-    case MPEG_PICTURE_I: e = MPEG_Vlc.mbTypeI[MPEG_ShowBits(r, 2)]; break;
-    case MPEG_PICTURE_P: e = MPEG_Vlc.mbTypeP[MPEG_ShowBits(r, 6)]; break;
-    case MPEG_PICTURE_B: e = MPEG_Vlc.mbTypeB[MPEG_ShowBits(r, 6)]; break;
+    case MPEG_PICTURE_I: e = MPEG_Vlc.mbTypeI[h.show(2)]; break;
+    case MPEG_PICTURE_P: e = MPEG_Vlc.mbTypeP[h.show(6)]; break;
+    case MPEG_PICTURE_B: e = MPEG_Vlc.mbTypeB[h.show(6)]; break;
     default: e = MpegVlc{MPEG_MB_INTRA, 1}; break;  // D pictures: the single bit 1
     }
     if (e.length != 0) {
-        MPEG_SkipBits(r, e.length);
+        h.skip(e.length);
         type = e.value;
     }
     const bool forward = type & MPEG_MB_FORWARD, backward = type & MPEG_MB_BACKWARD;
     s->intra = (type & MPEG_MB_INTRA) != 0;
-    if (type & MPEG_MB_QUANT) s->quantiserScale = MPEG_GetBits(r, 5);
+    if (type & MPEG_MB_QUANT) s->quantiserScale = h.get(5);
     if (forward) {
-        _MPEG_ReadMotion(r, s->forwardF, s->forwardRSize, &s->motionHForward, &s->motionHForwardR);
-        _MPEG_ReadMotion(r, s->forwardF, s->forwardRSize, &s->motionVForward, &s->motionVForwardR);
+        _MPEG_ReadMotion(h, s->forwardF, s->forwardRSize, &s->motionHForward, &s->motionHForwardR);
+        _MPEG_ReadMotion(h, s->forwardF, s->forwardRSize, &s->motionVForward, &s->motionVForwardR);
     }
     if (backward) {
-        _MPEG_ReadMotion(r, s->backwardF, s->backwardRSize, &s->motionHBackward, &s->motionHBackwardR);
-        _MPEG_ReadMotion(r, s->backwardF, s->backwardRSize, &s->motionVBackward, &s->motionVBackwardR);
+        _MPEG_ReadMotion(h, s->backwardF, s->backwardRSize, &s->motionHBackward, &s->motionHBackwardR);
+        _MPEG_ReadMotion(h, s->backwardF, s->backwardRSize, &s->motionVBackward, &s->motionVBackwardR);
     }
     s->codedBlockPattern = 0;
     if (type & MPEG_MB_PATTERN) {
-        const MpegVlc c = MPEG_Vlc.codedBlockPattern[MPEG_ShowBits(r, 9)];
-        MPEG_SkipBits(r, c.length);
+        const MpegVlc c = MPEG_Vlc.codedBlockPattern[h.show(9)];
+        h.skip(c.length);
         s->codedBlockPattern = c.length ? c.value : 63;
     }
+    r.bitPosition = h.position;
 
     int32_t fr = 0, fd = 0, br = 0, bd = 0;
     if (s->pictureType == MPEG_PICTURE_P) {
