@@ -66,7 +66,7 @@ struct MpegCoefFast {
     uint8_t twiceLevel;
     int8_t negative;
 };
-constexpr uint32_t MPEG_COEF_FAST_BITS = 10;
+constexpr uint32_t MPEG_COEF_FAST_BITS = 11;
 constexpr uint8_t MPEG_STEP_END_OF_BLOCK = 200;
 constexpr uint8_t MPEG_STEP_ESCAPE = 201;
 constexpr uint8_t MPEG_STEP_LONGER = 202;  // a longer code, or no code: the by-16-bits look-up
