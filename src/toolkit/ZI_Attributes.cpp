@@ -16,7 +16,10 @@ static bool _ZI_BundlesOf(void* object, _ZI_Bundles* b)
 {
     if (!object) {
         object = ZI_GetDefaultSheet();
-        if (!object) return ZI_SetError(ZI_ERR_NO_DEFAULT_SHEET), false;
+        if (!object) {
+            ZI_SetError(ZI_ERR_NO_DEFAULT_SHEET);
+            return false;
+        }
     }
     ZI_Object* o = static_cast<ZI_Object*>(object);
     switch (_ZI_TypeOf(object)) {
@@ -48,7 +51,9 @@ static bool _ZI_BundlesOf(void* object, _ZI_Bundles* b)
         b->fill = &o->data.polygon.fill;
         break;
     case ZI_TYPE_TEXT: b->text = &o->data.text.attributes; break;
-    default: return ZI_SetError(ZI_ERR_BAD_OBJECT), false;
+    default:
+        ZI_SetError(ZI_ERR_BAD_OBJECT);
+        return false;
     }
     b->sheet = _ZI_SheetOfObject(o);
     return true;
@@ -57,13 +62,13 @@ static bool _ZI_BundlesOf(void* object, _ZI_Bundles* b)
 int ZI_GetLineAttributes(void* object, LineAttributes** bundle)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!bundle) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!bundle) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *bundle = nullptr;
     _ZI_Bundles b;
     if (!_ZI_BundlesOf(object, &b)) return ZI_FAIL;
-    if (!b.line) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!b.line) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     auto* copy = static_cast<LineAttributes*>(DID_Alloc(sizeof(LineAttributes), __FILE__, __LINE__));
-    if (!copy) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (!copy) return ZI_Fail(ZI_ERR_NO_MEMORY);
     DID_CopyLineAttributes(copy, b.line, 0x3F);
     *bundle = copy;
     return ZI_OK;
@@ -72,13 +77,13 @@ int ZI_GetLineAttributes(void* object, LineAttributes** bundle)
 int ZI_GetFillAttributes(void* object, FillAttributes** bundle)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!bundle) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!bundle) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *bundle = nullptr;
     _ZI_Bundles b;
     if (!_ZI_BundlesOf(object, &b)) return ZI_FAIL;
-    if (!b.fill) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!b.fill) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     auto* copy = static_cast<FillAttributes*>(DID_Alloc(sizeof(FillAttributes), __FILE__, __LINE__));
-    if (!copy) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (!copy) return ZI_Fail(ZI_ERR_NO_MEMORY);
     DID_CopyFillAttributes(copy, b.fill, 0x7F);
     *bundle = copy;
     return ZI_OK;
@@ -87,15 +92,15 @@ int ZI_GetFillAttributes(void* object, FillAttributes** bundle)
 int ZI_GetTextAttributes(void* object, TextAttributes** bundle, uint32_t mask)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!bundle) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!bundle) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *bundle = nullptr;
     _ZI_Bundles b;
     if (!_ZI_BundlesOf(object, &b)) return ZI_FAIL;
-    if (!b.text) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!b.text) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     auto* copy = static_cast<TextAttributes*>(DID_Alloc(sizeof(TextAttributes), __FILE__, __LINE__));
     if (!copy || DID_CopyTextAttributes(copy, b.text, mask) != DID_OK) {
         DID_FreeTextAttributes(copy, DID_TEXT_ALL, 1);
-        return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     *bundle = copy;
     return ZI_OK;
@@ -104,14 +109,14 @@ int ZI_GetTextAttributes(void* object, TextAttributes** bundle, uint32_t mask)
 int ZI_GetCalloutAttributes(void* object, CalloutAttributes** bundle)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!bundle) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!bundle) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *bundle = nullptr;
-    if (object && _ZI_TypeOf(object) != ZI_TYPE_CALLOUT) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (object && _ZI_TypeOf(object) != ZI_TYPE_CALLOUT) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     _ZI_Bundles b;
     if (!_ZI_BundlesOf(object, &b)) return ZI_FAIL;
-    if (!b.callout) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!b.callout) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     auto* copy = static_cast<CalloutAttributes*>(DID_Alloc(sizeof(CalloutAttributes), __FILE__, __LINE__));
-    if (!copy) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (!copy) return ZI_Fail(ZI_ERR_NO_MEMORY);
     DID_CopyCalloutAttributes(copy, b.callout, 0x7);
     *bundle = copy;
     return ZI_OK;
@@ -132,10 +137,10 @@ static void _ZI_GeometryChanged(void* object, ZI_Sheet* sheet)
 int ZI_SetLineAttributes(void* object, const LineAttributes* bundle, uint32_t mask)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!bundle) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!bundle) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     _ZI_Bundles b;
     if (!_ZI_BundlesOf(object, &b)) return ZI_FAIL;
-    if (!b.line) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!b.line) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     DID_CopyLineAttributes(b.line, bundle, mask);
     if (mask & (0x2 | 0x10)) _ZI_GeometryChanged(object ? object : b.sheet, b.sheet);
     if ((mask & 0x20) && b.sheet && b.line->lineColor) {
@@ -149,16 +154,16 @@ int ZI_SetLineAttributes(void* object, const LineAttributes* bundle, uint32_t ma
 int ZI_SetTextAttributes(void* object, const TextAttributes* bundle, uint32_t mask)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!bundle) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!bundle) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     _ZI_Bundles b;
     if (!_ZI_BundlesOf(object, &b)) return ZI_FAIL;
-    if (!b.text) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!b.text) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     const int copied = DID_CopyTextAttributes(b.text, bundle, mask);
     if ((mask & 0x1) && !(mask & 0x800) && b.text->fontName) {
         FontEntry* font = nullptr;
         if (ZI_GetFontIndex(b.text->fontName, &font) == ZI_OK) b.text->fontEntry = font;
     }
-    if (copied != DID_OK) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (copied != DID_OK) return ZI_Fail(ZI_ERR_NO_MEMORY);
     _ZI_GeometryChanged(object ? object : b.sheet, b.sheet);
     if ((mask & 0x40000) && b.sheet && b.text->textColor) {
         ColorEntry* entry = nullptr;
@@ -199,6 +204,6 @@ int ZI_SetObjectColor(void* object, ColorEntry* color)
     case ZI_TYPE_SYMBOL_INSTANCE: return ZI_OK;  // its colour lives in the symbol it refers to
     case ZI_TYPE_CELL_ARRAY:
     case ZI_TYPE_TILE_ARRAY: return ZI_OK;
-    default: return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    default: return ZI_Fail(ZI_ERR_BAD_OBJECT);
     }
 }

@@ -47,13 +47,13 @@ NameTable* ZI_GetColorTable(const void* object)
 int ZI_LookupColor(const void* object, const char* name, ColorEntry** entry)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!name || !entry) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!name || !entry) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *entry = nullptr;
     NameTable* table = ZI_GetColorTable(object);
-    if (!table) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!table) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     if (DID_FindColorByName(table, name, entry) != DID_OK) {
         *entry = nullptr;
-        return ZI_SetError(ZI_ERR_NO_COLOR), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_COLOR);
     }
     return ZI_OK;
 }
@@ -61,7 +61,7 @@ int ZI_LookupColor(const void* object, const char* name, ColorEntry** entry)
 int ZI_RegisterColor(NameTable* table, ColorEntry** entry, const ColorEntry* color)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!table || !entry || !color) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!table || !entry || !color) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *entry = nullptr;
     if (color->name && DID_FindColorByName(table, color->name, entry) == DID_OK) return ZI_OK;
     if (DID_AddColor(table, color->red, color->green, color->blue, color->name, entry) != DID_OK) {
@@ -69,7 +69,7 @@ int ZI_RegisterColor(NameTable* table, ColorEntry** entry, const ColorEntry* col
         if (!color->name && DID_FindColorByRGB(table, color->red, color->green, color->blue, entry) == DID_OK)
             return ZI_OK;
         *entry = nullptr;
-        return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     return ZI_OK;
 }
@@ -77,15 +77,15 @@ int ZI_RegisterColor(NameTable* table, ColorEntry** entry, const ColorEntry* col
 int ZI_DefineColor(const void* object, const char* name, const int32_t rgb[3])
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!name || !rgb) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!name || !rgb) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     NameTable* table = ZI_GetColorTable(object);
-    if (!table) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!table) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     ColorEntry* entry = nullptr;
     if (DID_FindColorByName(table, name, &entry) == DID_OK) {
         DID_SetColorRGB(table, entry, rgb[0], rgb[1], rgb[2]);
         return ZI_OK;
     }
-    if (DID_AddColor(table, rgb[0], rgb[1], rgb[2], name, &entry) != DID_OK) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (DID_AddColor(table, rgb[0], rgb[1], rgb[2], name, &entry) != DID_OK) return ZI_Fail(ZI_ERR_NO_MEMORY);
     return ZI_OK;
 }
 
@@ -111,11 +111,11 @@ int ZI_CompareColorNames(const char* a, const char* b)
 int ZI_ListColorNames(const void* object, char*** names, int32_t* count)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!names || !count) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!names || !count) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *names = nullptr;
     *count = 0;
     NameTable* table = ZI_GetColorTable(object);
-    if (!table) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!table) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     std::vector<const char*> sorted;
     NTAB_Walk(
         table,
@@ -132,7 +132,7 @@ int ZI_ListColorNames(const void* object, char*** names, int32_t* count)
     for (size_t i = 0; ok && i < sorted.size(); ++i) out[i + 1] = _ZI_DupText(sorted[i], &ok);
     if (!ok) {
         if (out) ZI_FreeNameArray(out);
-        return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     *names = out;
     *count = static_cast<int32_t>(sorted.size() + 1);
@@ -141,7 +141,7 @@ int ZI_ListColorNames(const void* object, char*** names, int32_t* count)
 
 int ZI_FreeNameArray(char** names)
 {
-    if (!names) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!names) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     for (char** n = names; *n; ++n) std::free(*n);
     std::free(names);
     return ZI_OK;
@@ -150,9 +150,9 @@ int ZI_FreeNameArray(char** names)
 int ZI_GetGridColor(ZI_Window* window, ColorEntry** entry)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!entry) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!entry) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *entry = nullptr;
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     ZI_WindowProperties& p = window->properties;
     if (p.cachedGridColor) {
         *entry = p.cachedGridColor;
@@ -262,15 +262,15 @@ int ZI_AdoptObjectColors(void* object, NameTable* colorTable, NameTable* pattern
 
 int ZI_FindOrAddPattern(NameTable* table, PatternEntry** entry, const char* name, const PatternImage* pattern)
 {
-    if (!table || !entry || !name || !pattern) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!table || !entry || !name || !pattern) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *entry = nullptr;
     if (DID_FindPatternByName(table, name, entry) == DID_OK) return ZI_OK;
     PatternImage copy{};
-    if (DID_CopyPatternImage(&copy, pattern) != DID_OK) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (DID_CopyPatternImage(&copy, pattern) != DID_OK) return ZI_Fail(ZI_ERR_NO_MEMORY);
     if (DID_AddPattern(table, &copy, name, entry) != DID_OK) {
         DID_FreePatternImage(&copy, 0);
         *entry = nullptr;
-        return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     return ZI_OK;
 }

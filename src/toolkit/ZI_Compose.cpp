@@ -118,9 +118,9 @@ ColorEntry* ZI_ComposedBackground(DidDevice* device, ZI_Sheet* sheet)
 
 int ZI_SheetRemapColor(ZI_Sheet* composedSheet, ZI_Sheet* sheet, ZI_Window* window, ColorEntry** entry)
 {
-    if (!entry) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!entry) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *entry = nullptr;
-    if (!composedSheet || !sheet || !window) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!composedSheet || !sheet || !window) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const char* name = window->activeSheet == sheet ? window->properties.activeSheetColorName
                                                     : sheet->properties.displayColorName;
     if (!name || !name[0] || std::strcmp(name, "native") == 0) return ZI_OK;
@@ -134,7 +134,10 @@ int ZI_SheetRemapColor(ZI_Sheet* composedSheet, ZI_Sheet* sheet, ZI_Window* wind
 ZI_Sheet* ZI_ComposeWindowSheet(DidDevice* device, ZI_Window* window)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), nullptr;
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) {
+        ZI_SetError(ZI_ERR_BAD_OBJECT);
+        return nullptr;
+    }
     ZI_Sheet* base = nullptr;
     for (ZI_Sheet* sheet = window->sheets.first; sheet && !base; sheet = sheet->next)
         if (_ZI_IsComposed(sheet)) base = sheet;
@@ -143,7 +146,8 @@ ZI_Sheet* ZI_ComposeWindowSheet(DidDevice* device, ZI_Window* window)
     ZI_Sheet* composed = ZI_MakeSheet(&base->properties, 1);
     if (!composed || !ZLK_NewPictureDescriptor(composed)) {
         if (composed) ZI_FreeSheet(composed);
-        return ZI_SetError(ZI_ERR_NO_MEMORY), nullptr;
+        ZI_SetError(ZI_ERR_NO_MEMORY);
+        return nullptr;
     }
     // Its objects are in world coordinates, so the sheet itself neither scales nor moves them.
     composed->properties.scale = 1.0f;
@@ -154,7 +158,8 @@ ZI_Sheet* ZI_ComposeWindowSheet(DidDevice* device, ZI_Window* window)
     const TextAttributes* source = defaults ? &defaults->textAttributes : &composed->textAttributes;
     if (!DID_CopyTextAttributes(&marker.attributes, source, DID_TEXT_ALL)) {
         ZI_FreeSheet(composed);
-        return ZI_SetError(ZI_ERR_NO_MEMORY), nullptr;
+        ZI_SetError(ZI_ERR_NO_MEMORY);
+        return nullptr;
     }
     marker.attributes.characterHeight = kMarkerHeight;
     marker.attributes.textPath = 0;

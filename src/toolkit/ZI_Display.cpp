@@ -765,10 +765,7 @@ int ZI_DisplayToCallback(DidDevice* device, void* object, int mode, int skipSetu
 int ZI_EndDisplay(DidDevice* device)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!device) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!device) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     ZI_ResetSegmentTransform(device);
     return ZI_OK;
 }

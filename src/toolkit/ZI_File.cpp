@@ -36,18 +36,11 @@ int ZI_LoadCgm(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_Use
     ZI_SetError(ZI_ERR_NONE);
     if (layer) *layer = 4;
     if (flag) *flag = 0;
-    if (!sheet || sheet->type != ZI_TYPE_SHEET || !path) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
-    if (!_ZI_SetFileName(sheet, path)) {
-        ZI_SetError(ZI_ERR_NO_MEMORY);
-        return ZI_FAIL;
-    }
+    if (!sheet || sheet->type != ZI_TYPE_SHEET || !path) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!_ZI_SetFileName(sheet, path)) return ZI_Fail(ZI_ERR_NO_MEMORY);
     if (ZLK_LoadFile(sheet, path, pollHook, userData) != 0) {
         sheet->flags |= ZI_FLAG_LOAD_FAILED;
-        ZI_SetError(ZI_ERR_CGM);
-        return ZI_FAIL;
+        return ZI_Fail(ZI_ERR_CGM);
     }
     _ZI_AfterLoad(sheet);
     return ZI_OK;
@@ -56,24 +49,15 @@ int ZI_LoadCgm(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_Use
 int ZI_InquireFirstPicture(const char* path, int32_t* layer, std::string* name)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (ZLK_InquireFirstPicture(path, layer, name) != 0) {
-        ZI_SetError(ZI_ERR_CGM);
-        return ZI_FAIL;
-    }
+    if (ZLK_InquireFirstPicture(path, layer, name) != 0) return ZI_Fail(ZI_ERR_CGM);
     return ZI_OK;
 }
 
 int ZI_OpenComposite(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCallback userData)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!sheet || sheet->type != ZI_TYPE_SHEET) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
-    if (ZLK_OpenComposite(path, sheet, pollHook, userData) != 0) {
-        ZI_SetError(ZI_ERR_CGM);
-        return ZI_FAIL;
-    }
+    if (!sheet || sheet->type != ZI_TYPE_SHEET) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (ZLK_OpenComposite(path, sheet, pollHook, userData) != 0) return ZI_Fail(ZI_ERR_CGM);
     return ZI_OK;
 }
 
@@ -83,19 +67,12 @@ int ZI_LoadNextPicture(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook,
     ZI_SetError(ZI_ERR_NONE);
     if (layer) *layer = 4;
     if (name) name->clear();
-    if (!sheet || sheet->type != ZI_TYPE_SHEET || !path) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
-    if (!_ZI_SetFileName(sheet, path)) {
-        ZI_SetError(ZI_ERR_NO_MEMORY);
-        return ZI_FAIL;
-    }
+    if (!sheet || sheet->type != ZI_TYPE_SHEET || !path) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!_ZI_SetFileName(sheet, path)) return ZI_Fail(ZI_ERR_NO_MEMORY);
     const bool firstPicture = ZLK_CompositeAtFirstPicture() == 1;
     if (ZLK_LoadNextPicture(sheet, pollHook, userData, layer, name) != 0) {
         sheet->flags |= ZI_FLAG_LOAD_FAILED;
-        ZI_SetError(ZI_ERR_CGM);
-        return ZI_FAIL;
+        return ZI_Fail(ZI_ERR_CGM);
     }
     // A picture that came after another, or one the file goes on past (the load stays open at
     // the next BEGIN PICTURE), is not the whole file: writing the sheet over it would lose the
@@ -116,15 +93,9 @@ int ZI_CloseComposite()
 int ZI_GetSheetBackground(ZI_Sheet* sheet, ColorEntry** colour)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!colour) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!colour) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *colour = nullptr;
-    if (!sheet || sheet->type != ZI_TYPE_SHEET || !sheet->pictureDescriptor) {
-        ZI_SetError(ZI_ERR_BAD_OBJECT);
-        return ZI_FAIL;
-    }
+    if (!sheet || sheet->type != ZI_TYPE_SHEET || !sheet->pictureDescriptor) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     *colour = sheet->pictureDescriptor->backgroundColor;
     return ZI_OK;
 }
@@ -151,21 +122,12 @@ int ZI_SaveObjects(ZI_Sheet* sheet, const char* path, const CgmSaveOptions* opti
                    int32_t count)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!sheet || sheet->type != ZI_TYPE_SHEET) {
-        ZI_SetError(ZI_ERR_BAD_OBJECT);
-        return ZI_FAIL;
-    }
+    if (!sheet || sheet->type != ZI_TYPE_SHEET) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     // What a failed load left is only part of the file it names: writing it would replace the
     // whole drawing by that part.
-    if (sheet->flags & ZI_FLAG_LOAD_FAILED) {
-        ZI_SetError(ZI_ERR_LOAD_FAILED);
-        return ZI_FAIL;
-    }
+    if (sheet->flags & ZI_FLAG_LOAD_FAILED) return ZI_Fail(ZI_ERR_LOAD_FAILED);
     // One picture of a file of several has no file of its own to go back to.
-    if (!path && (sheet->flags & ZI_FLAG_PICTURE_OF_SEVERAL)) {
-        ZI_SetError(ZI_ERR_PICTURE_OF_SEVERAL);
-        return ZI_FAIL;
-    }
+    if (!path && (sheet->flags & ZI_FLAG_PICTURE_OF_SEVERAL)) return ZI_Fail(ZI_ERR_PICTURE_OF_SEVERAL);
     // A sheet that was never loaded nor named has nowhere to go; that is no toolkit error.
     const char* target = _ZI_SavePath(sheet, path);
     if (!target || !options) return ZI_FAIL;
@@ -175,16 +137,12 @@ int ZI_SaveObjects(ZI_Sheet* sheet, const char* path, const CgmSaveOptions* opti
 int ZI_SaveWindowAsCgm(ToolkitState* /*toolkit*/, ZI_Window* window, const char* path, const CgmSaveOptions* options)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!window || window->type != ZI_TYPE_WINDOW) {
-        ZI_SetError(ZI_ERR_BAD_OBJECT);
-        return ZI_FAIL;
-    }
+    if (!window || window->type != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     if (!path || !options) return ZI_FAIL;
     for (ZI_Sheet* sheet = window->sheets.first; sheet; sheet = sheet->next)
         if (sheet->properties.visible == 1 && sheet->properties.shownAsBoundary != 1 &&
             (sheet->flags & ZI_FLAG_LOAD_FAILED)) {
-            ZI_SetError(ZI_ERR_LOAD_FAILED);
-            return ZI_FAIL;
+            return ZI_Fail(ZI_ERR_LOAD_FAILED);
         }
     ZI_Sheet* composed = ZI_ComposeWindowSheet(nullptr, window);
     if (!composed || composed->type != ZI_TYPE_SHEET) {

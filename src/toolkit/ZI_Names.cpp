@@ -54,7 +54,7 @@ static char** _ZI_NameField(void* object, bool* named)
 int ZI_GetObjectName(const void* object, char** name)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!name) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!name) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *name = nullptr;
     const char* source = nullptr;
     if (_ZI_TypeOf(object) == ZI_TYPE_NGP) {
@@ -63,27 +63,27 @@ int ZI_GetObjectName(const void* object, char** name)
     } else {
         bool named = false;
         char** field = _ZI_NameField(const_cast<void*>(object), &named);
-        if (!named) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+        if (!named) return ZI_Fail(ZI_ERR_BAD_OBJECT);
         source = *field;
     }
     bool ok = true;
     *name = _ZI_DupText(source, &ok);
-    if (!ok) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (!ok) return ZI_Fail(ZI_ERR_NO_MEMORY);
     return ZI_OK;
 }
 
 int ZI_SetObjectName(void* object, const char* name)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!name || !object) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!name || !object) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const int32_t type = _ZI_TypeOf(object);
-    if (type == ZI_TYPE_GROUP || type == ZI_TYPE_NGP) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (type == ZI_TYPE_GROUP || type == ZI_TYPE_NGP) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     bool named = false;
     char** field = _ZI_NameField(object, &named);
-    if (!named) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!named) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     // The caller's text may be a constant or still in use: trim a copy of it.
     char* copy = UTIL_StrDup(name);
-    if (!copy) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (!copy) return ZI_Fail(ZI_ERR_NO_MEMORY);
     UTIL_TrimBlanks(copy);
     std::free(*field);
     *field = copy;
@@ -95,18 +95,18 @@ int ZI_SetObjectName(void* object, const char* name)
 int ZI_FindWindow(const char* name, ZI_Window** window)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!window || !name) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!window || !name) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *window = nullptr;
-    if (!ZI_GetState()) return ZI_SetError(ZI_ERR_NO_WINDOW), ZI_FAIL;
+    if (!ZI_GetState()) return ZI_Fail(ZI_ERR_NO_WINDOW);
     return ZI_GetWindowByName(name, window);
 }
 
 int ZI_FindSheet(ZI_Window* window, const char* name, ZI_Sheet** sheet)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!sheet || !name) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!sheet || !name) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *sheet = nullptr;
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     for (ZI_Sheet* s = window->sheets.first; s; s = s->next)
         if (s->properties.name && std::strcmp(s->properties.name, name) == 0) {
             *sheet = s;
@@ -118,9 +118,9 @@ int ZI_FindSheet(ZI_Window* window, const char* name, ZI_Sheet** sheet)
 int ZI_FindHotspot(ZI_Sheet* sheet, const char* name, ZI_Object** hotspot)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!hotspot || !name) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!hotspot || !name) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *hotspot = nullptr;
-    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     if (sheet->properties.sheetType != ZI_SHEET_HOTSPOT) return ZI_FAIL;
     for (ZI_Object* h = sheet->hotspots.first; h; h = h->hotspotNext)
         if (h->data.hotspot.info.name && std::strcmp(h->data.hotspot.info.name, name) == 0) {
@@ -133,9 +133,9 @@ int ZI_FindHotspot(ZI_Sheet* sheet, const char* name, ZI_Object** hotspot)
 int ZI_FindLink(ZI_Object* hotspot, const char* name, ZI_Link** link)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!link || !name) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!link || !name) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *link = nullptr;
-    if (_ZI_TypeOf(hotspot) != ZI_TYPE_HOTSPOT) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(hotspot) != ZI_TYPE_HOTSPOT) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     for (ZI_Link* l = hotspot->data.hotspot.links.first; l; l = l->next)
         if (l->info.name && std::strcmp(l->info.name, name) == 0) {
             *link = l;
@@ -194,14 +194,14 @@ static HotspotInfo* _ZI_HotspotInfoOf(ZI_Object* hotspot)
 int ZI_GetHotspotInfo(ZI_Object* hotspot, HotspotInfo** information)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!information) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!information) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *information = nullptr;
     HotspotInfo* source = _ZI_HotspotInfoOf(hotspot);
     if (!source) return ZI_FAIL;
     auto* out = static_cast<HotspotInfo*>(std::calloc(1, sizeof(HotspotInfo)));
     if (!out || ZI_CopyHotspotInfo(out, source) != ZI_OK) {
         std::free(out);
-        return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     *information = out;
     return ZI_OK;
@@ -210,17 +210,17 @@ int ZI_GetHotspotInfo(ZI_Object* hotspot, HotspotInfo** information)
 int ZI_PutHotspotInfo(ZI_Object* hotspot, const HotspotInfo* information)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!information) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!information) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     HotspotInfo* target = _ZI_HotspotInfoOf(hotspot);
     if (!target) return ZI_FAIL;
     if (target == information) return ZI_OK;
-    if (ZI_CopyHotspotInfo(target, information) != ZI_OK) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (ZI_CopyHotspotInfo(target, information) != ZI_OK) return ZI_Fail(ZI_ERR_NO_MEMORY);
     return ZI_OK;
 }
 
 int ZI_FreeHotspotInfo(HotspotInfo* information)
 {
-    if (!information) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!information) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     ZI_ClearHotspotInfo(information);
     std::free(information);
     return ZI_OK;
@@ -263,22 +263,22 @@ static bool _ZI_CopyLinkInfo(LinkInfo* destination, const LinkInfo* source)
 int ZI_GetLinkInfo(ZI_Link* link, LinkInfo** information)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!information) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!information) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *information = nullptr;
     const LinkInfo* source = nullptr;
     if (!link) {
         ZI_Sheet* defaults = ZI_GetDefaultSheet();
-        if (!defaults) return ZI_SetError(ZI_ERR_NO_DEFAULT_SHEET), ZI_FAIL;
+        if (!defaults) return ZI_Fail(ZI_ERR_NO_DEFAULT_SHEET);
         source = &defaults->defaultLinkInfo;
     } else if (link->type != ZI_TYPE_LINK) {
-        return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_BAD_OBJECT);
     } else {
         source = &link->info;
     }
     auto* out = static_cast<LinkInfo*>(std::calloc(1, sizeof(LinkInfo)));
     if (!out || !_ZI_CopyLinkInfo(out, source)) {
         std::free(out);
-        return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     *information = out;
     return ZI_OK;
@@ -286,7 +286,7 @@ int ZI_GetLinkInfo(ZI_Link* link, LinkInfo** information)
 
 int ZI_FreeLinkInfo(LinkInfo* information)
 {
-    if (!information) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!information) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     _ZI_FreeLinkInfoTexts(information);
     std::free(information);
     return ZI_OK;
@@ -372,7 +372,7 @@ int ZI_FreeLink(ZI_Link* link)
 int ZI_DestroyLink(ZI_Link* link)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (_ZI_TypeOf(link) != ZI_TYPE_LINK) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(link) != ZI_TYPE_LINK) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     if (_ZI_TypeOf(link->hotspot) == ZI_TYPE_HOTSPOT) {
         ZI_List<ZI_Link>& links = link->hotspot->data.hotspot.links;
         if (_ZI_InList(links, link, &ZI_Link::next)) _ZI_Unlink(links, link, &ZI_Link::next, &ZI_Link::previous);

@@ -226,17 +226,13 @@ size_t ZI_ObjectRecordSize(int32_t type)
 int ZI_CopyObjectData(ZI_PrimitiveData* target, const ZI_PrimitiveData* source, int32_t type)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!target || !source || !ZI_IsPrimitiveType(type)) {
-        ZI_SetError(ZI_ERR_WRONG_KIND);
-        return ZI_FAIL;
-    }
+    if (!target || !source || !ZI_IsPrimitiveType(type)) return ZI_Fail(ZI_ERR_WRONG_KIND);
     if (const size_t apart = _ZI_ApartSize(type)) {
         void* const* sourceSlot = _ZI_ApartSlot(type, const_cast<ZI_PrimitiveData*>(source));
         void* copy = DID_Alloc(apart, __FILE__, __LINE__);
         if (!copy || !*sourceSlot || !_ZI_CopyRecord(type, copy, *sourceSlot)) {
             if (copy) _ZI_FreeRecord(type, copy, 1);
-            ZI_SetError(ZI_ERR_NO_MEMORY);
-            return ZI_FAIL;
+            return ZI_Fail(ZI_ERR_NO_MEMORY);
         }
         *_ZI_ApartSlot(type, target) = copy;
         return ZI_OK;
@@ -245,8 +241,7 @@ int ZI_CopyObjectData(ZI_PrimitiveData* target, const ZI_PrimitiveData* source, 
     if (!_ZI_CopyRecord(type, target, source)) {
         _ZI_FreeRecord(type, target, 0);
         std::memset(static_cast<void*>(target), 0, _ZI_InsideSize(type));
-        ZI_SetError(ZI_ERR_NO_MEMORY);
-        return ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     return ZI_OK;
 }
@@ -267,10 +262,7 @@ int ZI_FreePrimitiveData(int32_t type, ZI_PrimitiveData* data)
 int ZI_FreeObjectData(ZI_Object* object)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!object || !ZI_IsPrimitiveType(object->type)) {
-        ZI_SetError(ZI_ERR_WRONG_KIND);
-        return ZI_FAIL;
-    }
+    if (!object || !ZI_IsPrimitiveType(object->type)) return ZI_Fail(ZI_ERR_WRONG_KIND);
     return ZI_FreePrimitiveData(object->type, &object->data);
 }
 
@@ -373,18 +365,14 @@ int ZI_FreeObject(ZI_Object* object)
 
 int ZI_AttachObjectData(ZI_Sheet* sheet, ZI_Object* object, void* data, int copy)
 {
-    if (!object || !data || !ZI_IsPrimitiveType(object->type)) {
-        ZI_SetError(ZI_ERR_WRONG_KIND);
-        return ZI_FAIL;
-    }
+    if (!object || !data || !ZI_IsPrimitiveType(object->type)) return ZI_Fail(ZI_ERR_WRONG_KIND);
     const int32_t type = object->type;
     if (void** slot = _ZI_ApartSlot(type, &object->data)) {
         if (copy) {
             void* record = DID_Alloc(_ZI_ApartSize(type), __FILE__, __LINE__);
             if (!record || !_ZI_CopyRecord(type, record, data)) {
                 if (record) _ZI_FreeRecord(type, record, 1);
-                ZI_SetError(ZI_ERR_NO_MEMORY);
-                return ZI_FAIL;
+                return ZI_Fail(ZI_ERR_NO_MEMORY);
             }
             *slot = record;
         } else {
@@ -394,8 +382,7 @@ int ZI_AttachObjectData(ZI_Sheet* sheet, ZI_Object* object, void* data, int copy
         if (!_ZI_CopyRecord(type, &object->data, data)) {
             _ZI_FreeRecord(type, &object->data, 0);
             std::memset(static_cast<void*>(&object->data), 0, _ZI_InsideSize(type));
-            ZI_SetError(ZI_ERR_NO_MEMORY);
-            return ZI_FAIL;
+            return ZI_Fail(ZI_ERR_NO_MEMORY);
         }
     } else {
         std::memcpy(static_cast<void*>(&object->data), data, _ZI_InsideSize(type));
@@ -415,16 +402,10 @@ static bool _ZI_KeepsEmptyExtent(const ZI_Sheet* sheet)
 int ZI_InsertObject(void* container, ZI_Object* object, ZI_Object* after, ZI_Object* hotspotAfter,
                     int registerColors, int updateExtent)
 {
-    if (!object) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!object) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const int32_t containerType = _ZI_TypeOf(container);
     const bool primitive = ZI_IsPrimitiveType(object->type);
-    if (_ZI_InContainer(object)) {
-        ZI_SetError(ZI_ERR_WRONG_KIND);  // linking it twice would break both lists
-        return ZI_FAIL;
-    }
+    if (_ZI_InContainer(object)) return ZI_Fail(ZI_ERR_WRONG_KIND);  // linking it twice would break both lists
     ZI_Sheet* sheet = nullptr;
     DidRect objectExtent{};
     if (primitive && containerType == ZI_TYPE_HOTSPOT) {
@@ -447,8 +428,7 @@ int ZI_InsertObject(void* container, ZI_Object* object, ZI_Object* after, ZI_Obj
         }
         if (const DidRect* e = _ZI_ExtentField(object)) objectExtent = *e;
     } else {
-        ZI_SetError(ZI_ERR_WRONG_KIND);
-        return ZI_FAIL;
+        return ZI_Fail(ZI_ERR_WRONG_KIND);
     }
     object->flags |= ZI_FLAG_IN_CONTAINER;
     REF_AddRef(object->handle);
@@ -471,27 +451,17 @@ int ZI_CreateObject(ZI_Object** object, int registerColors, RefHandlePool* table
                     int updateExtent)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!object) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!object) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *object = nullptr;
     const int32_t containerType = _ZI_TypeOf(container);
     if ((type != ZI_TYPE_HOTSPOT && !ZI_IsPrimitiveType(type)) ||
         (containerType != ZI_TYPE_SHEET && containerType != ZI_TYPE_HOTSPOT) ||
         (type == ZI_TYPE_HOTSPOT && containerType != ZI_TYPE_SHEET)) {
-        ZI_SetError(ZI_ERR_WRONG_KIND);
-        return ZI_FAIL;
+        return ZI_Fail(ZI_ERR_WRONG_KIND);
     }
-    if (type != ZI_TYPE_HOTSPOT && !data) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (type != ZI_TYPE_HOTSPOT && !data) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     ZI_Object* made = nullptr;
-    if (ZI_NewObjectRecord(&made, table, pool, type) != ZI_OK) {
-        ZI_SetError(ZI_ERR_NO_MEMORY);
-        return ZI_FAIL;
-    }
+    if (ZI_NewObjectRecord(&made, table, pool, type) != ZI_OK) return ZI_Fail(ZI_ERR_NO_MEMORY);
     bool ok = true;
     if (type == ZI_TYPE_HOTSPOT) {
         ZI_Sheet* sheet = static_cast<ZI_Sheet*>(container);
@@ -511,8 +481,7 @@ int ZI_CreateObject(ZI_Object** object, int registerColors, RefHandlePool* table
     if (!ok) {
         const int32_t code = ZI_GetError();
         ZI_FreeObject(made);
-        ZI_SetError(code ? code : ZI_ERR_NO_MEMORY);
-        return ZI_FAIL;
+        return ZI_Fail(code ? code : ZI_ERR_NO_MEMORY);
     }
     *object = made;
     return ZI_OK;
@@ -522,10 +491,7 @@ int ZI_PlaceObject(ZI_Object* object, RefHandlePool* table, void* container, ZI_
                    ZI_Object* hotspotAfter, int registerColors, int updateExtent)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!object) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!object) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const int32_t containerType = _ZI_TypeOf(container);
     int32_t error = ZI_ERR_NONE;
     if (!ZI_IsPrimitiveType(object->type) || object->handle ||
@@ -546,8 +512,7 @@ int ZI_PlaceObject(ZI_Object* object, RefHandlePool* table, void* container, ZI_
     if (error != ZI_ERR_NONE) {
         // The record was handed over: it goes with its type data, as a failed creation's does.
         ZI_FreeObject(object);
-        ZI_SetError(error);
-        return ZI_FAIL;
+        return ZI_Fail(error);
     }
     return ZI_OK;
 }
@@ -557,14 +522,8 @@ static int _ZI_CreateAtEnd(void* container, int32_t type, const void* data, ZI_O
 {
     ToolkitState* state = ZI_GetState();
     const int32_t containerType = _ZI_TypeOf(container);
-    if (containerType != ZI_TYPE_SHEET && containerType != ZI_TYPE_HOTSPOT) {
-        ZI_SetError(ZI_ERR_WRONG_KIND);
-        return ZI_FAIL;
-    }
-    if (!state) {
-        ZI_SetError(ZI_ERR_NO_MEMORY);
-        return ZI_FAIL;
-    }
+    if (containerType != ZI_TYPE_SHEET && containerType != ZI_TYPE_HOTSPOT) return ZI_Fail(ZI_ERR_WRONG_KIND);
+    if (!state) return ZI_Fail(ZI_ERR_NO_MEMORY);
     ZI_List<ZI_Object>* list = ZI_GetObjectList(container);
     return ZI_CreateObject(out, 1, state->objectTable, state->objectPool, container, type, list->last, nullptr,
                            const_cast<void*>(data), 1, 1);
@@ -573,15 +532,9 @@ static int _ZI_CreateAtEnd(void* container, int32_t type, const void* data, ZI_O
 int ZI_CreateArc(void* container, const ArcData* data, ZI_Object** arc)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!arc) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!arc) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *arc = nullptr;
-    if (!data) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!data) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     return _ZI_CreateAtEnd(container, ZI_TYPE_ARC, data, arc);
 }
 
@@ -590,8 +543,7 @@ int ZI_CreateCallout(void* container, const CalloutData* data, ZI_Object** callo
     ZI_SetError(ZI_ERR_NONE);
     if (!callout || !data) {
         if (callout) *callout = nullptr;
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
+        return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     }
     *callout = nullptr;
     return _ZI_CreateAtEnd(container, ZI_TYPE_CALLOUT, data, callout);
@@ -600,10 +552,7 @@ int ZI_CreateCallout(void* container, const CalloutData* data, ZI_Object** callo
 int ZI_CreatePolyline(void* container, const PolylineData* data, ZI_Object** polyline)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!polyline || !data) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!polyline || !data) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *polyline = nullptr;
     return _ZI_CreateAtEnd(container, ZI_TYPE_POLYLINE, data, polyline);
 }
@@ -619,19 +568,10 @@ int ZI_CreateText(void* container, const TextData* data, ZI_Object** text)
 int ZI_GetArcData(ZI_Object* arc, ArcData* data)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!data) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
-    if (!arc || arc->type != ZI_TYPE_ARC) {
-        ZI_SetError(ZI_ERR_BAD_OBJECT);
-        return ZI_FAIL;
-    }
+    if (!data) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!arc || arc->type != ZI_TYPE_ARC) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     *data = ArcData{};
-    if (!_ZI_CopyRecord(ZI_TYPE_ARC, data, &arc->data.arc)) {
-        ZI_SetError(ZI_ERR_NO_MEMORY);
-        return ZI_FAIL;
-    }
+    if (!_ZI_CopyRecord(ZI_TYPE_ARC, data, &arc->data.arc)) return ZI_Fail(ZI_ERR_NO_MEMORY);
     return ZI_OK;
 }
 
@@ -675,27 +615,20 @@ int ZI_CopyObjectList(RefHandlePool* table, BlockPool* pool, ZI_List<ZI_Object>*
                       const ZI_List<ZI_Object>* source, ZI_List<ZI_Object>* targetHotspots, void* container)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!target || !source) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!target || !source) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     if (target->count > 0) ZI_DestroyObjectList(target);
     *target = {};
     if (targetHotspots) *targetHotspots = {};
     const bool intoContainer = ZI_GetObjectList(container) == target;
     for (ZI_Object* object = source->first; object; object = object->next) {
         ZI_Object* copy = ZI_CopyObject(table, pool, object, container);
-        if (!copy) {
-            ZI_SetError(ZI_ERR_NO_MEMORY);
-            return ZI_FAIL;
-        }
+        if (!copy) return ZI_Fail(ZI_ERR_NO_MEMORY);
         if (intoContainer) {
             ZI_Object* hotspotAfter = nullptr;
             if (_ZI_TypeOf(container) == ZI_TYPE_SHEET) hotspotAfter = static_cast<ZI_Sheet*>(container)->hotspots.last;
             if (ZI_InsertObject(container, copy, target->last, hotspotAfter, 1, 1) != ZI_OK) {
                 ZI_FreeObject(copy);
-                ZI_SetError(ZI_ERR_NO_MEMORY);
-                return ZI_FAIL;
+                return ZI_Fail(ZI_ERR_NO_MEMORY);
             }
             continue;
         }
@@ -729,10 +662,8 @@ static ZI_Object* _ZI_FirstImageObject(ZI_Sheet* sheet)
 int ZI_RemoveObject(ZI_Object* object, int recomputeHotspotExtent)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!object || (object->type != ZI_TYPE_HOTSPOT && !ZI_IsPrimitiveType(object->type))) {
-        ZI_SetError(ZI_ERR_BAD_OBJECT);
-        return ZI_FAIL;
-    }
+    if (!object || (object->type != ZI_TYPE_HOTSPOT && !ZI_IsPrimitiveType(object->type)))
+        return ZI_Fail(ZI_ERR_BAD_OBJECT);
     const int32_t parentType = _ZI_TypeOf(object->parent);
     ZI_List<ZI_Object>* list = nullptr;
     if (parentType == ZI_TYPE_SHEET) list = &static_cast<ZI_Sheet*>(object->parent)->objects;
@@ -895,10 +826,8 @@ int ZI_GetObjectExtent(void* object, DidPair* minimum, DidPair* maximum)
 int ZI_ComputeObjectExtent(ZI_Object* object, DidRect* extent, int drawn)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!object || !extent || (object->type != ZI_TYPE_HOTSPOT && !ZI_IsPrimitiveType(object->type))) {
-        ZI_SetError(ZI_ERR_WRONG_KIND);
-        return ZI_FAIL;
-    }
+    if (!object || !extent || (object->type != ZI_TYPE_HOTSPOT && !ZI_IsPrimitiveType(object->type)))
+        return ZI_Fail(ZI_ERR_WRONG_KIND);
     const DidRect* stored = _ZI_ExtentField(object);
     *extent = *stored;
     if (!drawn) return ZI_OK;
@@ -1019,15 +948,9 @@ int ZI_GetParent(const void* object, void** parent)
 int ZI_GetCellArrayData(ZI_Object* object, CellArrayData** data)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!data) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!data) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *data = nullptr;
-    if (!object || object->type != ZI_TYPE_CELL_ARRAY) {
-        ZI_SetError(ZI_ERR_BAD_OBJECT);
-        return ZI_FAIL;
-    }
+    if (!object || object->type != ZI_TYPE_CELL_ARRAY) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     *data = object->data.cellArray;
     return ZI_OK;
 }
@@ -1035,15 +958,9 @@ int ZI_GetCellArrayData(ZI_Object* object, CellArrayData** data)
 int ZI_GetTileArrayData(ZI_Object* object, TileArrayData** data)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!data) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!data) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *data = nullptr;
-    if (!object || object->type != ZI_TYPE_TILE_ARRAY) {
-        ZI_SetError(ZI_ERR_BAD_OBJECT);
-        return ZI_FAIL;
-    }
+    if (!object || object->type != ZI_TYPE_TILE_ARRAY) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     *data = object->data.tileArray;
     return ZI_OK;
 }

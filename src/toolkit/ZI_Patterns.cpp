@@ -191,7 +191,10 @@ static void _ZI_FillPatternImage(RasterImage* image, const _ZI_NamedPatternRow& 
 NameTable* ZI_BuildNamedPatterns()
 {
     NameTable* table = DID_NewPatternTable();
-    if (!table) return ZI_SetError(ZI_ERR_NO_MEMORY), nullptr;
+    if (!table) {
+        ZI_SetError(ZI_ERR_NO_MEMORY);
+        return nullptr;
+    }
     for (const _ZI_NamedPatternRow& row : _ZI_NAMED_PATTERNS) {
         RasterImage* image = _ZI_NewPatternImage(row.width, row.height);
         if (!image) {

@@ -11,12 +11,6 @@
 #include "toolkit/ZI_Internal.h"
 #include "toolkit/ZI_Transform.h"
 
-static int _ZI_Fail(int32_t code)
-{
-    ZI_SetError(code);
-    return ZI_FAIL;
-}
-
 // Interior styles that make an enclosed area count: solid, pattern, hatch, 6 and background
 // colour. Style 6 is no style of the fill bundle, yet the system counts it as filled; kept so.
 static bool _ZI_IsFilledStyle(int32_t style)
@@ -219,9 +213,9 @@ static ZI_Object* _ZI_PickInSheet(const ZI_Window* window, ZI_Sheet* sheet, DidP
 int ZI_PickHotspot(ZI_Window* window, DidPair worldPoint, ZI_Object** hotspot)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!hotspot) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!hotspot) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *hotspot = nullptr;
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     // From the bottom of the stack to the top: a hotspot of a higher sheet, drawn later, wins.
     ZI_Object* found = nullptr;
     for (ZI_Sheet* sheet = window->sheets.first; sheet; sheet = sheet->next) {
@@ -243,9 +237,9 @@ static bool _ZI_AxisAligned(const CellArrayData& cells)
 int ZI_GetImageZoomFactor(ZI_Window* window, int32_t /*first*/, int32_t /*second*/, float* factor)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!factor) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!factor) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *factor = 1.0f;
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     const ZI_WindowProperties& view = window->properties;
     for (ZI_Sheet* sheet = window->sheets.first; sheet; sheet = sheet->next) {
         if (!sheet->properties.visible || !sheet->imageObject) continue;

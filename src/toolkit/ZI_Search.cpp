@@ -7,12 +7,6 @@
 #include "toolkit/ZI_Select.h"
 #include "toolkit/ZI_Transform.h"
 
-static int _ZI_Fail(int32_t code)
-{
-    ZI_SetError(code);
-    return ZI_FAIL;
-}
-
 // The state of the one hit search of the program: searches may not be interleaved.
 struct _ZI_HitSearchState {
     ZI_List<ZI_Object>* list = nullptr;  // the list searched
@@ -68,7 +62,7 @@ int ZI_BeginHitSearch(void* container, const DidRect* sheetRect, uint32_t typeMa
     ZI_SetError(ZI_ERR_NONE);
     _ZI_HitSearchState& s = _ZI_Search();
     s = _ZI_HitSearchState{};
-    if (!sheetRect) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!sheetRect) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     ZI_Sheet* sheet = nullptr;
     DidMatrix matrix;
     if (!_ZI_ContainerMatrix(container, &sheet, &matrix)) return ZI_FAIL;
@@ -100,7 +94,7 @@ int ZI_FindNextHit(void* container, ZI_Object** cursor, const DidRect* sheetRect
                    int whollyInside)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!cursor) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!cursor) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     _ZI_HitSearchState& s = _ZI_Search();
     if (!*cursor) {
         if (ZI_BeginHitSearch(container, sheetRect, typeMask, whollyInside, 0, 0, 0) != ZI_OK) return ZI_OK;
@@ -165,10 +159,10 @@ int ZI_WalkArea(ZI_Sheet* sheet, const DidMatrix* matrix, ZI_Object* hotspot, co
                 int mode, int action, uint32_t typeMask, ZI_HitCallback callback, ZI_AreaFunction perObject)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!matrix || !rect || !count || !perObject) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!matrix || !rect || !count || !perObject) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *count = 0;
-    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
-    if (hotspot && hotspot->type != ZI_TYPE_HOTSPOT) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (hotspot && hotspot->type != ZI_TYPE_HOTSPOT) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     if (!sheet->properties.visible) return ZI_OK;
     ZI_List<ZI_Object>& list = hotspot ? hotspot->data.hotspot.members : sheet->objects;
     const _ZI_WalkSwitches w = _ZI_SwitchesOf(mode);
@@ -233,7 +227,7 @@ int ZI_MarkInArea(void* container, const DidRect* rect, int32_t* count, int mode
                   ZI_HitCallback callback)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!rect || !count) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!rect || !count) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *count = 0;
     ZI_Sheet* sheet = nullptr;
     DidMatrix matrix;
@@ -246,7 +240,7 @@ int ZI_SelectInArea(void* container, const DidRect* rect, ZI_Object*** array, in
                     uint32_t typeMask, ZI_HitCallback callback)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!array || !count) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!array || !count) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *array = nullptr;
     if (ZI_MarkInArea(container, rect, count, mode, action, typeMask, callback) != ZI_OK) return ZI_FAIL;
     if (*count < 1) return ZI_OK;
@@ -264,10 +258,10 @@ int ZI_CollectVerticesInArea(void* container, const DidRect* rect, uint32_t type
 {
     if (maximum < 1) return ZI_FAIL;
     ZI_SetError(ZI_ERR_NONE);
-    if (!rect || !points || !count) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!rect || !points || !count) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *count = 0;
     const int32_t type = _ZI_TypeOf(container);
-    if (type != ZI_TYPE_SHEET && type != ZI_TYPE_HOTSPOT) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (type != ZI_TYPE_SHEET && type != ZI_TYPE_HOTSPOT) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     const DidRect& r = *rect;
     int32_t n = 0;
     for (ZI_Object* o = ZI_GetObjectList(container)->first; o && n < maximum; o = o->next) {

@@ -7,12 +7,6 @@
 #include "toolkit/ZI_Transform.h"
 #include "toolkit/ZI_Undo.h"
 
-static int _ZI_Fail(int32_t code)
-{
-    ZI_SetError(code);
-    return ZI_FAIL;
-}
-
 uint32_t ZI_TypeMaskBit(int32_t type)
 {
     switch (type) {
@@ -49,7 +43,7 @@ static void _ZI_SetAllPoints(ZI_Object* primitive, bool on)
 int ZI_SetObjectSelection(ZI_Object* primitive, int mode)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!_ZI_IsPrimitive(primitive)) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (!_ZI_IsPrimitive(primitive)) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     bool select = true;
     if (mode == ZI_SELECT_CLEAR) select = false;
     else if (mode == ZI_SELECT_TOGGLE) select = !(primitive->flags & ZI_FLAG_SELECTED);
@@ -63,7 +57,7 @@ int ZI_SetObjectSelection(ZI_Object* primitive, int mode)
 int ZI_SetPointFlags(ZI_Object* primitive, int on)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!_ZI_IsPrimitive(primitive)) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (!_ZI_IsPrimitive(primitive)) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     _ZI_SetAllPoints(primitive, on != 0);
     return ZI_OK;
 }
@@ -81,7 +75,7 @@ static int _ZI_SetSelected(ZI_Object* object, bool on)
         ZI_SetError(ZI_ERR_NONE);
         return ZI_OK;
     }
-    if (!_ZI_IsPrimitive(object)) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (!_ZI_IsPrimitive(object)) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     return ZI_SetObjectSelection(object, mode);
 }
 
@@ -98,9 +92,9 @@ int ZI_DeselectObject(ZI_Object* object)
 int ZI_GetSelectionState(ZI_Object* object, int32_t* state)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!state) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!state) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     if (!object || (object->type != ZI_TYPE_HOTSPOT && !ZI_IsPrimitiveType(object->type)))
-        return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+        return ZI_Fail(ZI_ERR_BAD_OBJECT);
     *state = (object->flags & ZI_FLAG_SELECTED) ? 1 : (object->flags & ZI_FLAG_TOUCHED) ? 2 : 0;
     return ZI_OK;
 }
@@ -119,7 +113,7 @@ static ZI_List<ZI_Object>* _ZI_ContainerList(void* container)
 static int _ZI_AnyFlagged(void* container, int32_t* flag, int32_t bit)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!flag) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!flag) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *flag = 0;
     ZI_List<ZI_Object>* list = _ZI_ContainerList(container);
     if (!list) return ZI_FAIL;
@@ -155,7 +149,7 @@ static bool _ZI_Matches(const ZI_Object* o, uint32_t typeMask, int state)
 int ZI_ListFlaggedObjects(void* container, uint32_t typeMask, int state, ZI_Object*** array, int32_t* count)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!array || !count) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!array || !count) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *array = nullptr;
     *count = 0;
     ZI_List<ZI_Object>* list = _ZI_ContainerList(container);
@@ -165,7 +159,7 @@ int ZI_ListFlaggedObjects(void* container, uint32_t typeMask, int state, ZI_Obje
         if (_ZI_Matches(o, typeMask, state)) ++n;
     if (n == 0) return ZI_OK;
     auto* out = static_cast<ZI_Object**>(std::calloc(static_cast<size_t>(n), sizeof(ZI_Object*)));
-    if (!out) return _ZI_Fail(ZI_ERR_NO_MEMORY);
+    if (!out) return ZI_Fail(ZI_ERR_NO_MEMORY);
     int32_t i = 0;
     for (ZI_Object* o = list->first; o && i < n; o = o->next)
         if (_ZI_Matches(o, typeMask, state)) out[i++] = o;
@@ -177,7 +171,7 @@ int ZI_ListFlaggedObjects(void* container, uint32_t typeMask, int state, ZI_Obje
 int ZI_CountSelected(void* object, uint32_t typeMask, int state, int32_t* count)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!count) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!count) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *count = 0;
     const int32_t type = _ZI_TypeOf(object);
     if (ZI_IsPrimitiveType(type)) {
@@ -198,9 +192,9 @@ int ZI_CountSelected(void* object, uint32_t typeMask, int state, int32_t* count)
 int ZI_GetSelectedPoints(ZI_Object* primitive, int32_t* indexes, int32_t* count, int32_t maximum)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!indexes || !count) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!indexes || !count) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *count = 0;
-    if (maximum < 1 || !_ZI_IsPrimitive(primitive)) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (maximum < 1 || !_ZI_IsPrimitive(primitive)) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     const int32_t points = ZI_GetPointCount(primitive);
     int32_t n = 0;
     for (int32_t i = 0; i < points && n < maximum; ++i) {
@@ -225,10 +219,10 @@ static bool _ZI_PrimitiveInSheet(ZI_Object* primitive)
 int ZI_GetObjectPoint(ZI_Object* primitive, int32_t index, DidPair* point)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!point) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!point) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     if (!_ZI_PrimitiveInSheet(primitive)) return ZI_FAIL;
     const DidPoint* p = ZI_GetPointAddress(primitive, index);
-    if (!p) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (!p) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     *point = DidPair{p->x, p->y};
     return ZI_OK;
 }
@@ -236,7 +230,7 @@ int ZI_GetObjectPoint(ZI_Object* primitive, int32_t index, DidPair* point)
 int ZI_GetObjectPoints(ZI_Object* primitive, DidPair* points, int32_t* count, int32_t maximum)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!points || !count) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!points || !count) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *count = 0;
     if (!_ZI_PrimitiveInSheet(primitive)) return ZI_FAIL;
     const int32_t total = ZI_GetPointCount(primitive);

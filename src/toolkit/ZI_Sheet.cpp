@@ -115,16 +115,15 @@ static ZI_Sheet* _ZI_SheetOrDefault(ZI_Sheet* sheet)
 int ZI_GetSheetProperties(ZI_Sheet* sheet, ZI_SheetProperties** properties, uint32_t mask)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!properties) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!properties) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *properties = nullptr;
     sheet = _ZI_SheetOrDefault(sheet);
     if (!sheet) return ZI_FAIL;
-    if (sheet->type != ZI_TYPE_SHEET) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (sheet->type != ZI_TYPE_SHEET) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     auto* out = static_cast<ZI_SheetProperties*>(std::calloc(1, sizeof(ZI_SheetProperties)));
     if (!out || !_ZI_StoreProperties(*out, sheet->properties, mask)) {
         if (out) ZI_FreeSheetProperties(out, ZI_SHEET_PROP_TEXTS);
-        ZI_SetError(ZI_ERR_NO_MEMORY);
-        return ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     *properties = out;
     return ZI_OK;
@@ -133,12 +132,12 @@ int ZI_GetSheetProperties(ZI_Sheet* sheet, ZI_SheetProperties** properties, uint
 int ZI_PutSheetProperties(ZI_Sheet* sheet, const ZI_SheetProperties* properties, uint32_t mask)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!properties) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!properties) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     sheet = _ZI_SheetOrDefault(sheet);
     if (!sheet) return ZI_FAIL;
-    if (sheet->type != ZI_TYPE_SHEET) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (sheet->type != ZI_TYPE_SHEET) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     if ((mask & ZI_SHEET_PROP_PLACEMENT) && properties->scale == 0.0f) return ZI_FAIL;  // +0 and -0 alike
-    if (!_ZI_StoreProperties(sheet->properties, *properties, mask)) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (!_ZI_StoreProperties(sheet->properties, *properties, mask)) return ZI_Fail(ZI_ERR_NO_MEMORY);
     if ((mask & (ZI_SHEET_PROP_VISIBLE | ZI_SHEET_PROP_PLACEMENT | ZI_SHEET_PROP_DISPLAY_COLOR)) && sheet->window)
         sheet->window->displayFlags |= ZI_FLAG_VIEW_CHANGED;
     return ZI_OK;
@@ -146,10 +145,7 @@ int ZI_PutSheetProperties(ZI_Sheet* sheet, const ZI_SheetProperties* properties,
 
 int ZI_FreeSheetProperties(ZI_SheetProperties* properties, uint32_t mask)
 {
-    if (!properties) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!properties) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     _ZI_FreePropertyTexts(properties, mask);
     std::free(properties);
     return ZI_OK;
@@ -259,23 +255,22 @@ static int _ZI_StackSheet(ZI_Window* window, ZI_Sheet* sheet, ZI_Transform* tran
 int ZI_CreateSheet(ZI_Window* window, ZI_Transform* transform, const ZI_SheetProperties* properties, ZI_Sheet** sheet)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!sheet) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!sheet) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *sheet = nullptr;
     if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW || (transform && transform->type != ZI_TYPE_TRANSFORM) ||
         (transform && transform->window != window))
-        return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_BAD_OBJECT);
     if (properties && (properties->sheetType < 0 || properties->sheetType > 3))
-        return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_BAD_OBJECT);
     ZI_Sheet* made = ZI_MakeSheet(properties, 1);
     if (!made || !ZLK_NewPictureDescriptor(made)) {
         if (made) ZI_FreeSheet(made);
-        return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     const int refusal = _ZI_StackSheet(window, made, transform);
     if (refusal != ZI_ERR_NONE) {
         ZI_FreeSheet(made);
-        ZI_SetError(refusal);
-        return ZI_FAIL;
+        return ZI_Fail(refusal);
     }
     *sheet = made;
     return ZI_OK;
@@ -288,7 +283,7 @@ int ZI_GetDefaultAttributes(LineAttributes** line, FillAttributes** fill, TextAt
     if (fill) *fill = nullptr;
     if (text) *text = nullptr;
     ZI_Sheet* defaults = ZI_GetDefaultSheet();
-    if (!defaults) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (!defaults) return ZI_Fail(ZI_ERR_NO_MEMORY);
     // The fixed defaults, with the default properties sheet's black.
     ZI_Sheet probe{};
     probe.colorTable = defaults->colorTable;
@@ -305,7 +300,7 @@ int ZI_GetDefaultAttributes(LineAttributes** line, FillAttributes** fill, TextAt
         DID_FreeLineAttributes(l, 0x3F, 1);
         DID_FreeFillAttributes(f, 0x7F, 1);
         DID_FreeTextAttributes(t, DID_TEXT_ALL, 1);
-        return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     if (line) *line = l;
     if (fill) *fill = f;
@@ -318,8 +313,8 @@ int ZI_GetDefaultAttributes(LineAttributes** line, FillAttributes** fill, TextAt
 int ZI_GetSheetCount(ZI_Window* window, int32_t* count)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!count) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!count) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     *count = window->sheets.count;
     return ZI_OK;
 }
@@ -327,12 +322,12 @@ int ZI_GetSheetCount(ZI_Window* window, int32_t* count)
 int ZI_ListSheets(ZI_Window* window, ZI_Sheet*** array, int32_t* count)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!array || !count) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!array || !count) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *array = nullptr;
     *count = 0;
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     const int n = ZI_ListToArray(&window->sheets, reinterpret_cast<void***>(array), ZI_LIST_SHEETS);
-    if (n < 0) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (n < 0) return ZI_Fail(ZI_ERR_NO_MEMORY);
     *count = n;
     return ZI_OK;
 }
@@ -340,9 +335,9 @@ int ZI_ListSheets(ZI_Window* window, ZI_Sheet*** array, int32_t* count)
 int ZI_GetActiveSheet(ZI_Window* window, ZI_Sheet** sheet)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!sheet) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!sheet) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *sheet = nullptr;
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     *sheet = window->activeSheet;
     return window->activeSheet ? ZI_OK : ZI_FAIL;
 }
@@ -350,7 +345,7 @@ int ZI_GetActiveSheet(ZI_Window* window, ZI_Sheet** sheet)
 int ZI_SetActiveSheet(ZI_Sheet* sheet)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET || !sheet->window) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET || !sheet->window) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     sheet->window->activeSheet = sheet;
     return ZI_OK;
 }
@@ -358,7 +353,7 @@ int ZI_SetActiveSheet(ZI_Sheet* sheet)
 int ZI_ClearActiveSheet(ZI_Window* window)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     window->activeSheet = nullptr;
     return ZI_OK;
 }
@@ -366,7 +361,7 @@ int ZI_ClearActiveSheet(ZI_Window* window)
 int ZI_GetObjectSheet(const void* object, ZI_Sheet** sheet)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!sheet) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!sheet) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *sheet = nullptr;
     const int32_t type = _ZI_TypeOf(object);
     if (type == ZI_TYPE_SHEET) {
@@ -377,14 +372,14 @@ int ZI_GetObjectSheet(const void* object, ZI_Sheet** sheet)
     if (type == ZI_TYPE_LINK) o = static_cast<const ZI_Link*>(object)->hotspot;
     else if (type == ZI_TYPE_HOTSPOT || ZI_IsPrimitiveType(type)) o = static_cast<const ZI_Object*>(object);
     if (o) *sheet = _ZI_SheetOfObject(o);
-    if (!*sheet) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!*sheet) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     return ZI_OK;
 }
 
 int ZI_GetSheetModified(ZI_Sheet* sheet, int32_t* flag)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!flag) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!flag) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     ZI_Sheet* s = nullptr;
     if (ZI_GetObjectSheet(sheet, &s) != ZI_OK) return ZI_FAIL;
     *flag = (s->flags & ZI_FLAG_MODIFIED) ? 1 : 0;
@@ -404,10 +399,10 @@ int ZI_SetSheetModified(void* object, int on)
 int ZI_GetSheetType(const void* sheet, int32_t* type)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!type) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!type) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) {
         *type = 4;
-        return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_BAD_OBJECT);
     }
     *type = static_cast<const ZI_Sheet*>(sheet)->properties.sheetType;
     return ZI_OK;
@@ -416,8 +411,8 @@ int ZI_GetSheetType(const void* sheet, int32_t* type)
 int ZI_GetSheetClientData(ZI_Sheet* sheet, void** data)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!data) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
-    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!data) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     *data = sheet->clientData;
     return ZI_OK;
 }
@@ -425,7 +420,7 @@ int ZI_GetSheetClientData(ZI_Sheet* sheet, void** data)
 int ZI_SetSheetClientData(ZI_Sheet* sheet, void* data)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     sheet->clientData = data;
     return ZI_OK;
 }
@@ -519,15 +514,15 @@ void _ZI_FreeTransform(ZI_Transform* transform)
 int ZI_CreateTransform(ZI_Window* window, const char* name, ZI_Transform** transform)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!transform) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!transform) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *transform = nullptr;
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     ZI_Transform* t = new (std::nothrow) ZI_Transform();
     bool ok = t != nullptr;
     if (t) t->name = _ZI_DupText(name, &ok);
     if (!ok) {
         _ZI_FreeTransform(t);
-        return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     t->type = ZI_TYPE_TRANSFORM;
     t->window = window;
@@ -540,7 +535,7 @@ int ZI_CreateTransform(ZI_Window* window, const char* name, ZI_Transform** trans
 int ZI_GetTransform(ZI_Transform* transform, float* scale, float* xOffset, float* yOffset)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (_ZI_TypeOf(transform) != ZI_TYPE_TRANSFORM) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(transform) != ZI_TYPE_TRANSFORM) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     if (scale) *scale = transform->scale;
     if (xOffset) *xOffset = transform->xOffset;
     if (yOffset) *yOffset = transform->yOffset;
@@ -550,12 +545,12 @@ int ZI_GetTransform(ZI_Transform* transform, float* scale, float* xOffset, float
 int ZI_ListTransforms(ZI_Window* window, ZI_Transform*** array, int32_t* count)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!array || !count) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!array || !count) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *array = nullptr;
     *count = 0;
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     const int n = ZI_ListToArray(&window->transforms, reinterpret_cast<void***>(array), ZI_LIST_TRANSFORMS);
-    if (n < 0) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (n < 0) return ZI_Fail(ZI_ERR_NO_MEMORY);
     *count = n;
     return ZI_OK;
 }
@@ -563,9 +558,9 @@ int ZI_ListTransforms(ZI_Window* window, ZI_Transform*** array, int32_t* count)
 int ZI_GetSheetTransform(ZI_Sheet* sheet, ZI_Transform** transform)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!transform) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!transform) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *transform = nullptr;
-    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     *transform = sheet->transform;
     return ZI_OK;
 }
@@ -573,7 +568,7 @@ int ZI_GetSheetTransform(ZI_Sheet* sheet, ZI_Transform** transform)
 int ZI_SetTransform(ZI_Transform* transform, float scale, float xOffset, float yOffset)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (_ZI_TypeOf(transform) != ZI_TYPE_TRANSFORM) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(transform) != ZI_TYPE_TRANSFORM) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     if (scale == 0.0f) return ZI_FAIL;  // refused without an error code
     ZI_Window* window = transform->window;
     if (window)
@@ -598,7 +593,7 @@ static int _ZI_DestroyTransform(ZI_Transform* transform)
     // still be followed: both are refused rather than freed under their sheets.
     if (!window || window->transforms.first == transform ||
         !_ZI_InList(window->transforms, transform, &ZI_Transform::next))
-        return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_BAD_OBJECT);
     ZI_Transform* first = window->transforms.first;
     for (ZI_Sheet* s = window->sheets.first; s; s = s->next)
         if (s->transform == transform) {
@@ -636,7 +631,7 @@ int ZI_DestroyObject(void* object)
     case ZI_TYPE_WINDOW: return ZI_DestroyWindow(static_cast<ZI_Window*>(object));
     case ZI_TYPE_SHEET: {
         ZI_Sheet* s = static_cast<ZI_Sheet*>(object);
-        if (s == ZI_GetDefaultSheet()) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;  // the toolkit's own
+        if (s == ZI_GetDefaultSheet()) return ZI_Fail(ZI_ERR_BAD_OBJECT);  // the toolkit's own
         if (s->window && _ZI_InList(s->window->sheets, s, &ZI_Sheet::next))
             _ZI_Unlink(s->window->sheets, s, &ZI_Sheet::next, &ZI_Sheet::previous);
         return ZI_FreeSheet(s);
@@ -650,7 +645,7 @@ int ZI_DestroyObject(void* object)
             result = ZI_RemoveObject(static_cast<ZI_Object*>(object), 1);
             break;
         }
-        return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_BAD_OBJECT);
     }
     if (sheet && sheet->type == ZI_TYPE_SHEET) sheet->flags |= ZI_FLAG_EXTENT_STALE;
     return result;

@@ -22,6 +22,12 @@ void ZI_SetError(int32_t code)
     else _ZI_ClosedErrorCode = code;
 }
 
+int ZI_Fail(int32_t code)
+{
+    ZI_SetError(code);
+    return ZI_FAIL;
+}
+
 int32_t ZI_GetError()
 {
     return _ZI_State ? _ZI_State->errorCode : _ZI_ClosedErrorCode;

@@ -14,6 +14,7 @@
 int ZI_ToolkitOpen(const char* folderName, int loadStartup);  // 0 opened; 1 on failure or when open (then closed)
 int ZI_ToolkitClose();                                       // frees everything; 0
 void ZI_SetError(int32_t code);                              // stores the toolkit's error code
+int ZI_Fail(int32_t code);                                   // stores the code and answers ZI_FAIL: every failing return
 int32_t ZI_GetError();                                       // the code of the last public operation
 ToolkitState* ZI_GetState();                                 // the open toolkit's state, null while closed
 ZI_Sheet* ZI_GetDefaultSheet();                              // the default properties sheet, or null

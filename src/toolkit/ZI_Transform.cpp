@@ -21,12 +21,6 @@ constexpr float _ZI_RotationEpsilon = 1e-7f;
 
 // ---- helpers ----
 
-static int _ZI_Fail(int32_t code)
-{
-    ZI_SetError(code);
-    return ZI_FAIL;
-}
-
 // The window of any record, or null with error 5.
 static ZI_Window* _ZI_WindowOf(const void* object)
 {
@@ -78,7 +72,7 @@ static float _ZI_NormaliseAngle(double angle)
 int ZI_WorldToDevicePoint(const void* object, DidPair* out, DidPair point)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!out) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!out) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const ZI_Window* window = _ZI_WindowOf(object);
     if (!window) return ZI_FAIL;
     *out = _ZI_Apply(window->properties.windowToDevice, point);
@@ -88,7 +82,7 @@ int ZI_WorldToDevicePoint(const void* object, DidPair* out, DidPair point)
 int ZI_DeviceToWorldPoint(const void* object, DidPair* out, DidPair point)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!out) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!out) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const ZI_Window* window = _ZI_WindowOf(object);
     if (!window) return ZI_FAIL;
     *out = _ZI_Apply(window->properties.deviceToWorld, point);
@@ -98,12 +92,12 @@ int ZI_DeviceToWorldPoint(const void* object, DidPair* out, DidPair point)
 int ZI_WorldToSheetPoint(const void* object, DidPair* out, DidPair point)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!out) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!out) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const ZI_Sheet* sheet = _ZI_SheetOf(object);
     if (!sheet) return ZI_FAIL;
     const ZI_SheetProperties& p = sheet->properties;
     // Sheet properties refuse a zero scale; a record that has one anyway is not converted.
-    if (p.scale == 0.0f) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (p.scale == 0.0f) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     out->x = (point.x - p.xOffset) / p.scale;
     out->y = (point.y - p.yOffset) / p.scale;
     return ZI_OK;
@@ -112,7 +106,7 @@ int ZI_WorldToSheetPoint(const void* object, DidPair* out, DidPair point)
 int ZI_SheetToWorldPoint(const void* object, DidPair* out, DidPair point)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!out) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!out) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const ZI_Sheet* sheet = _ZI_SheetOf(object);
     if (!sheet) return ZI_FAIL;
     const ZI_SheetProperties& p = sheet->properties;
@@ -140,7 +134,7 @@ int ZI_DeviceToSheetPoint(const void* sheet, DidPair* out, DidPair point)
 int ZI_WorldToDeviceLength(const void* object, float* out, float length)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!out) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!out) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const ZI_Window* window = _ZI_WindowOf(object);
     if (!window) return ZI_FAIL;
     *out = _ZI_MatrixLength(window->properties.windowToDevice, length);
@@ -150,7 +144,7 @@ int ZI_WorldToDeviceLength(const void* object, float* out, float length)
 int ZI_DeviceToWorldLength(const void* object, float* out, float length)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!out) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!out) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const ZI_Window* window = _ZI_WindowOf(object);
     if (!window) return ZI_FAIL;
     *out = _ZI_MatrixLength(window->properties.deviceToWorld, length);
@@ -160,7 +154,7 @@ int ZI_DeviceToWorldLength(const void* object, float* out, float length)
 int ZI_SheetToWorldLength(const void* object, float* out, float length)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!out) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!out) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const ZI_Sheet* sheet = _ZI_SheetOf(object);
     if (!sheet) return ZI_FAIL;
     *out = length * sheet->properties.scale;
@@ -170,12 +164,12 @@ int ZI_SheetToWorldLength(const void* object, float* out, float length)
 int ZI_DeviceToSheetLength(const void* sheet, float* out, float length)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!out) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!out) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const ZI_Sheet* s = _ZI_SheetOf(sheet);
     if (!s) return ZI_FAIL;
     float world = 0.0f;
     if (ZI_DeviceToWorldLength(s, &world, length) != ZI_OK) return ZI_FAIL;
-    if (s->properties.scale == 0.0f) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (s->properties.scale == 0.0f) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     *out = world / s->properties.scale;
     return ZI_OK;
 }
@@ -183,7 +177,7 @@ int ZI_DeviceToSheetLength(const void* sheet, float* out, float length)
 int ZI_SheetToDeviceLength(const void* sheet, float* out, float length)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!out) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!out) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     float world = 0.0f;
     if (ZI_SheetToWorldLength(sheet, &world, length) != ZI_OK) return ZI_FAIL;
     return ZI_WorldToDeviceLength(sheet, out, world);
@@ -192,9 +186,9 @@ int ZI_SheetToDeviceLength(const void* sheet, float* out, float length)
 int ZI_GetSheetToDeviceMatrix(const ZI_Window* window, const ZI_Sheet* sheet, DidMatrix* matrix)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!matrix) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!matrix) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW || _ZI_TypeOf(sheet) != ZI_TYPE_SHEET)
-        return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+        return ZI_Fail(ZI_ERR_BAD_OBJECT);
     const DidMatrix& w = window->properties.windowToDevice;
     const float s = sheet->properties.scale;
     const float ox = sheet->properties.xOffset, oy = sheet->properties.yOffset;
@@ -258,11 +252,11 @@ DidPoint* ZI_GetPointAddress(void* object, int32_t index)
 int ZI_AllocPolygonPoints(PolygonData* polygon)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!polygon) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
-    if (polygon->sides < 1) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (!polygon) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (polygon->sides < 1) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     const size_t count = static_cast<size_t>(polygon->sides) + 1;
     auto* vertices = static_cast<DidPoint*>(DID_Alloc(count * sizeof(DidPoint), __FILE__, __LINE__));
-    if (!vertices) return _ZI_Fail(ZI_ERR_NO_MEMORY);
+    if (!vertices) return ZI_Fail(ZI_ERR_NO_MEMORY);
     DID_RegularPolygonPoints(vertices, polygon);
     polygon->vertices = vertices;
     return ZI_OK;
@@ -271,7 +265,7 @@ int ZI_AllocPolygonPoints(PolygonData* polygon)
 int ZI_PolygonRotation(DidPair centre, DidPair point, int32_t sides, float* angle)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!angle) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!angle) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     if (sides < 1) return ZI_FAIL;
     const double pi = _ZI_TwoPi / 2.0;
     double a = GEO_VectorAngle(-(point.y - centre.y), point.x - centre.x, 1);
@@ -320,7 +314,7 @@ static void _ZI_RotateUnit(float& x, float& y, double angle)
 int ZI_RecomputeArcEnds(ArcData* arc)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!arc) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!arc) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     ArcGeometry& g = arc->geometry;
     const DidPair sv{g.start.x - g.centre.x, g.start.y - g.centre.y};
     const DidPair ev{g.end.x - g.centre.x, g.end.y - g.centre.y};
@@ -531,7 +525,7 @@ int ZI_TransformObject(void* object, const DidMatrix* matrix, float xScale, floa
                        int selectedOnly)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!object || !matrix) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!object || !matrix) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     const DidMatrix m = *matrix;
     const int32_t type = _ZI_TypeOf(object);
     if (type == ZI_TYPE_WINDOW) {
@@ -552,7 +546,7 @@ int ZI_TransformObject(void* object, const DidMatrix* matrix, float xScale, floa
         if (ZI_Sheet* sheet = _ZI_SheetOfObject(o)) sheet->flags |= ZI_FLAG_EXTENT_STALE;
         return result;
     }
-    if (!ZI_IsPrimitiveType(type)) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (!ZI_IsPrimitiveType(type)) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     if (_ZI_TransformPrimitive(o, m, xScale, yScale, rotation, selectedOnly) != ZI_OK) return ZI_FAIL;
     if (ZI_Sheet* sheet = _ZI_SheetOfObject(o)) sheet->flags |= ZI_FLAG_EXTENT_STALE;
     if (_ZI_TypeOf(o->parent) == ZI_TYPE_HOTSPOT) ZI_RecomputeHotspotExtent(static_cast<ZI_Object*>(o->parent));
@@ -562,7 +556,7 @@ int ZI_TransformObject(void* object, const DidMatrix* matrix, float xScale, floa
 int ZI_ApplySheetScaleToObjects(const ZI_Sheet* sheet, void* object)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (_ZI_TypeOf(sheet) != ZI_TYPE_SHEET) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     const float s = sheet->properties.scale;
     const float ox = sheet->properties.xOffset, oy = sheet->properties.yOffset;
     if (s == 1.0f && ox == 0.0f && oy == 0.0f) return ZI_OK;

@@ -9,12 +9,6 @@
 #include "toolkit/ZI_Internal.h"
 #include "toolkit/ZI_Select.h"
 
-static int _ZI_Fail(int32_t code)
-{
-    ZI_SetError(code);
-    return ZI_FAIL;
-}
-
 // ---- recording ----
 
 // A new empty step at the newest end of the list, the oldest step discarded first when the list
@@ -56,18 +50,18 @@ static void _ZI_UnlinkAction(UndoStep* step, UndoAction* action)
 int ZI_AddUndoAction(UndoList* list, int32_t kind, int listMode, ZI_Object* object, void* value1, void* value2,
                      ZI_UndoCallback callback)
 {
-    if (!list) return _ZI_Fail(ZI_ERR_BAD_UNDO_LIST);
-    if (kind < ZI_UNDO_ADDED || kind > ZI_UNDO_CALLBACK) return _ZI_Fail(ZI_ERR_BAD_UNDO_KIND);
-    if (kind != ZI_UNDO_CALLBACK && !object) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (!list) return ZI_Fail(ZI_ERR_BAD_UNDO_LIST);
+    if (kind < ZI_UNDO_ADDED || kind > ZI_UNDO_CALLBACK) return ZI_Fail(ZI_ERR_BAD_UNDO_KIND);
+    if (kind != ZI_UNDO_CALLBACK && !object) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     UndoStep* step = nullptr;
     if (listMode == ZI_UNDO_NEW_STEP) {
         step = _ZI_NewStep(list);
-        if (!step) return _ZI_Fail(ZI_ERR_NO_MEMORY);
+        if (!step) return ZI_Fail(ZI_ERR_NO_MEMORY);
     } else if (listMode == ZI_UNDO_SAME_STEP) {
         step = list->newest;
-        if (!step) return _ZI_Fail(ZI_ERR_NO_MEMORY);
+        if (!step) return ZI_Fail(ZI_ERR_NO_MEMORY);
     } else {
-        return _ZI_Fail(ZI_ERR_BAD_UNDO_LIST);
+        return ZI_Fail(ZI_ERR_BAD_UNDO_LIST);
     }
     // A step made for this action goes again when the action cannot be recorded.
     auto dropNewStep = [&] {
@@ -76,7 +70,7 @@ int ZI_AddUndoAction(UndoList* list, int32_t kind, int listMode, ZI_Object* obje
     void* block = nullptr;
     if (!list->actionPool || POOL_AllocZero(list->actionPool, &block) != 0 || !block) {
         dropNewStep();
-        return _ZI_Fail(ZI_ERR_NO_MEMORY);
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     auto* action = static_cast<UndoAction*>(block);
     action->kind = kind;
@@ -84,12 +78,12 @@ int ZI_AddUndoAction(UndoList* list, int32_t kind, int listMode, ZI_Object* obje
         if (object->type == ZI_TYPE_HOTSPOT || !ZI_IsPrimitiveType(object->type)) {
             POOL_Free(list->actionPool, action);
             dropNewStep();
-            return _ZI_Fail(ZI_ERR_WRONG_KIND);
+            return ZI_Fail(ZI_ERR_WRONG_KIND);
         }
         if (ZI_CopyObjectData(&action->savedData, &object->data, object->type) != ZI_OK) {
             POOL_Free(list->actionPool, action);
             dropNewStep();
-            return _ZI_Fail(ZI_ERR_NO_MEMORY);
+            return ZI_Fail(ZI_ERR_NO_MEMORY);
         }
         action->hasSavedData = 1;
     }
@@ -118,12 +112,12 @@ int ZI_AddUndoAction(UndoList* list, int32_t kind, int listMode, ZI_Object* obje
 int ZI_RecordUndo(void* object, int32_t kind, int listMode)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (kind < ZI_UNDO_ADDED || kind > ZI_UNDO_CHANGED) return _ZI_Fail(ZI_ERR_BAD_UNDO_KIND);
-    if (listMode != ZI_UNDO_NEW_STEP && listMode != ZI_UNDO_SAME_STEP) return _ZI_Fail(ZI_ERR_BAD_UNDO_LIST);
+    if (kind < ZI_UNDO_ADDED || kind > ZI_UNDO_CHANGED) return ZI_Fail(ZI_ERR_BAD_UNDO_KIND);
+    if (listMode != ZI_UNDO_NEW_STEP && listMode != ZI_UNDO_SAME_STEP) return ZI_Fail(ZI_ERR_BAD_UNDO_LIST);
     const int32_t type = _ZI_TypeOf(object);
-    if (type != ZI_TYPE_HOTSPOT && !ZI_IsPrimitiveType(type)) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (type != ZI_TYPE_HOTSPOT && !ZI_IsPrimitiveType(type)) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     ZI_Window* window = nullptr;
-    if (ZI_GetObjectWindow(object, &window) != ZI_OK || !window) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (ZI_GetObjectWindow(object, &window) != ZI_OK || !window) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     ZI_SetError(ZI_ERR_NONE);
     return ZI_AddUndoAction(&window->undoList, kind, listMode, static_cast<ZI_Object*>(object), nullptr, nullptr,
                             nullptr);
@@ -169,7 +163,7 @@ static int _ZI_Reinsert(UndoAction* action)
 {
     ZI_Object* object = action->object;
     ZI_List<ZI_Object>* list = _ZI_ParentList(object);
-    if (!list) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (!list) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     if (_ZI_Holds(*list, object, &ZI_Object::next)) return ZI_OK;
     ZI_Object* after = _ZI_PlaceAfter(*list, action->oldPrevious, action->oldNext, &ZI_Object::next,
                                       &ZI_Object::previous);
@@ -208,10 +202,10 @@ static void _ZI_MarkStale(ZI_Object* object)
 static int _ZI_RestoreChanged(UndoAction* action, UndoList* redo, int redoMode, _ZI_Area& area)
 {
     ZI_Object* object = action->object;
-    if (!action->hasSavedData || !ZI_IsPrimitiveType(object->type)) return _ZI_Fail(ZI_ERR_WRONG_KIND);
+    if (!action->hasSavedData || !ZI_IsPrimitiveType(object->type)) return ZI_Fail(ZI_ERR_WRONG_KIND);
     // The copy is made before anything changes, so that running out of memory changes nothing.
     ZI_PrimitiveData restored;
-    if (ZI_CopyObjectData(&restored, &action->savedData, object->type) != ZI_OK) return _ZI_Fail(ZI_ERR_NO_MEMORY);
+    if (ZI_CopyObjectData(&restored, &action->savedData, object->type) != ZI_OK) return ZI_Fail(ZI_ERR_NO_MEMORY);
     if (redo && ZI_AddUndoAction(redo, ZI_UNDO_CHANGED, redoMode, object, nullptr, nullptr, nullptr) != ZI_OK) {
         ZI_FreePrimitiveData(object->type, &restored);
         return ZI_FAIL;
@@ -244,7 +238,7 @@ static int _ZI_ApplyAction(UndoAction* action, UndoList* redo, int redoMode, _ZI
         if (!object->parent) {
             // Its container is gone: it can never go back, so the action is used up.
             applied = true;
-            return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+            return ZI_Fail(ZI_ERR_BAD_OBJECT);
         }
         if (_ZI_Reinsert(action) != ZI_OK) return ZI_FAIL;
         applied = true;
@@ -263,13 +257,11 @@ static int _ZI_ApplyAction(UndoAction* action, UndoList* redo, int redoMode, _ZI
         // is recorded already, and calling it a second time could repeat what it did.
         applied = true;
         _ZI_MarkStale(object);
-        if (action->callback && action->callback(redo ? 0 : 1, action->value1, action->value2) != 0) {
-            ZI_SetError(ZI_ERR_NONE);
-            return ZI_FAIL;
-        }
+        if (action->callback && action->callback(redo ? 0 : 1, action->value1, action->value2) != 0)
+            return ZI_Fail(ZI_ERR_NONE);
         return ZI_OK;
     }
-    default: return _ZI_Fail(ZI_ERR_BAD_UNDO_KIND);
+    default: return ZI_Fail(ZI_ERR_BAD_UNDO_KIND);
     }
 }
 
@@ -315,10 +307,10 @@ static int _ZI_ApplyStep(UndoStep* step, UndoList* redo, _ZI_Area& area, ZI_Undo
 int ZI_Undo(ZI_Window* window, DidPair* minimum, DidPair* maximum, ZI_UndoPreDraw preDraw)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!minimum || !maximum) return _ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (!minimum || !maximum) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *minimum = DidPair{};
     *maximum = DidPair{};
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     UndoList& undo = window->undoList;
     UndoStep* step = undo.newest;
     if (!step) return ZI_FAIL;
@@ -352,14 +344,13 @@ int ZI_Undo(ZI_Window* window, DidPair* minimum, DidPair* maximum, ZI_UndoPreDra
         _ZI_ReleaseAction(&undo, action);
     }
     if (step->count == 0) ZI_DiscardUndoStep(&undo, step, 0);
-    ZI_SetError(code);
-    return ZI_FAIL;
+    return ZI_Fail(code);
 }
 
 int ZI_ClearUndo(ZI_Window* window)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return _ZI_Fail(ZI_ERR_BAD_OBJECT);
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     _ZI_EmptyUndoList(&window->undoList, 0);
     _ZI_EmptyUndoList(&window->redoList, 0);
     return ZI_OK;

@@ -84,17 +84,13 @@ int ZI_FreeWindow(ZI_Window* window)
 int ZI_NewWindow(ZI_Window** window)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!window) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!window) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *window = nullptr;
     ToolkitState* state = ZI_GetState();
     ZI_Window* w = new (std::nothrow) ZI_Window();
     if (!w || !state) {
         delete w;
-        ZI_SetError(ZI_ERR_NO_MEMORY);
-        return ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     w->type = ZI_TYPE_WINDOW;
     ZI_Transform* first = nullptr;
@@ -104,8 +100,7 @@ int ZI_NewWindow(ZI_Window** window)
                       (w->colorTable = ZI_NewColorTable()) != nullptr;
     if (!made) {
         ZI_FreeWindow(w);
-        ZI_SetError(ZI_ERR_NO_MEMORY);
-        return ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     ZI_WindowProperties& p = w->properties;
     p.real2 = 2.0f;
@@ -126,20 +121,11 @@ int ZI_NewWindow(ZI_Window** window)
 int ZI_GetWindowProperties(ZI_Window* window, ZI_WindowProperties** properties, uint32_t mask)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!properties) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
+    if (!properties) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *properties = nullptr;
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) {
-        ZI_SetError(ZI_ERR_BAD_OBJECT);
-        return ZI_FAIL;
-    }
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     ZI_WindowProperties* out = static_cast<ZI_WindowProperties*>(std::calloc(1, sizeof(ZI_WindowProperties)));
-    if (!out) {
-        ZI_SetError(ZI_ERR_NO_MEMORY);
-        return ZI_FAIL;
-    }
+    if (!out) return ZI_Fail(ZI_ERR_NO_MEMORY);
     const ZI_WindowProperties& p = window->properties;
     bool ok = true;
     if (mask & ZI_WIN_PROP_NAME) out->name = _ZI_DupText(p.name, &ok);
@@ -164,8 +150,7 @@ int ZI_GetWindowProperties(ZI_Window* window, ZI_WindowProperties** properties, 
     if (mask & ZI_WIN_PROP_CENTRE_TEXT) out->centreText = p.centreText;
     if (!ok) {
         ZI_FreeWindowProperties(out, mask);
-        ZI_SetError(ZI_ERR_NO_MEMORY);
-        return ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     }
     *properties = out;
     return ZI_OK;
@@ -186,22 +171,16 @@ void ZI_FreeWindowProperties(ZI_WindowProperties* properties, uint32_t /*mask*/)
 int ZI_PutWindowProperties(ZI_Window* window, const ZI_WindowProperties* properties, uint32_t mask)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!properties) {
-        ZI_SetError(ZI_ERR_MISSING_ARGUMENT);
-        return ZI_FAIL;
-    }
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) {
-        ZI_SetError(ZI_ERR_BAD_OBJECT);
-        return ZI_FAIL;
-    }
+    if (!properties) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     ZI_WindowProperties& p = window->properties;
     const ZI_WindowProperties& in = *properties;
     bool changed = false;
-    if ((mask & ZI_WIN_PROP_NAME) && !_ZI_ReplaceText(&p.name, in.name)) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if ((mask & ZI_WIN_PROP_NAME) && !_ZI_ReplaceText(&p.name, in.name)) return ZI_Fail(ZI_ERR_NO_MEMORY);
     if ((mask & ZI_WIN_PROP_ACTIVE_COLOR) && !_ZI_ReplaceText(&p.activeSheetColorName, in.activeSheetColorName))
-        return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+        return ZI_Fail(ZI_ERR_NO_MEMORY);
     if (mask & ZI_WIN_PROP_GRID_COLOR) {
-        if (!_ZI_ReplaceText(&p.gridColorName, in.gridColorName)) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+        if (!_ZI_ReplaceText(&p.gridColorName, in.gridColorName)) return ZI_Fail(ZI_ERR_NO_MEMORY);
         p.cachedGridColor = nullptr;
     }
     if (mask & ZI_WIN_PROP_REAL2) p.real2 = in.real2;
@@ -279,8 +258,8 @@ int ZI_GetWindowSize(ZI_Window* window, int32_t* width, int32_t* height)
 int ZI_GetDeviceToWorldTransform(ZI_Window* window, float transform[6])
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!transform) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!transform) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     const DidMatrix& m = window->properties.deviceToWorld;
     const float values[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
     std::memcpy(transform, values, sizeof values);
@@ -290,7 +269,7 @@ int ZI_GetDeviceToWorldTransform(ZI_Window* window, float transform[6])
 int ZI_GetWindowExtent(ZI_Window* window, DidPair* minimum, DidPair* maximum)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!minimum || !maximum) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!minimum || !maximum) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     DidRect extent{-5, -5, 5, 5};
     if (ZI_Sheet* defaults = ZI_GetDefaultSheet()) {
         if (defaults->flags & ZI_FLAG_EXTENT_STALE) ZI_RecomputeSheetExtent(defaults);
@@ -302,8 +281,7 @@ int ZI_GetWindowExtent(ZI_Window* window, DidPair* minimum, DidPair* maximum)
     };
     if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) {
         answer(extent);
-        ZI_SetError(ZI_ERR_BAD_OBJECT);
-        return ZI_FAIL;
+        return ZI_Fail(ZI_ERR_BAD_OBJECT);
     }
     bool first = true;
     for (ZI_Sheet* sheet = window->sheets.first; sheet; sheet = sheet->next) {
@@ -325,13 +303,13 @@ int ZI_GetWindowExtent(ZI_Window* window, DidPair* minimum, DidPair* maximum)
 int ZI_ListWindows(ZI_Window*** array, int32_t* count)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!array || !count) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!array || !count) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *array = nullptr;
     *count = 0;
     ToolkitState* state = ZI_GetState();
     if (!state) return ZI_FAIL;
     const int n = ZI_ListToArray(&state->windows, reinterpret_cast<void***>(array), ZI_LIST_WINDOWS);
-    if (n < 0) return ZI_SetError(ZI_ERR_NO_MEMORY), ZI_FAIL;
+    if (n < 0) return ZI_Fail(ZI_ERR_NO_MEMORY);
     *count = n;
     return ZI_OK;
 }
@@ -353,7 +331,7 @@ int ZI_GetWindowByName(const char* name, ZI_Window** window)
 int ZI_GetObjectWindow(const void* object, ZI_Window** window)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!window) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
+    if (!window) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     *window = nullptr;
     const int32_t type = _ZI_TypeOf(object);
     switch (type) {
@@ -374,16 +352,15 @@ int ZI_GetObjectWindow(const void* object, ZI_Window** window)
             *window = sheet ? sheet->window : nullptr;
             return ZI_OK;
         }
-        ZI_SetError(ZI_ERR_BAD_OBJECT);
-        return ZI_FAIL;
+        return ZI_Fail(ZI_ERR_BAD_OBJECT);
     }
 }
 
 int ZI_GetShowSelection(ZI_Window* window, int32_t* flag)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (!flag) return ZI_SetError(ZI_ERR_MISSING_ARGUMENT), ZI_FAIL;
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (!flag) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     *flag = (window->displayFlags & ZI_FLAG_SELECTION_MARKS) ? 1 : 0;
     return ZI_OK;
 }
@@ -405,7 +382,7 @@ int ZI_SetWindowClientData(ZI_Window* window, void* data)
 int ZI_SetRedrawInterrupt(ZI_Window* window, ZI_RedrawCallback callback, void* argument, int32_t interval)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     window->redrawCallback = callback;
     window->redrawArgument = callback ? argument : nullptr;
     window->redrawInterval = callback ? std::max(1, interval) : 0;
@@ -415,7 +392,7 @@ int ZI_SetRedrawInterrupt(ZI_Window* window, ZI_RedrawCallback callback, void* a
 int ZI_DestroyWindow(ZI_Window* window)
 {
     ZI_SetError(ZI_ERR_NONE);
-    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_SetError(ZI_ERR_BAD_OBJECT), ZI_FAIL;
+    if (_ZI_TypeOf(window) != ZI_TYPE_WINDOW) return ZI_Fail(ZI_ERR_BAD_OBJECT);
     if (ToolkitState* state = ZI_GetState())
         if (_ZI_InList(state->windows, window, &ZI_Window::next))
             _ZI_Unlink(state->windows, window, &ZI_Window::next, &ZI_Window::previous);
