@@ -12,13 +12,11 @@
 #include "did/draw/DID_Region.h"
 #include "did/draw/DID_TextLayout.h"
 #include "did/draw/DID_Transform.h"
+#include "toolkit/ZI_Module.h"
 #include "toolkit/ZI_Toolkit.h"
 #include "toolkit/ZI_Transform.h"
 
 namespace {
-
-// The toolkit-wide text halo setting: the one state the traversal keeps between calls.
-TextHaloSetting _ZI_TextHalo = {0, 0.0f};
 
 // The highlight colour when the window has no grid colour.
 ColorEntry _ZI_BuiltinRed = {"red", 255, 0, 0};
@@ -423,11 +421,11 @@ static bool ZI_DrawCallout(DidDevice* device, ZI_Window* window, ZI_Sheet* sheet
 
     if (halos && background && hasLeader && hasText) {
         DidRect box = text.extent;
-        if (_ZI_TextHalo.mode == ZI_HALO_WIDTH) {
-            box.x1 -= _ZI_TextHalo.size;
-            box.y1 -= _ZI_TextHalo.size;
-            box.x2 += _ZI_TextHalo.size;
-            box.y2 += _ZI_TextHalo.size;
+        if (_ZI_Module().textHalo.mode == ZI_HALO_WIDTH) {
+            box.x1 -= _ZI_Module().textHalo.size;
+            box.y1 -= _ZI_Module().textHalo.size;
+            box.x2 += _ZI_Module().textHalo.size;
+            box.y2 += _ZI_Module().textHalo.size;
         }
         DidPoint corners[5];
         _ZI_BoxPoints(box, corners);
@@ -772,13 +770,13 @@ int ZI_EndDisplay(DidDevice* device)
 
 int ZI_SetTextHalo(int32_t mode, float size)
 {
-    _ZI_TextHalo = TextHaloSetting{mode, size};
+    _ZI_Module().textHalo = TextHaloSetting{mode, size};
     return ZI_OK;
 }
 
 TextHaloSetting ZI_GetTextHalo()
 {
-    return _ZI_TextHalo;
+    return _ZI_Module().textHalo;
 }
 
 int ZI_ObjectRegionFilter(ZI_Object* object, void* filterData)

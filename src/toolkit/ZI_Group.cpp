@@ -1,10 +1,10 @@
 // Groups of primitives within a sheet and the NGP entries each group holds.
 #include "toolkit/ngp/NGP_Value.h"
 #include "toolkit/ZI_Internal.h"
+#include "toolkit/ZI_Module.h"
 
 // Group words handed out so far; a member's group field holds its group's word. Words are
 // unique across sheets, so a primitive copied into another sheet never names a foreign group.
-static int32_t _ZI_LastGroupWord = 0;
 
 // ---- group information ----
 
@@ -64,8 +64,9 @@ ZI_Group* ZI_NewGroup(ZI_Sheet* sheet)
     if (!group) return nullptr;
     group->type = ZI_TYPE_GROUP;
     group->sheet = sheet;
-    group->word = ++_ZI_LastGroupWord;
-    if (group->word <= 0) group->word = _ZI_LastGroupWord = 1;  // after wrapping round
+    int32_t& lastWord = _ZI_Module().lastGroupWord;
+    group->word = ++lastWord;
+    if (group->word <= 0) group->word = lastWord = 1;  // after wrapping round
     return group;
 }
 

@@ -4,27 +4,13 @@
 #include <algorithm>
 
 #include "toolkit/ZI_Internal.h"
+#include "toolkit/ZI_Module.h"
 #include "toolkit/ZI_Select.h"
 #include "toolkit/ZI_Transform.h"
 
-// The state of the one hit search of the program: searches may not be interleaved.
-struct _ZI_HitSearchState {
-    ZI_List<ZI_Object>* list = nullptr;  // the list searched
-    void* container = nullptr;           // its sheet or hotspot
-    DidMatrix matrix;                    // sheet to device
-    DidRect sheetRect;                   // the rectangle
-    DidRect deviceRect;                  // its device corners
-    uint32_t typeMask = 0;
-    int whollyInside = 0;
-    ZI_Object* next = nullptr;           // the next object to examine
-    ZI_Object* lastFound = nullptr;      // the object the cursor was given last
-    intptr_t kept[3] = {0, 0, 0};        // kept for the caller, not used
-};
-
-static _ZI_HitSearchState& _ZI_Search()
+static ZI_HitSearchState& _ZI_Search()
 {
-    static _ZI_HitSearchState state;
-    return state;
+    return _ZI_Module().search;
 }
 
 // The sheet of a sheet or hotspot container, or null.
@@ -60,8 +46,8 @@ int ZI_BeginHitSearch(void* container, const DidRect* sheetRect, uint32_t typeMa
                       intptr_t kept1, intptr_t kept2, intptr_t kept3)
 {
     ZI_SetError(ZI_ERR_NONE);
-    _ZI_HitSearchState& s = _ZI_Search();
-    s = _ZI_HitSearchState{};
+    ZI_HitSearchState& s = _ZI_Search();
+    s = ZI_HitSearchState{};
     if (!sheetRect) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
     ZI_Sheet* sheet = nullptr;
     DidMatrix matrix;
@@ -82,7 +68,7 @@ int ZI_BeginHitSearch(void* container, const DidRect* sheetRect, uint32_t typeMa
 
 // 1 when the object is still linked in the searched list. The list is walked and only
 // addresses compared: an object removed since keeps links to neighbours that may be freed.
-static bool _ZI_StillListed(const _ZI_HitSearchState& s, const ZI_Object* object)
+static bool _ZI_StillListed(const ZI_HitSearchState& s, const ZI_Object* object)
 {
     if (!s.list) return false;
     for (const ZI_Object* o = s.list->first; o; o = o->next)
@@ -95,7 +81,7 @@ int ZI_FindNextHit(void* container, ZI_Object** cursor, const DidRect* sheetRect
 {
     ZI_SetError(ZI_ERR_NONE);
     if (!cursor) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
-    _ZI_HitSearchState& s = _ZI_Search();
+    ZI_HitSearchState& s = _ZI_Search();
     if (!*cursor) {
         if (ZI_BeginHitSearch(container, sheetRect, typeMask, whollyInside, 0, 0, 0) != ZI_OK) return ZI_OK;
     } else if (*cursor == s.lastFound && ZI_IsLiveContainer(s.container) && _ZI_StillListed(s, *cursor)) {

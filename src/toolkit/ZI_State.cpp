@@ -6,20 +6,22 @@
 #include "did/draw/FNT_Font.h"
 #include "foundation/UTIL_File.h"
 #include "toolkit/ZI_Internal.h"
+#include "toolkit/ZI_Module.h"
 #include "toolkit/kernel/ZLK_Picture.h"
 
 constexpr uint32_t ZI_BLOCKS_PER_CHUNK = 1024;  // object records, handles and pending nodes per chunk
 
-static ToolkitState _ZI_StateStorage;           // the one state of the process
-static ToolkitState* _ZI_State = nullptr;       // points at it while the toolkit is open
-static int32_t _ZI_ClosedErrorCode = 0;         // where the code goes while the toolkit is closed
-static ZI_StartupLoader _ZI_StartupLoaderHook = nullptr;
-static ZI_FreeWatcher _ZI_FreeWatcherHook = nullptr;
+static ZI_ModuleState _ZI_ModuleStorage;
+
+ZI_ModuleState& _ZI_Module()
+{
+    return _ZI_ModuleStorage;
+}
 
 void ZI_SetError(int32_t code)
 {
-    if (_ZI_State) _ZI_State->errorCode = code;
-    else _ZI_ClosedErrorCode = code;
+    if (_ZI_ModuleStorage.open) _ZI_ModuleStorage.open->errorCode = code;
+    else _ZI_ModuleStorage.closedErrorCode = code;
 }
 
 int ZI_Fail(int32_t code)
@@ -30,42 +32,42 @@ int ZI_Fail(int32_t code)
 
 int32_t ZI_GetError()
 {
-    return _ZI_State ? _ZI_State->errorCode : _ZI_ClosedErrorCode;
+    return _ZI_ModuleStorage.open ? _ZI_ModuleStorage.open->errorCode : _ZI_ModuleStorage.closedErrorCode;
 }
 
 ToolkitState* ZI_GetState()
 {
-    return _ZI_State;
+    return _ZI_ModuleStorage.open;
 }
 
 ZI_Sheet* ZI_GetDefaultSheet()
 {
-    return _ZI_State ? _ZI_State->defaultSheet : nullptr;
+    return _ZI_ModuleStorage.open ? _ZI_ModuleStorage.open->defaultSheet : nullptr;
 }
 
 void ZI_SetFreeWatcher(ZI_FreeWatcher watcher)
 {
-    _ZI_FreeWatcherHook = watcher;
+    _ZI_ModuleStorage.freeWatcher = watcher;
 }
 
 void ZI_NotifyFreed(const void* record)
 {
-    if (_ZI_FreeWatcherHook && record) _ZI_FreeWatcherHook(record);
+    if (_ZI_ModuleStorage.freeWatcher && record) _ZI_ModuleStorage.freeWatcher(record);
 }
 
 void ZI_SetStartupLoader(ZI_StartupLoader loader)
 {
-    _ZI_StartupLoaderHook = loader;
+    _ZI_ModuleStorage.startupLoader = loader;
 }
 
 int ZI_PendingListEmpty()
 {
-    return !_ZI_State || _ZI_State->pending.count == 0 ? 1 : 0;
+    return !_ZI_ModuleStorage.open || _ZI_ModuleStorage.open->pending.count == 0 ? 1 : 0;
 }
 
 int ZI_FlushPendingList(void (*progress)())
 {
-    ToolkitState* state = _ZI_State;
+    ToolkitState* state = _ZI_ModuleStorage.open;
     if (!state) return ZI_OK;
     ZI_PendingNode* node = state->pending.first;
     while (node) {
@@ -105,10 +107,10 @@ static void _ZI_LoadStartupFile(ToolkitState* state, const char* folderName)
 {
     char path[1024];
     if (!UTIL_FindFile(path, sizeof path, "DROVANE", folderName ? folderName : "", "startup.cgm")) return;
-    if (!_ZI_StartupLoaderHook) return;
+    if (!_ZI_ModuleStorage.startupLoader) return;
     ZI_Sheet* sheet = state->defaultSheet;
     int pictures = 0;
-    if (_ZI_StartupLoaderHook(path, sheet, &pictures) != 0) return;  // the sheet stays as built so far
+    if (_ZI_ModuleStorage.startupLoader(path, sheet, &pictures) != 0) return;  // the sheet stays as built so far
     if (pictures > 1) std::fputs("[ZI_ToolkitOpen] Unable to load multiple CGMS\n", stdout);
     sheet->flags &= ~ZI_FLAG_MODIFIED;
     _ZI_ReplaceText(&sheet->properties.name, "default_properties_sheet");
@@ -130,13 +132,13 @@ static bool _ZI_MakeKindPools(ToolkitState* state)
 
 int ZI_ToolkitOpen(const char* folderName, int loadStartup)
 {
-    if (_ZI_State) {
+    if (_ZI_ModuleStorage.open) {
         // A second open closes the first; the caller opens again when it wants a toolkit.
         ZI_ToolkitClose();
         return ZI_FAIL;
     }
-    _ZI_State = &_ZI_StateStorage;
-    ToolkitState* state = _ZI_State;
+    _ZI_ModuleStorage.open = &_ZI_ModuleStorage.storage;
+    ToolkitState* state = _ZI_ModuleStorage.open;
     *state = ToolkitState{};
     const bool made = POOL_Create(&state->objectPool, ZI_BLOCKS_PER_CHUNK, sizeof(ZI_Object)) == 0 &&
                       _ZI_MakeKindPools(state) &&
@@ -157,7 +159,7 @@ int ZI_ToolkitOpen(const char* folderName, int loadStartup)
 
 int ZI_ToolkitClose()
 {
-    ToolkitState* state = _ZI_State;
+    ToolkitState* state = _ZI_ModuleStorage.open;
     if (!state) return ZI_OK;
     ZI_FlushPendingList(nullptr);
     DID_FreeColorTable(state->colorTable);
@@ -176,7 +178,7 @@ int ZI_ToolkitClose()
     for (BlockPool* pool : state->kindPools) POOL_Destroy(pool);
     if (state->smallBlockPool) POOL_Destroy(state->smallBlockPool);
     *state = ToolkitState{};
-    _ZI_State = nullptr;
+    _ZI_ModuleStorage.open = nullptr;
     return ZI_OK;
 }
 
