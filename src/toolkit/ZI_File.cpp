@@ -2,6 +2,8 @@
 // file, composite files picture by picture, and the background colour a file gave its sheet.
 #include "toolkit/ZI_File.h"
 
+#include <cstring>
+
 #include "toolkit/cgmout/CGMOUT_Writer.h"
 #include "toolkit/ZI_Compose.h"
 #include "toolkit/ZI_Toolkit.h"
@@ -68,6 +70,10 @@ int ZI_LoadNextPicture(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook,
     if (layer) *layer = 4;
     if (name) name->clear();
     if (!sheet || sheet->type != ZI_TYPE_SHEET || !path) return ZI_Fail(ZI_ERR_MISSING_ARGUMENT);
+    // The picture comes from the file the kernel keeps open; a path naming another file must not
+    // give that picture this file's name.
+    const char* openPath = ZLK_CompositePath();
+    if (openPath && std::strcmp(openPath, path) != 0) return ZI_Fail(ZI_ERR_CGM);
     if (!_ZI_SetFileName(sheet, path)) return ZI_Fail(ZI_ERR_NO_MEMORY);
     const bool firstPicture = ZLK_CompositeAtFirstPicture() == 1;
     if (ZLK_LoadNextPicture(sheet, pollHook, userData, layer, name) != 0) {

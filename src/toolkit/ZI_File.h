@@ -16,9 +16,10 @@ int ZI_LoadCgm(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_Use
 int ZI_InquireFirstPicture(const char* path, int32_t* layer, std::string* name);
 // Opens a composite file and reads it up to its first picture.
 int ZI_OpenComposite(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCallback userData);
-// Loads the current picture of the open composite file; layer and name of the next one (4 and
-// empty after the last). A picture that is not the file's only one marks its sheet
-// ZI_FLAG_PICTURE_OF_SEVERAL.
+// Loads the current picture of the composite file open at path (as ZI_OpenComposite was given
+// it); layer and name of the next one (4 and empty after the last). A path other than the open
+// file's fails with error 9 and leaves the sheet as it was. A picture that is not the file's only
+// one marks its sheet ZI_FLAG_PICTURE_OF_SEVERAL.
 int ZI_LoadNextPicture(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCallback userData,
                        int32_t* layer, std::string* name);
 // Ends an open composite load (every early exit of its caller); harmless when none is open.

@@ -56,6 +56,7 @@ struct ZLK_KernelState {
 
     // composite load
     bool compositeOpen = false;
+    std::string compositePath;         // the file the open composite load reads
     bool readerInitialised = false;
     int32_t file = -1;
     bool firstPicture = false;

@@ -77,6 +77,8 @@ int ZLK_LoadNextPicture(ZI_Sheet* sheet, ZLK_PollHook pollHook, ZLK_UserDataCall
 void ZLK_CloseComposite();
 // 1 while a composite load is open.
 int ZLK_CompositeOpen();
+// The path the open composite load reads, as ZLK_OpenComposite was given it; null when none is open.
+const char* ZLK_CompositePath();
 // 1 while a composite load is open and none of its pictures has been read yet.
 int ZLK_CompositeAtFirstPicture();
 // Splits "name:type:layer" into the layer code and the name; 0 when the layer word is known.

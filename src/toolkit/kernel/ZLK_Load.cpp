@@ -423,6 +423,7 @@ static void _ZLK_EndLoad()
     s.readerInitialised = false;
     s.file = -1;
     s.compositeOpen = false;
+    s.compositePath.clear();
     s.firstPicture = false;
     s.descriptorSheet = nullptr;
     s.defaultColours.clear();
@@ -690,13 +691,18 @@ int ZLK_OpenComposite(const char* path, ZI_Sheet* sheet, ZLK_PollHook pollHook, 
             _ZLK_EndLoad();
             return 0;
         }
-        if (RTI_GetError() == RTI_ERR_PAUSED) return 0;
+        if (RTI_GetError() == RTI_ERR_PAUSED) {
+            s.compositePath = path;
+            return 0;
+        }
     }
     _ZLK_EndLoad();
     return 1;
 }
 
 int ZLK_CompositeOpen() { return _ZLK_State().compositeOpen ? 1 : 0; }
+
+const char* ZLK_CompositePath() { return _ZLK_State().compositeOpen ? _ZLK_State().compositePath.c_str() : nullptr; }
 
 int ZLK_CompositeAtFirstPicture() { return _ZLK_State().compositeOpen && _ZLK_State().firstPicture ? 1 : 0; }
 

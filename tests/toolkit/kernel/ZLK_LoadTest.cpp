@@ -427,6 +427,39 @@ TEST_F(LoadTest, APictureOfSeveralIsNeverWrittenOverItsFile)
     EXPECT_TRUE(std::filesystem::exists(one));
 }
 
+// The next picture comes from the composite file opened, named by its path: a path naming another
+// file loads nothing, leaves the sheet unnamed and unmarked, and the open file goes on from where
+// it stood.
+TEST_F(LoadTest, TheNextPictureIsReadOnlyUnderTheOpenFilesPath)
+{
+    const std::string two = Write("two.cgm", T, [] {
+        return Begin() || Picture("a:type:base") || Line({P(0, 0), P(1, 1)}) || EndPicture() ||
+               Picture("b:type:overlay") || Line({P(2, 2), P(3, 3)}) || EndPicture() || End();
+    });
+    const std::string other = Write("other.cgm", T, [] {
+        return Begin() || Picture("c:type:base") || Line({P(0, 0), P(1, 1)}) || EndPicture() || End();
+    });
+    ZI_Sheet* sheet = NewSheet();
+    ASSERT_EQ(ZI_OpenComposite(two.c_str(), sheet, nullptr, nullptr), ZI_OK);
+    EXPECT_STREQ(ZLK_CompositePath(), two.c_str());
+    int32_t layer = -1;
+    std::string name = "left";
+    EXPECT_EQ(ZI_LoadNextPicture(other.c_str(), sheet, nullptr, nullptr, &layer, &name), ZI_FAIL);
+    EXPECT_EQ(ZI_GetError(), ZI_ERR_CGM);
+    EXPECT_EQ(sheet->objects.count, 0);
+    EXPECT_FALSE(sheet->flags & (ZI_FLAG_LOAD_FAILED | ZI_FLAG_LOADED));
+    EXPECT_TRUE(sheet->properties.fileName == nullptr || *sheet->properties.fileName == '\0');
+    EXPECT_EQ(ZLK_CompositeAtFirstPicture(), 1);
+
+    ASSERT_EQ(ZI_LoadNextPicture(two.c_str(), sheet, nullptr, nullptr, &layer, &name), ZI_OK);
+    EXPECT_EQ(sheet->objects.count, 1);
+    EXPECT_STREQ(sheet->properties.fileName, two.c_str());
+    EXPECT_EQ(layer, 1);
+    EXPECT_EQ(name, "b");
+    ZI_CloseComposite();
+    EXPECT_EQ(ZLK_CompositePath(), nullptr);
+}
+
 // Later pictures of a real-VDC, direct-colour composite read their values as the file means.
 TEST_F(LoadTest, LaterCompositePicturesGetTheMetafileDescriptor)
 {
