@@ -17,6 +17,7 @@ function(karvelin_library target)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
+  karvelin_take_seams(sources)
   if(NOT sources)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -32,6 +33,28 @@ function(karvelin_library target)
   endforeach()
 endfunction()
 
+# Test seams: the hooks by which tests reset a module's state or make its calls fail. They live in
+# files named <PREFIX>_Seams.cpp beside the module, and their declarations stand in the module's
+# header under KARVELIN_TEST_SEAMS. No library compiles them: karvelin_take_seams takes them out
+# of a library's sources, and karvelin_test_seams_library gathers them all into one static
+# library built with KARVELIN_TEST_SEAMS, which only test programs link (karvelin_test). A
+# program that is no test can neither see nor call a seam, and the libraries are built once.
+# The seams library comes first on a test's link line and links nothing itself: a seam the test
+# calls is pulled in and finds its module in the libraries the test links anyway.
+macro(karvelin_take_seams sources_var)
+  set(_karvelin_seams ${${sources_var}})
+  list(FILTER _karvelin_seams INCLUDE REGEX "_Seams\\.cpp$")
+  list(FILTER ${sources_var} EXCLUDE REGEX "_Seams\\.cpp$")
+  set_property(GLOBAL APPEND PROPERTY KARVELIN_SEAM_SOURCES ${_karvelin_seams})
+endmacro()
+
+function(karvelin_test_seams_library)
+  get_property(seams GLOBAL PROPERTY KARVELIN_SEAM_SOURCES)
+  add_library(karvelin_test_seams STATIC ${seams})
+  target_include_directories(karvelin_test_seams PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(karvelin_test_seams PUBLIC KARVELIN_TEST_SEAMS)
+endfunction()
+
 # karvelin_test(<target> SOURCES <file>... LIBS <lib>...)
 # A GoogleTest executable whose cases CTest runs one by one, and once more all together in one
 # process, shuffled and twice over (<target>.AllCasesShuffledTwiceInOneProcess): a case that
@@ -41,7 +64,7 @@ endfunction()
 function(karvelin_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE karvelin_test_seams ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     KARVELIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     KARVELIN_CORPUS="${PROJECT_SOURCE_DIR}/../shared/corpus")

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "control/CTL_Module.h"
+#include "control/CTL_State.h"
 #include "platform/kernel/KRN_File.h"
 #include "platform/user/USR_Dialog.h"
 #include "platform/user/USR_Window.h"
@@ -22,13 +23,9 @@
 #include "zc/windowhooks/ZC_WindowHooks.h"
 
 namespace {
-int g_width = CTL_DEFAULT_SIDE;
-int g_height = CTL_DEFAULT_SIDE;
 constexpr int kRedlineMenuMode = 3;
 constexpr int kRedlineStateMode = 1;
 }  // namespace
-
-void CTL_ResetSharedSize() { g_width = g_height = CTL_DEFAULT_SIDE; }
 
 bool CTL_ReadSizeFile(const char* path)
 {
@@ -36,8 +33,8 @@ bool CTL_ReadSizeFile(const char* path)
     if (!file) return false;
     int value = 0;
     if (std::fscanf(file, "%i", &value) == 1) {
-        g_width = value;
-        if (std::fscanf(file, "%i", &value) == 1) g_height = value;
+        CTL_State().sharedWidth = value;
+        if (std::fscanf(file, "%i", &value) == 1) CTL_State().sharedHeight = value;
     }
     std::fclose(file);
     return true;
@@ -53,7 +50,7 @@ CtlCommandRoute CTL_RouteOf(UINT id)
 CKarvelinCtrl::CKarvelinCtrl()
 {
     CTL_ReadSizeFile(CTL_SIZE_FILE);
-    SetInitialSize(g_width, g_height);
+    SetInitialSize(CTL_State().sharedWidth, CTL_State().sharedHeight);
 }
 
 CKarvelinCtrl::~CKarvelinCtrl()
@@ -78,9 +75,9 @@ int CKarvelinCtrl::OnCreate(const CREATESTRUCTA* create)
     if (!window_) return 0;
     ZC_SetCurrentWindow(window_);
     download_.SetWindowId(window_);
-    SetRectInContainer(RECT{0, 0, g_width, g_height});
-    SetControlSize(g_width, g_height);
-    InitControlWindow(handle, window_, g_width, g_height);
+    SetRectInContainer(RECT{0, 0, CTL_State().sharedWidth, CTL_State().sharedHeight});
+    SetControlSize(CTL_State().sharedWidth, CTL_State().sharedHeight);
+    InitControlWindow(handle, window_, CTL_State().sharedWidth, CTL_State().sharedHeight);
     return 0;
 }
 

@@ -20,7 +20,10 @@ constexpr int CTL_DEFAULT_SIDE = 600;
 constexpr const char* CTL_LINE_THICKNESS = "0.00667";
 constexpr const char* CTL_TEXT_HEIGHT = "50.0";
 
+// The size every control made from now on starts with is shared by the process.
+#ifdef KARVELIN_TEST_SEAMS
 void CTL_ResetSharedSize();   // back to 600 by 600
+#endif
 // Reads the two "%i" integers of a size file into the shared size; a value that cannot be read
 // leaves that side as it was. False when the file cannot be opened.
 bool CTL_ReadSizeFile(const char* path);

@@ -7,6 +7,7 @@
 #include "commands/table/ZC_CommandTable.h"
 #include "control/CTL_Identifiers.h"
 #include "control/CTL_KarvelinCtrl.h"
+#include "control/CTL_State.h"
 #include "platform/display/DSP_Display.h"
 #include "platform/ole/OLE_Host.h"
 #include "platform/user/USR_Input.h"
@@ -24,8 +25,6 @@ constexpr const char* kModuleFile = "libkarvelin.so";
 
 // The instance is a tag: nothing ever looks behind it.
 char g_instanceTag;
-bool g_started = false;
-BOOL g_startAnswer = FALSE;
 
 CKarvelinApp& _CTL_App()
 {
@@ -59,6 +58,12 @@ CKarvelinPropPageFactory g_pageFactory;
 COleHostServicesFactory g_hostServicesFactory;
 
 }  // namespace
+
+CtlModuleState& CTL_State()
+{
+    static CtlModuleState state;
+    return state;
+}
 
 HINSTANCE CTL_ModuleInstance() { return reinterpret_cast<HINSTANCE>(&g_instanceTag); }
 
@@ -138,22 +143,22 @@ int CKarvelinApp::ExitInstance()
 
 BOOL CTL_ModuleInit()
 {
-    if (g_started) return g_startAnswer;
-    g_started = true;
+    if (CTL_State().started) return CTL_State().startAnswer;
+    CTL_State().started = true;
     _CTL_DescribeModule();
     OLE_SetPresenter(&g_displayPresenter);
-    g_startAnswer = _CTL_App().InitInstance();
+    CTL_State().startAnswer = _CTL_App().InitInstance();
     // The stop runs when the process ends or the module is unloaded: registered after the start,
     // it runs before any static object that the start made is destroyed.
     static const bool stopRegistered = std::atexit(CTL_ModuleExit) == 0;
     (void)stopRegistered;
-    return g_startAnswer;
+    return CTL_State().startAnswer;
 }
 
 void CTL_ModuleExit()
 {
-    if (!g_started) return;
-    g_started = false;
+    if (!CTL_State().started) return;
+    CTL_State().started = false;
     _CTL_App().ExitInstance();
 }
 

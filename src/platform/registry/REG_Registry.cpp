@@ -9,28 +9,8 @@
 #include <vector>
 
 #include "platform/kernel/KRN_File.h"
+#include "platform/registry/REG_Module.h"
 #include "platform/registry/REG_Store.h"
-
-namespace {
-
-// One open key handle.
-struct RegHandle {
-    std::shared_ptr<RegNode> node;  // null when the slot is free
-    REGSAM access = 0;
-    uint32_t generation = 1;        // bumped on close, so stale handles are refused
-};
-
-// Everything the registry holds: the one place of its program-wide state.
-struct RegState {
-    bool loaded = false;
-    bool damaged = false;
-    std::string path;
-    std::vector<std::shared_ptr<RegNode>> roots;  // classes root, current user, local machine
-    std::vector<RegHandle> handles;
-    REG_FailurePoint failPoint = REG_FAIL_NONE;
-    std::string failFunction;
-    LONG failCode = 0;
-};
 
 RegState& _REG_State()
 {
@@ -38,8 +18,6 @@ RegState& _REG_State()
     static RegState* const state = new RegState();
     return *state;
 }
-
-}  // namespace
 
 static const char* const _REG_RootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
 static const uintptr_t _REG_FirstRoot = 0x80000000u;
@@ -156,7 +134,7 @@ static RegHandle* _REG_FindHandle(uintptr_t value)
 }
 
 // Frees a slot; its generation moves on so copies of the old handle are refused.
-static void _REG_ReleaseHandle(RegHandle& handle)
+void _REG_ReleaseHandle(RegHandle& handle)
 {
     handle.node.reset();
     ++handle.generation;
@@ -284,7 +262,7 @@ static LONG _REG_FindKey(HKEY key, LPCSTR subKey, RegNode*& found)
     return ERROR_SUCCESS;
 }
 
-static void _REG_SetDeleted(RegNode& node, bool deleted)
+void _REG_SetDeleted(RegNode& node, bool deleted)
 {
     node.deleted = deleted;
     for (const auto& child : node.children)
@@ -572,28 +550,9 @@ const char* REG_StorePath()
     return path.c_str();
 }
 
-void REG_Reload()
-{
-    RegState& state = _REG_State();
-    for (auto& handle : state.handles)
-        if (handle.node)
-            _REG_ReleaseHandle(handle);
-    for (const auto& root : state.roots)
-        _REG_SetDeleted(*root, true);
-    state.roots.clear();
-    state.loaded = false;
-}
-
 bool REG_StoreDamaged()
 {
     _REG_Load();
     return _REG_State().damaged;
 }
 
-void REG_InjectFailure(REG_FailurePoint point, const char* function, LONG code)
-{
-    RegState& state = _REG_State();
-    state.failPoint = point;
-    state.failFunction = function ? function : "";
-    state.failCode = code;
-}

@@ -83,9 +83,11 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD size, LPDWORD rese
 // ---- our own controls (tests and start-up) ------------------------------------------------
 // The path of the store file as it is chosen now from the environment.
 const char* REG_StorePath();
+#ifdef KARVELIN_TEST_SEAMS
 // Forgets everything held in memory, invalidates every open handle, and reads the store named by
 // the environment again on the next call (tests use it to "reopen" the store).
 void REG_Reload();
+#endif
 // True when the store file could not be read as a whole; changes are then refused with
 // ERROR_BADDB so that the file is never overwritten with a partial copy.
 bool REG_StoreDamaged();
@@ -99,4 +101,6 @@ enum REG_FailurePoint {
 };
 // Arms the failure injector once: point, the Win32 function's name for REG_FAIL_CALL (else
 // ignored) and the code it answers. REG_FAIL_NONE disarms it.
+#ifdef KARVELIN_TEST_SEAMS
 void REG_InjectFailure(REG_FailurePoint point, const char* function, LONG code);
+#endif

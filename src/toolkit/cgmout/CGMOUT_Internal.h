@@ -87,6 +87,14 @@ struct CgmWriterState {
     int keptDepth = 0;        // kept application structures open
 };
 
+// What the sheet writer keeps between saves: only the failure a test may arm
+// (CGMOUT_InjectFailure), which no save of a program that is no test ever meets.
+struct CgmoutModuleState {
+    int32_t failAt = 0;   // the injected failure's element number from arming, 0 none
+    int32_t counted = 0;  // elements counted since arming
+};
+CgmoutModuleState& _CGMOUT_Module();
+
 // Counts one writer element's result against the injected failure; true when it succeeded.
 bool _CGMOUT_Ok(int result);
 

@@ -24,21 +24,19 @@ constexpr size_t kModelTextLimit = 2047;     // characters kept of a text copied
 constexpr size_t kNamedColourLimit = 128;   // the longest "PM_NamedColor" entry the reader takes
 constexpr const char* kPlainPictureName = "Pelmorth-Picture";
 
-int32_t g_failAt = 0;   // the injected failure's element number from arming, 0 none
-int32_t g_counted = 0;  // elements counted since arming
-
 }  // namespace
 
-void CGMOUT_InjectFailure(int32_t element)
+CgmoutModuleState& _CGMOUT_Module()
 {
-    g_failAt = element > 0 ? element : 0;
-    g_counted = 0;
+    static CgmoutModuleState state;
+    return state;
 }
 
 bool _CGMOUT_Ok(int result)
 {
-    if (g_failAt > 0 && ++g_counted >= g_failAt) {
-        g_failAt = 0;
+    CgmoutModuleState& module = _CGMOUT_Module();
+    if (module.failAt > 0 && ++module.counted >= module.failAt) {
+        module.failAt = 0;
         CGMW_SetError(CGMW_ERR_WRITE);
         return false;
     }

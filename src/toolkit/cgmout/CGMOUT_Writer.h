@@ -39,5 +39,7 @@ std::string CGMOUT_PictureName(const char* sheetName, int32_t sheetType);
 // 1 when the object is a layer marker text that opens a new picture, else 0.
 int CGMOUT_IsLayerMarker(const ZI_Object* object);
 
-// Test hook: the save fails at the n-th writer element from now (counting from 1); 0 turns it off.
+#ifdef KARVELIN_TEST_SEAMS
+// The save fails at the n-th writer element from now (counting from 1); 0 turns it off.
 void CGMOUT_InjectFailure(int32_t element);
+#endif
