@@ -447,11 +447,3 @@ BOOL WinHelpA(HWND owner, LPCSTR helpFile, UINT command, UINT_PTR data)
     return TRUE;
 }
 
-void USR_ResetMenus()
-{
-    for (auto& menu : USR_State().menus) {
-        menu.alive = false;
-        menu.items.clear();
-    }
-    USR_State().dialogError = 0;
-}

@@ -182,5 +182,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result);  // ends a dialog: hides it and kee
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // what a dialog does by default
 
-void USR_ResetMenus();  // destroys every menu (tests)
-void USR_ResetDialogs();  // forgets the dialog templates and control classes (tests)
+#ifdef KARVELIN_TEST_SEAMS
+void USR_ResetMenus();  // destroys every menu
+void USR_ResetDialogs();  // forgets the dialog templates and control classes
+#endif

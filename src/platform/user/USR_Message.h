@@ -46,5 +46,7 @@ int USR_UnwatchDescriptor(int fd);                       // stops watching; 0 ok
 
 // ---- tests --------------------------------------------------------------------------------------
 int USR_PendingMessages(MSG* out, int capacity);         // copies the posted and input messages in order; answers how many there are
+#ifdef KARVELIN_TEST_SEAMS
 void USR_FlushQueue();                                   // forgets every queued message and the pending quit
+#endif
 bool USR_QuitPending(int* exitCode);                     // PostQuitMessage was called and its WM_QUIT not yet taken

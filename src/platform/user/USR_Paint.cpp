@@ -153,15 +153,14 @@ DWORD GetSysColor(int index)
     return (index >= 0 && index < _USR_SysColourCount) ? _USR_SysColours[index] : 0;
 }
 
-static HBRUSH _USR_SysBrushes[32];
-
 HBRUSH GetSysColorBrush(int index)
 {
     if (index < 0 || index >= _USR_SysColourCount)
         return nullptr;
-    if (!_USR_SysBrushes[index] || GetObjectType(_USR_SysBrushes[index]) != OBJ_BRUSH)
-        _USR_SysBrushes[index] = CreateSolidBrush(_USR_SysColours[index]);
-    return _USR_SysBrushes[index];
+    HBRUSH& brush = USR_State().sysBrushes[index];
+    if (!brush || GetObjectType(brush) != OBJ_BRUSH)
+        brush = CreateSolidBrush(_USR_SysColours[index]);
+    return brush;
 }
 
 // The brush of a class: a handle, or a system colour given as COLOR_ index + 1.
@@ -330,11 +329,3 @@ void USR_InstallSurfaceHook()
     GDI_SetFlushHook(&USR_PresenterPresent);
 }
 
-void USR_ReleaseSysBrushes()
-{
-    for (HBRUSH& brush : _USR_SysBrushes) {
-        if (brush)
-            DeleteObject(brush);
-        brush = nullptr;
-    }
-}

@@ -388,11 +388,3 @@ bool USR_QuitPending(int* exitCode)
     return state.quitPending;
 }
 
-void USR_FlushQueue()
-{
-    UsrState& state = USR_State();
-    state.posted.clear();
-    state.input.clear();
-    state.quitPending = false;
-    state.quitCode = 0;
-}

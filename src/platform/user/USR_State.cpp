@@ -59,8 +59,6 @@ static void _USR_DefaultMetrics(int* metrics)
     metrics[SM_CYMAXIMIZED] = 768 + 8;
 }
 
-void USR_InitState(UsrState& state);
-
 UsrState& USR_State()
 {
     // Never destroyed: a module stopped at the process's end still closes its windows, after the
@@ -128,50 +126,4 @@ std::string USR_HandleText(HWND hwnd)
     if (slot == 0)
         return "desktop";
     return "#" + std::to_string(slot);
-}
-
-// ---- a fresh desktop for each test ------------------------------------------------------------
-
-#include "platform/user/USR_Dialog.h"
-#include "platform/user/USR_Message.h"
-#include "platform/user/USR_Window.h"
-
-void USR_ResetForTests()
-{
-    UsrState& state = USR_State();
-    std::vector<HWND> tops;
-    for (uint32_t slot : state.windows[0].children)
-        tops.push_back(USR_HandleOf(slot));
-    for (HWND top : tops)
-        DestroyWindow(top);
-    // Windows whose procedures refused to go are taken out all the same.
-    for (uint32_t slot = 1; slot < state.windows.size(); ++slot) {
-        if (state.windows[slot].alive) {
-            const uint32_t generation = state.windows[slot].generation + 1;
-            state.windows[slot] = UsrWindow();
-            state.windows[slot].generation = generation;
-        }
-    }
-    state.windows[0].children.clear();
-    state.classes.clear();
-    USR_FlushQueue();
-    state.current = MSG{};
-    state.watches.clear();
-    state.focus = state.capture = state.active = nullptr;
-    state.cursor = {0, 0};
-    state.clipped = false;
-    std::memset(state.keys, 0, sizeof state.keys);
-    std::memset(state.asyncKeys, 0, sizeof state.asyncKeys);
-    state.cursorShape = nullptr;
-    state.cursorShow = 0;
-    state.lastDownMessage = 0;
-    state.lastDownWindow = nullptr;
-    USR_InitState(state);
-    USR_ReleaseSysBrushes();
-    USR_ClearInputScript();
-    USR_ClearReplyScript();
-    USR_ResetMenus();
-    USR_ResetDialogs();
-    USR_ClearRequestLog();
-    USR_UseVirtualClock(false, 0);
 }

@@ -15,6 +15,8 @@
 #include "platform/user/USR_Types.h"
 
 // Case-insensitive ordering of ASCII names (class names, property names).
+struct USR_Presenter;
+
 struct UsrNameLess {
     bool operator()(const std::string& a, const std::string& b) const;
 };
@@ -120,9 +122,15 @@ struct UsrState {
     HWND lastDownWindow = nullptr;
     DWORD lastDownTime = 0;
     POINT lastDownPoint{};
+
+    // Kept for the whole process (a fresh desktop keeps them too).
+    ATOM nextAtom = 0xC000;                 // the atom the next registered class takes
+    const USR_Presenter* presenter = nullptr;  // the installed presenter, or none
+    HBRUSH sysBrushes[32] = {};             // GetSysColorBrush's brushes, made on first use
 };
 
 UsrState& USR_State();                          // the one state, initialised on first use
+void USR_InitState(UsrState& state);            // the desktop, the metrics and the surface hook of a fresh state
 UsrWindow* USR_WindowOf(HWND hwnd);             // the live window of a handle, or null (desktop too)
 HWND USR_HandleOf(uint32_t slot);               // the current handle of a slot
 uint32_t USR_SlotOf(HWND hwnd);                 // slot of a live handle, or UINT32_MAX
@@ -130,7 +138,9 @@ bool USR_IsDesktop(HWND hwnd);                  // the desktop pseudo-window
 DWORD USR_Now();                                // the tick count that stamps messages
 void USR_QueueInput(const MSG& msg);            // appends a generated input message (with the async key table)
 void USR_InstallSurfaceHook();                  // hands the raster core the window-surface look-up
+#ifdef KARVELIN_TEST_SEAMS
 void USR_ReleaseSysBrushes();                   // deletes the cached system-colour brushes
+#endif
 void USR_Log(const std::string& entry);         // one line of the request log
 std::string USR_HandleText(HWND hwnd);          // a window as the log names it
 // The text messages of DefWindowProcA: WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH.

@@ -297,4 +297,3 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     return result;
 }
 
-void USR_ResetDialogs() { USR_State().dialogTemplates.clear(); }

@@ -50,8 +50,7 @@ ATOM RegisterClassA(const WNDCLASSA* wc)
     made.name = wc->lpszClassName;
     made.info.lpszClassName = nullptr;  // the record keeps its own copy of the name
     made.info.lpszMenuName = nullptr;
-    static ATOM nextAtom = 0xC000;
-    made.atom = nextAtom++;
+    made.atom = state.nextAtom++;
     state.classes.push_back(made);
     return state.classes.back().atom;
 }

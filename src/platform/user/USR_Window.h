@@ -133,4 +133,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // ---- tests --------------------------------------------------------------------------------------
 // Destroys every window, forgets the classes, empties the queue and resets the input state, the
 // metrics table and the script driver, so that each test starts from a fresh desktop.
+#ifdef KARVELIN_TEST_SEAMS
 void USR_ResetForTests();
+#endif
