@@ -1,14 +1,18 @@
 #include "platform/kernel/KRN_Error.h"
 
+#include "platform/kernel/KRN_State.h"
+
 #include <cerrno>
 
-// One word for the whole program: the system is single-threaded, like the platform it was
-// written for, so no per-thread copy is kept.
-static DWORD _KRN_LastError = ERROR_SUCCESS;
+KrnState& KRN_State()
+{
+    static KrnState* const state = new KrnState();
+    return *state;
+}
 
-DWORD GetLastError() { return _KRN_LastError; }
+DWORD GetLastError() { return KRN_State().lastError; }
 
-void SetLastError(DWORD code) { _KRN_LastError = code; }
+void SetLastError(DWORD code) { KRN_State().lastError = code; }
 
 DWORD KRN_ErrorFromErrno(int err)
 {

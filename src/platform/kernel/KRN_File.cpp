@@ -15,6 +15,7 @@
 
 #include "platform/kernel/KRN_Error.h"
 #include "platform/kernel/KRN_Path.h"
+#include "platform/kernel/KRN_State.h"
 
 FILE* KRN_FileOpen(const char* name, const char* mode)
 {
@@ -417,16 +418,6 @@ bool KRN_WildcardMatch(const char* pattern, const char* name)
     return *pattern == '\0';
 }
 
-struct _KrnSearch {
-    std::string folder;              // mapped folder
-    std::vector<std::string> names;  // matching entries, in folder order
-    size_t next = 0;                 // the next entry to hand out
-};
-
-// Searches by handle number; numbers are never reused, so a closed or invented handle is
-// recognised as stale.
-static std::map<uintptr_t, std::unique_ptr<_KrnSearch>> _KRN_Searches;
-static uintptr_t _KRN_NextSearch = 0x4B000;
 
 static void _KRN_FileTime(int64_t seconds, FILETIME& out)
 {
@@ -436,7 +427,7 @@ static void _KRN_FileTime(int64_t seconds, FILETIME& out)
     out.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
 }
 
-static void _KRN_FillFindData(const _KrnSearch& search, const std::string& leaf, WIN32_FIND_DATAA* data)
+static void _KRN_FillFindData(const KrnSearch& search, const std::string& leaf, WIN32_FIND_DATAA* data)
 {
     std::memset(data, 0, sizeof *data);
     std::string path = _KRN_Join(search.folder, leaf);
@@ -467,7 +458,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
     std::string leafPattern = slash == std::string::npos ? translated : translated.substr(slash + 1);
     if (leafPattern.empty())
         leafPattern = "*";
-    auto search = std::make_unique<_KrnSearch>();
+    auto search = std::make_unique<KrnSearch>();
     // Map the folder without re-translating (it is a POSIX path now), keeping the case fall-back.
     search->folder = folderPart.empty() ? "." : KRN_MapPath(folderPart.c_str());
     if (search->folder.size() > 1 && search->folder.back() == '/')
@@ -490,19 +481,19 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
     }
     _KRN_FillFindData(*search, search->names[0], data);
     search->next = 1;
-    uintptr_t id = _KRN_NextSearch++;
-    _KRN_Searches[id] = std::move(search);
+    uintptr_t id = KRN_State().nextSearch++;
+    KRN_State().searches[id] = std::move(search);
     return reinterpret_cast<HANDLE>(id);
 }
 
 BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data)
 {
-    auto found = _KRN_Searches.find(reinterpret_cast<uintptr_t>(handle));
-    if (found == _KRN_Searches.end() || !data) {
+    auto found = KRN_State().searches.find(reinterpret_cast<uintptr_t>(handle));
+    if (found == KRN_State().searches.end() || !data) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    _KrnSearch& search = *found->second;
+    KrnSearch& search = *found->second;
     if (search.next >= search.names.size()) {
         SetLastError(ERROR_NO_MORE_FILES);
         return FALSE;
@@ -513,7 +504,7 @@ BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data)
 
 BOOL FindClose(HANDLE handle)
 {
-    if (_KRN_Searches.erase(reinterpret_cast<uintptr_t>(handle)) == 0) {
+    if (KRN_State().searches.erase(reinterpret_cast<uintptr_t>(handle)) == 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/kernel/KRN_State.h"
+
 extern char** environ;
 
 FILE* KRN_PipeOpen(const char* command, const char* mode)
@@ -119,15 +121,13 @@ int KRN_ProcessWaitFor(KrnProcess* process, int millis)
 
 namespace {
 
-volatile sig_atomic_t caughtSignal = 0;
-int terminationPipe[2] = {-1, -1};
-
 void _KRN_OnTermination(int number)
 {
     const int saved = errno;
-    caughtSignal = number;
+    KrnState& state = KRN_State();  // made before the handler was installed
+    state.caughtSignal = number;
     const char byte = 1;
-    if (::write(terminationPipe[1], &byte, 1) < 0) {
+    if (::write(state.terminationPipe[1], &byte, 1) < 0) {
         // The pipe is full: a byte already waits, which says the same.
     }
     errno = saved;
@@ -137,6 +137,7 @@ void _KRN_OnTermination(int number)
 
 int KRN_CatchTermination()
 {
+    int (&terminationPipe)[2] = KRN_State().terminationPipe;
     if (terminationPipe[0] >= 0) return terminationPipe[0];
     if (::pipe2(terminationPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         terminationPipe[0] = terminationPipe[1] = -1;
@@ -153,5 +154,5 @@ int KRN_CatchTermination()
 
 int KRN_TerminationSignal()
 {
-    return caughtSignal;
+    return KRN_State().caughtSignal;
 }

@@ -4,26 +4,22 @@
 #include <chrono>
 #include <thread>
 
-struct _KrnClock {
-    KrnClockNow now = nullptr;
-    KrnClockSleep sleep = nullptr;
-    void* data = nullptr;
-};
-static _KrnClock _KRN_Clock;
+#include "platform/kernel/KRN_State.h"
+
 
 void KRN_SetClockHook(KrnClockNow now, KrnClockSleep sleep, void* data)
 {
-    _KRN_Clock.now = now;
-    _KRN_Clock.sleep = now ? sleep : nullptr;
-    _KRN_Clock.data = now ? data : nullptr;
+    KRN_State().clockNow = now;
+    KRN_State().clockSleep = now ? sleep : nullptr;
+    KRN_State().clockData = now ? data : nullptr;
 }
 
-bool KRN_ClockHooked() { return _KRN_Clock.now != nullptr; }
+bool KRN_ClockHooked() { return KRN_State().clockNow != nullptr; }
 
 int64_t KRN_NowMicros()
 {
-    if (_KRN_Clock.now)
-        return _KRN_Clock.now(_KRN_Clock.data);
+    if (KRN_State().clockNow)
+        return KRN_State().clockNow(KRN_State().clockData);
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
@@ -65,17 +61,17 @@ int KRN_GetTimeOfDay(int64_t* seconds, int32_t* micros, int32_t* minutesWest, in
 
 uint32_t KRN_TickMillis()
 {
-    if (_KRN_Clock.now)
-        return static_cast<uint32_t>(_KRN_FloorDiv(_KRN_Clock.now(_KRN_Clock.data), 1000));
+    if (KRN_State().clockNow)
+        return static_cast<uint32_t>(_KRN_FloorDiv(KRN_State().clockNow(KRN_State().clockData), 1000));
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void KRN_SleepMillis(uint32_t millis)
 {
-    if (_KRN_Clock.now) {
-        if (_KRN_Clock.sleep)
-            _KRN_Clock.sleep(_KRN_Clock.data, millis);
+    if (KRN_State().clockNow) {
+        if (KRN_State().clockSleep)
+            KRN_State().clockSleep(KRN_State().clockData, millis);
         return;  // a virtual clock without a sleep slot does not wait in real time either
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(millis));
