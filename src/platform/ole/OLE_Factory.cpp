@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <vector>
 
-// Factories are static objects of modules: the list must exist before the first is made.
-static std::vector<COleObjectFactory*>& _OLE_Factories()
+#include "platform/ole/OLE_State.h"
+
+OleState& OLE_State()
 {
-    static std::vector<COleObjectFactory*> factories;
-    return factories;
+    static OleState* const state = new OleState();
+    return *state;
 }
+
+static std::vector<COleObjectFactory*>& _OLE_Factories() { return OLE_State().factories; }
 
 COleObjectFactory::COleObjectFactory(REFCLSID clsid, const char* progId) : clsid_(clsid), progId_(progId ? progId : "")
 {
@@ -36,9 +39,7 @@ BOOL COleObjectFactory::UpdateRegistryAll(BOOL registering)
     return TRUE;
 }
 
-static long g_moduleLocks = 0;
-
-void OLE_LockModule(bool lock) { g_moduleLocks += lock ? 1 : -1; }
+void OLE_LockModule(bool lock) { OLE_State().moduleLocks += lock ? 1 : -1; }
 
 namespace {
 
@@ -84,4 +85,4 @@ HRESULT AfxDllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
     return hr;
 }
 
-HRESULT AfxDllCanUnloadNow() { return g_moduleLocks == 0 ? S_OK : S_FALSE; }
+HRESULT AfxDllCanUnloadNow() { return OLE_State().moduleLocks == 0 ? S_OK : S_FALSE; }

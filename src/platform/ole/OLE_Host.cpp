@@ -4,14 +4,13 @@
 #include <cerrno>
 
 #include "platform/ole/OLE_Moniker.h"
+#include "platform/ole/OLE_State.h"
 #include "platform/user/USR_Input.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Script.h"
 #include "platform/user/USR_Window.h"
 
 namespace {
-
-const OlePresenter* g_presenter = nullptr;
 
 // Dispatches what is queued now; false when the quit message came.
 bool _OLE_DispatchQueued(bool* dispatched)
@@ -91,16 +90,18 @@ public:
     HRESULT Present(HWND window, std::string* reason) override
     {
         if (!IsWindow(window)) return E_INVALIDARG;
-        if (!g_presenter || !g_presenter->available || !g_presenter->run || !g_presenter->available())
+        const OlePresenter* presenter = OLE_State().presenter;
+        if (!presenter || !presenter->available || !presenter->run || !presenter->available())
             return E_NOTIMPL;
         std::string why;
-        if (g_presenter->run(window, &why) == 0) return S_OK;
+        if (presenter->run(window, &why) == 0) return S_OK;
         if (reason) *reason = why;
         return E_FAIL;
     }
     HRESULT CanPresent() override
     {
-        return g_presenter && g_presenter->available && g_presenter->run && g_presenter->available() ? S_OK : S_FALSE;
+        const OlePresenter* presenter = OLE_State().presenter;
+        return presenter && presenter->available && presenter->run && presenter->available() ? S_OK : S_FALSE;
     }
 
 private:
@@ -110,7 +111,7 @@ private:
 
 }  // namespace
 
-void OLE_SetPresenter(const OlePresenter* presenter) { g_presenter = presenter; }
+void OLE_SetPresenter(const OlePresenter* presenter) { OLE_State().presenter = presenter; }
 
 IOleHostServices* OLE_NewHostServices() { return new HostServices(); }
 

@@ -11,6 +11,7 @@
 
 #include "platform/kernel/KRN_File.h"
 #include "platform/ole/OLE_Source.h"
+#include "platform/ole/OLE_State.h"
 #include "platform/user/USR_Message.h"
 #include "platform/user/USR_Window.h"
 
@@ -99,19 +100,14 @@ BindContext* _OLE_Context(IBindCtx* context) { return static_cast<BindContext*>(
 constexpr UINT kStepMessage = WM_USER + 50;
 constexpr const char* kWindowClass = "OleBindingWindow";
 
-class Binding;
-std::map<uintptr_t, Binding*> bindings;
-uintptr_t nextBinding = 1;
-HWND stepWindow = nullptr;
-
 class Binding : public OLE_Object<IBinding> {
 public:
     Binding(std::unique_ptr<OleSource> source, IBindStatusCallback* callback)
         : source_(std::move(source)), callback_(callback), stream_(new GrowingStream)
     {
         callback_->AddRef();
-        id_ = nextBinding++;
-        bindings[id_] = this;
+        id_ = OLE_State().nextBinding++;
+        OLE_State().bindings[id_] = this;
         AddRef();  // held by the table until it stops
     }
     ~Binding() override
@@ -129,7 +125,7 @@ public:
     bool Reports(const IBindStatusCallback* callback) const { return callback_ == callback; }
     HRESULT Resume() override { return E_NOTIMPL; }
 
-    void Post() { PostMessageA(stepWindow, kStepMessage, WPARAM(id_), 0); }
+    void Post() { PostMessageA(OLE_State().stepWindow, kStepMessage, WPARAM(id_), 0); }
 
     // One step: start, take what has arrived, tell the callback, and stop or go on.
     void Step()
@@ -172,7 +168,7 @@ private:
     void Stop(HRESULT result, const std::string& reason)
     {
         stopped_ = true;
-        bindings.erase(id_);
+        OLE_State().bindings.erase(id_);
         const std::wstring text = OLE_Widen(reason.c_str());
         IBindStatusCallback* callback = callback_;
         callback->AddRef();
@@ -193,9 +189,9 @@ private:
 LRESULT _OLE_StepProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != kStepMessage) return DefWindowProcA(hwnd, message, wParam, lParam);
-    const auto found = bindings.find(uintptr_t(wParam));
-    if (found == bindings.end()) return 0;
-    Binding* binding = found->second;
+    const auto found = OLE_State().bindings.find(uintptr_t(wParam));
+    if (found == OLE_State().bindings.end()) return 0;
+    Binding* binding = static_cast<Binding*>(found->second);
     binding->AddRef();
     binding->Step();
     binding->Release();
@@ -204,6 +200,7 @@ LRESULT _OLE_StepProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 bool _OLE_StepWindow()
 {
+    HWND& stepWindow = OLE_State().stepWindow;
     if (stepWindow && IsWindow(stepWindow)) return true;
     WNDCLASSA wc{};
     wc.lpfnWndProc = _OLE_StepProc;
@@ -462,19 +459,14 @@ HRESULT OLE_CreateMemoryStream(const void* bytes, size_t size, IStream** stream)
     return S_OK;
 }
 
-namespace {
-unsigned long long g_byteLimit = OLE_MAX_DOWNLOAD;
-long g_secondLimit = OLE_DOWNLOAD_SECONDS;
-}  // namespace
-
 void OLE_SetDownloadLimits(unsigned long long bytes, long seconds)
 {
-    g_byteLimit = bytes ? bytes : OLE_MAX_DOWNLOAD;
-    g_secondLimit = seconds > 0 ? seconds : OLE_DOWNLOAD_SECONDS;
+    OLE_State().byteLimit = bytes ? bytes : OLE_MAX_DOWNLOAD;
+    OLE_State().secondLimit = seconds > 0 ? seconds : OLE_DOWNLOAD_SECONDS;
 }
 
-unsigned long long OLE_DownloadByteLimit() { return g_byteLimit; }
-long OLE_DownloadSecondLimit() { return g_secondLimit; }
+unsigned long long OLE_DownloadByteLimit() { return OLE_State().byteLimit; }
+long OLE_DownloadSecondLimit() { return OLE_State().secondLimit; }
 
 HRESULT OLE_CreateFileStream(const std::string& path, IStream** stream)
 {
@@ -489,13 +481,15 @@ HRESULT OLE_CreateFileStream(const std::string& path, IStream** stream)
 
 int OLE_BindingsUnderWay()
 {
-    return int(bindings.size());
+    return int(OLE_State().bindings.size());
 }
 
 void OLE_AbortBindingsFor(IBindStatusCallback* callback)
 {
     std::vector<Binding*> doomed;
-    for (const auto& entry : bindings)
-        if (entry.second->Reports(callback)) doomed.push_back(entry.second);
+    for (const auto& entry : OLE_State().bindings) {
+        Binding* binding = static_cast<Binding*>(entry.second);
+        if (binding->Reports(callback)) doomed.push_back(binding);
+    }
     for (Binding* binding : doomed) binding->Abort();
 }

@@ -3,12 +3,10 @@
 #include <cstring>
 #include <map>
 
+#include "platform/ole/OLE_State.h"
 #include "platform/registry/REG_Registry.h"
 
 namespace {
-
-std::map<HINSTANCE, std::string> moduleFiles;
-std::map<HINSTANCE, const OleTypeLibrary*> libraries;
 
 // Writes one text value, creating the key and its path.
 bool _OLE_SetText(const std::string& key, const char* name, const std::string& value)
@@ -50,23 +48,23 @@ std::string _OLE_Version(WORD major, WORD minor)
 
 void OLE_SetModuleFile(HINSTANCE instance, const char* file)
 {
-    moduleFiles[instance] = file ? file : "";
+    OLE_State().moduleFiles[instance] = file ? file : "";
 }
 
 std::string OLE_ModuleFile(HINSTANCE instance)
 {
-    const auto found = moduleFiles.find(instance);
-    return found == moduleFiles.end() ? std::string() : found->second;
+    const auto found = OLE_State().moduleFiles.find(instance);
+    return found == OLE_State().moduleFiles.end() ? std::string() : found->second;
 }
 
 void OLE_DescribeTypeLibrary(HINSTANCE instance, const OleTypeLibrary* library)
 {
-    libraries[instance] = library;
+    OLE_State().libraries[instance] = library;
 }
 
 const OleTypeLibrary* OLE_FindTypeLibrary(REFGUID id)
 {
-    for (const auto& [instance, library] : libraries)
+    for (const auto& [instance, library] : OLE_State().libraries)
         if (library && IsEqualGUID(library->id, id)) return library;
     return nullptr;
 }

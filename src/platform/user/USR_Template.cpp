@@ -296,4 +296,3 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         EnableWindow(owner, TRUE);
     return result;
 }
-
