@@ -13,24 +13,14 @@
 
 namespace {
 
-struct Selection {
-    int fd = -1;
-    HWND window = nullptr;
-    UINT message = 0;
-    long events = 0;
-    bool closed = false;    // FD_CLOSE was posted: nothing more comes
-};
-
-std::vector<Selection> selections;
-
-Selection* _WSK_Find(int fd)
+WskSelection* _WSK_Find(int fd)
 {
-    for (Selection& s : selections)
+    for (WskSelection& s : _WSK_State().selections)
         if (s.fd == fd) return &s;
     return nullptr;
 }
 
-void _WSK_Post(const Selection& s, long event, int error)
+void _WSK_Post(const WskSelection& s, long event, int error)
 {
     PostMessageA(s.window, s.message, WPARAM(s.fd), WSAMAKESELECTREPLY(event, error));
 }
@@ -45,7 +35,7 @@ bool _WSK_Listening(int fd)
 // The socket is readable: say what that means once, then wait for the call that takes it.
 void _WSK_Ready(int fd, short /*revents*/, void* /*data*/)
 {
-    Selection* s = _WSK_Find(fd);
+    WskSelection* s = _WSK_Find(fd);
     if (!s) {
         USR_UnwatchDescriptor(fd);
         return;
@@ -69,7 +59,7 @@ void _WSK_Ready(int fd, short /*revents*/, void* /*data*/)
     if (s->events & FD_CLOSE) _WSK_Post(*s, FD_CLOSE, got < 0 ? _WSK_CodeOf(errno) : 0);
 }
 
-void _WSK_Watch(const Selection& s)
+void _WSK_Watch(const WskSelection& s)
 {
     if (!s.closed && (s.events & (FD_READ | FD_ACCEPT | FD_CLOSE)))
         USR_WatchDescriptor(s.fd, POLLIN, _WSK_Ready, nullptr);
@@ -79,15 +69,15 @@ void _WSK_Watch(const Selection& s)
 
 void _WSK_Rearm(int fd, long event)
 {
-    Selection* s = _WSK_Find(fd);
+    WskSelection* s = _WSK_Find(fd);
     if (s && (s->events & (event | FD_CLOSE))) _WSK_Watch(*s);
 }
 
 void _WSK_ForgetSelection(int fd)
 {
-    for (auto it = selections.begin(); it != selections.end(); ++it) {
+    for (auto it = _WSK_State().selections.begin(); it != _WSK_State().selections.end(); ++it) {
         if (it->fd == fd) {
-            selections.erase(it);
+            _WSK_State().selections.erase(it);
             USR_UnwatchDescriptor(fd);
             return;
         }
@@ -106,7 +96,7 @@ int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long events)
     _WSK_ForgetSelection(fd);
     if (events == 0) return 0;
     if (!window) return _WSK_Fail(EINVAL);
-    selections.push_back({fd, window, message, events, false});
-    _WSK_Watch(selections.back());
+    _WSK_State().selections.push_back({fd, window, message, events, false});
+    _WSK_Watch(_WSK_State().selections.back());
     return 0;
 }

@@ -15,13 +15,6 @@
 #include "platform/winsock/WSK_Winsock.h"
 #include "platform/winsock/WSK_Internal.h"
 
-namespace {
-
-int lastError = 0;
-bool started = false;
-
-}  // namespace
-
 // The WinSock code for the C library's error number.
 int _WSK_CodeOf(int error)
 {
@@ -62,7 +55,7 @@ int _WSK_CodeOf(int error)
 // Keeps the code of the failed call that just returned -1 and answers SOCKET_ERROR.
 int _WSK_Fail(int error)
 {
-    lastError = _WSK_CodeOf(error);
+    _WSK_State().lastError = _WSK_CodeOf(error);
     return SOCKET_ERROR;
 }
 
@@ -70,7 +63,7 @@ int _WSK_Fail(int error)
 static bool _WSK_Descriptor(SOCKET s, int* fd)
 {
     if (s > SOCKET(INT32_MAX)) {
-        lastError = WSAENOTSOCK;
+        _WSK_State().lastError = WSAENOTSOCK;
         return false;
     }
     *fd = int(s);
@@ -79,8 +72,8 @@ static bool _WSK_Descriptor(SOCKET s, int* fd)
 
 static bool _WSK_Started()
 {
-    if (!started) lastError = WSANOTINITIALISED;
-    return started;
+    if (!_WSK_State().started) _WSK_State().lastError = WSANOTINITIALISED;
+    return _WSK_State().started;
 }
 
 int WSAStartup(WORD versionRequested, WSADATA* data)
@@ -98,12 +91,18 @@ int WSAStartup(WORD versionRequested, WSADATA* data)
     if (major < 1 || (major == 1 && minor < 1)) return WSAVERNOTSUPPORTED;
     // A peer that goes away must fail the send, not end the process.
     ::signal(SIGPIPE, SIG_IGN);
-    started = true;
+    _WSK_State().started = true;
     return 0;
 }
 
-int WSAGetLastError() { return lastError; }
-void WSASetLastError(int error) { lastError = error; }
+WskState& _WSK_State()
+{
+    static WskState* const state = new WskState();
+    return *state;
+}
+
+int WSAGetLastError() { return _WSK_State().lastError; }
+void WSASetLastError(int error) { _WSK_State().lastError = error; }
 
 int closesocket(SOCKET s)
 {
