@@ -9,38 +9,18 @@
 #include <algorithm>
 #include <new>
 
+#include "did/didw/DIDW_State.h"
 #include "foundation/ERR_Error.h"
 
-namespace {
-
-// The program-wide palette state.
-struct DidwPaletteState {
-    int openDevices = 0;                     // devices opened and not closed
-    bool initialised = false;                // set by the first open, stays set
-    bool blockExists = false;                // the logical-palette block exists
-    std::vector<PALETTEENTRY> entries;       // up to 16 entries of the block
-    HPALETTE handle = nullptr;               // made on demand from the block
-    bool poolExists = false;                 // the colour-entry pool exists
-    std::vector<DidwColorEntry> pool;        // records; addresses stay put while the pool lives
-    DidwColorEntry* inUse = nullptr;         // entries in use, newest first
-    DidwColorEntry* freeList = nullptr;      // free records
-    bool arraysExist = false;                // the two colour-map-colour arrays exist
-    std::vector<COLORREF> mapColors;         // per colour-map index: its COLORREF
-    std::vector<int32_t> mapIndexes;         // per colour-map index: its palette index
-    int colorMapUses = 0;                    // outstanding loads of device colour maps
-};
-
-DidwPaletteState& _DIDW_State()
+DidwState& _DIDW_State()
 {
-    static DidwPaletteState state;
+    static DidwState state;
     return state;
 }
 
-}  // namespace
-
 static bool _DIDW_MakePool(size_t records)
 {
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     try {
         s.pool.assign(std::max<size_t>(records, DIDW_PALETTE_CAPACITY), DidwColorEntry{});
     } catch (const std::bad_alloc&) {
@@ -66,7 +46,7 @@ static bool _DIDW_HasHardwarePalette(HDC dc)
 // A new GDI palette of the block's entries, or null (no entries, no memory).
 static HPALETTE _DIDW_MakeGdiPalette()
 {
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     if (!s.blockExists || s.entries.empty()) return nullptr;
     std::vector<uint8_t> block(sizeof(LOGPALETTE) + s.entries.size() * sizeof(PALETTEENTRY));
     auto* palette = reinterpret_cast<LOGPALETTE*>(block.data());
@@ -79,34 +59,34 @@ static HPALETTE _DIDW_MakeGdiPalette()
 // The palette handle, made from the block when there is none.
 static HPALETTE _DIDW_Handle()
 {
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     if (!s.handle || GetObjectType(s.handle) != OBJ_PAL) s.handle = _DIDW_MakeGdiPalette();
     return s.handle;
 }
 
-int DIDW_OpenDeviceCount() { return _DIDW_State().openDevices; }
-int DIDW_PaletteEntryCount() { return static_cast<int>(_DIDW_State().entries.size()); }
-HPALETTE DIDW_PaletteHandle() { return _DIDW_State().handle; }
+int DIDW_OpenDeviceCount() { return _DIDW_State().palette.openDevices; }
+int DIDW_PaletteEntryCount() { return static_cast<int>(_DIDW_State().palette.entries.size()); }
+HPALETTE DIDW_PaletteHandle() { return _DIDW_State().palette.handle; }
 
 int DIDW_ColorUseCount(int paletteIndex)
 {
-    for (DidwColorEntry* e = _DIDW_State().inUse; e; e = e->next)
+    for (DidwColorEntry* e = _DIDW_State().palette.inUse; e; e = e->next)
         if (e->paletteIndex == paletteIndex) return e->useCount;
     return 0;
 }
 
-void DIDW_CountDevice() { ++_DIDW_State().openDevices; }
+void DIDW_CountDevice() { ++_DIDW_State().palette.openDevices; }
 
 void DIDW_UncountDevice()
 {
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     if (s.openDevices > 0) --s.openDevices;
     if (s.openDevices == 0) DIDW_FreePalette();
 }
 
 void DIDW_FreePalette()
 {
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     s.blockExists = false;
     s.entries.clear();
     s.arraysExist = false;
@@ -123,7 +103,7 @@ void DIDW_FreePalette()
 
 int DIDW_InitPalette(DidwDriverRecord* record)
 {
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     if (s.initialised) return DID_OK;
     if (!_DIDW_MakePool(record ? static_cast<size_t>(record->paletteSize) : 0)) {
         DID_SetError(DID_ERR_NO_MEMORY);
@@ -135,7 +115,7 @@ int DIDW_InitPalette(DidwDriverRecord* record)
 
 int DIDW_PaletteIndexOfRGB(COLORREF rgb, int* indexOut)
 {
-    const DidwPaletteState& s = _DIDW_State();
+    const DidwPaletteState& s = _DIDW_State().palette;
     for (size_t i = 0; i < s.entries.size(); ++i) {
         const PALETTEENTRY& e = s.entries[i];
         if (e.peRed == GetRValue(rgb) && e.peGreen == GetGValue(rgb) && e.peBlue == GetBValue(rgb)) {
@@ -148,7 +128,7 @@ int DIDW_PaletteIndexOfRGB(COLORREF rgb, int* indexOut)
 
 COLORREF DIDW_PaletteRGB(int paletteIndex)
 {
-    const HPALETTE handle = _DIDW_State().handle;
+    const HPALETTE handle = _DIDW_State().palette.handle;
     if (!handle || paletteIndex < 0) return 0;
     PALETTEENTRY entry{};
     if (GetPaletteEntries(handle, static_cast<UINT>(paletteIndex), 1, &entry) != 1) return 0;
@@ -157,7 +137,7 @@ COLORREF DIDW_PaletteRGB(int paletteIndex)
 
 static DidwColorEntry* _DIDW_EntryOfIndex(int paletteIndex)
 {
-    for (DidwColorEntry* e = _DIDW_State().inUse; e; e = e->next)
+    for (DidwColorEntry* e = _DIDW_State().palette.inUse; e; e = e->next)
         if (e->paletteIndex == paletteIndex) return e;
     return nullptr;
 }
@@ -165,7 +145,7 @@ static DidwColorEntry* _DIDW_EntryOfIndex(int paletteIndex)
 DidwColorEntry* DIDW_AllocColor(DidDevice* device, COLORREF rgb)
 {
     DidwDriverRecord* record = DIDW_Record(device);
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     if (!record || !record->baseDC || !s.poolExists) return nullptr;
     rgb &= 0x00FFFFFFu;
     int index = 0;
@@ -208,7 +188,7 @@ DidwColorEntry* DIDW_AllocColor(DidDevice* device, COLORREF rgb)
 
 void DIDW_ReleaseColor(DidwColorEntry* entry)
 {
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     if (!entry || !s.poolExists || entry->paletteIndex < DIDW_PERMANENT_COLORS) return;
     const int before = entry->useCount;
     if (entry->useCount > 0) --entry->useCount;
@@ -258,7 +238,7 @@ int DIDW_GetColorCube(DidDevice* device, ColorMap** out)
 int DIDW_SetupPaletteArrays(DidDevice* device)
 {
     DidwDriverRecord* record = DIDW_Record(device);
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     if (!record) return DID_FAIL;
     if (!s.blockExists) {
         s.entries.clear();
@@ -303,7 +283,7 @@ int DIDW_BuildPalette(DidDevice* device)
     DidwDriverRecord* record = DIDW_Record(device);
     if (!record || !record->baseDC) return DID_OK;
     if (DIDW_SetupPaletteArrays(device) != DID_OK) return DID_FAIL;
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     const ColorMap* map = record->colorMap;
     const uint32_t n = CMAP_GetEntryCount(map);
     const size_t entriesBefore = s.entries.size();
@@ -340,7 +320,7 @@ int DIDW_LoadColorMap(DidDevice* device)
     if (DIDW_CreateColorMap(device) != DID_OK) return DID_FAIL;
     const uint32_t n = CMAP_GetEntryCount(record->colorMap);
     if (DIDW_BuildPalette(device) != DID_OK) return DID_FAIL;
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     std::vector<uint8_t> red(n), green(n), blue(n), remap(n);
     for (uint32_t i = 0; i < n; ++i) {
         const COLORREF c = i < s.mapColors.size() ? s.mapColors[i] : 0;
@@ -363,7 +343,7 @@ int DIDW_LoadColorMap(DidDevice* device)
 void DIDW_ReleaseColorMap(DidDevice* device)
 {
     DidwDriverRecord* record = DIDW_Record(device);
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     if (!record || !record->colorMap) return;
     if (record->colorMapLoaded && s.colorMapUses > 0) --s.colorMapUses;
     // Each device owns its colour map, so it goes with the device whatever other devices hold.
@@ -390,7 +370,7 @@ int DIDW_GetPalette(DidDevice* device, void** paletteOut)
     if (paletteOut) *paletteOut = nullptr;
     DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record) return DID_FAIL;
-    if (record->directColor || !_DIDW_State().blockExists) return DID_FAIL;
+    if (record->directColor || !_DIDW_State().palette.blockExists) return DID_FAIL;
     const HPALETTE handle = _DIDW_Handle();
     if (!handle) return DID_FAIL;
     if (paletteOut) *paletteOut = handle;
@@ -401,7 +381,7 @@ int DIDW_RealizePalette(DidDevice* device)
 {
     DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record) return DID_FAIL;
-    if (!record->currentDC || record->directColor || !_DIDW_State().blockExists) return DID_FAIL;
+    if (!record->currentDC || record->directColor || !_DIDW_State().palette.blockExists) return DID_FAIL;
     const HPALETTE handle = _DIDW_Handle();
     if (!handle) return DID_FAIL;
     if (!SelectPalette(record->currentDC, handle, FALSE)) return DID_FAIL;
@@ -412,7 +392,7 @@ int DIDW_DeletePalette(DidDevice* device)
 {
     DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record) return DID_FAIL;
-    DidwPaletteState& s = _DIDW_State();
+    DidwPaletteState& s = _DIDW_State().palette;
     if (!s.handle) return DID_FAIL;
     UnrealizeObject(s.handle);
     DeleteObject(s.handle);
@@ -429,7 +409,7 @@ int DIDW_ColorRef(DidDevice* device, const ColorEntry* colour, COLORREF* out)
     }
     const BYTE r = static_cast<BYTE>(colour->red), g = static_cast<BYTE>(colour->green),
                b = static_cast<BYTE>(colour->blue);
-    const bool paletteRelative = !record->directColor && _DIDW_State().handle != nullptr;
+    const bool paletteRelative = !record->directColor && _DIDW_State().palette.handle != nullptr;
     const COLORREF value = paletteRelative ? PALETTERGB(r, g, b) : RGB(r, g, b);
     record->currentColor = value;
     if (out) *out = value;

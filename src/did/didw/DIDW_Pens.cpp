@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "did/didw/DIDW_State.h"
 #include "did/draw/DID_Transform.h"
 #include "foundation/ERR_Error.h"
 #include "platform/kernel/KRN_System.h"
@@ -45,20 +46,15 @@ static const int _DIDW_Rop2[16] = {R2_BLACK,       R2_MASKPEN,    R2_MASKPENNOT,
                                    R2_NOTMERGEPEN, R2_NOTXORPEN,  R2_NOT,         R2_MERGEPENNOT,
                                    R2_NOTCOPYPEN,  R2_MERGENOTPEN, R2_NOTMASKPEN, R2_WHITE};
 
-// 0 until the first fill-attribute call; then PS_USERSTYLE, or 1 for the standard styles of a
-// system whose pens cannot take user dashes.
-static DWORD _DIDW_DashStyle = 0;
-static bool _DIDW_DashStyleKnown = false;
-
 static void _DIDW_FixDashStyle()
 {
-    if (_DIDW_DashStyleKnown) return;
-    _DIDW_DashStyleKnown = true;
+    if (_DIDW_State().dashStyleKnown) return;
+    _DIDW_State().dashStyleKnown = true;
     OSVERSIONINFOA info{};
     info.dwOSVersionInfoSize = sizeof(info);
     const bool nt351 = GetVersionExA(&info) && info.dwPlatformId == 2 && info.dwMajorVersion == 3 &&
                        info.dwMinorVersion == 51;
-    _DIDW_DashStyle = nt351 ? 0 : PS_USERSTYLE;
+    _DIDW_State().dashStyle = nt351 ? 0 : PS_USERSTYLE;
 }
 
 int DIDW_DeletePenBrush(int /*ignored*/, HPEN pen, HBRUSH brush)
@@ -238,7 +234,7 @@ static HPEN _DIDW_EdgePen(DidDevice* device, LineAttributes* line)
     DWORD pattern[6];
     for (DWORD i = 0; i < dash.count; ++i) pattern[i] = dash.pattern[i] * scale;
     HPEN pen = nullptr;
-    if (_DIDW_DashStyle == PS_USERSTYLE) {
+    if (_DIDW_State().dashStyle == PS_USERSTYLE) {
         const LOGBRUSH brush{BS_SOLID, colour, 0};
         pen = ExtCreatePen(style | PS_USERSTYLE, 0, &brush, dash.count, pattern);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "did/draw/DID_Device.h"
+#include "did/draw/DID_State.h"
 
 #define _DID_ALLOC(size) DID_Alloc((size), __FILE__, __LINE__)
 #define _DID_FREE(memory) DID_Free((memory), __FILE__, __LINE__)
@@ -242,8 +243,7 @@ int DID_AddPattern(NameTable* table, PatternImage* pattern, const char* name, Pa
     entry->image = pattern->image;
     // Pattern caches key on the entry's address, which a later entry may reuse once this one is
     // freed; the serial keeps them from handing back the old entry's pixmap.
-    static uint32_t lastSerial = 0;
-    entry->serial = ++lastSerial;
+    entry->serial = ++_DID_Module().lastPatternSerial;
     NameTableEntry* added = NTAB_Add(table, name, entry);
     if (!added) {
         _DID_FREE(entry);  // the image stays the caller's

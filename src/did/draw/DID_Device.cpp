@@ -6,15 +6,14 @@
 #include <cstring>
 
 #include "did/draw/DID_PatternCache.h"
+#include "did/draw/DID_State.h"
 
 // The other layers number the driver operations 0 to 43; the table must hold exactly those.
 static_assert(sizeof(DidDriverSlots) == 44 * sizeof(void (*)()), "the driver table has 44 slots");
 
 DidCosSin DidCosSinTable[360];
 
-// The embedding's allocation hooks; the system installs none.
-static DidAllocHook _DID_AllocHook = nullptr;
-static DidReleaseHook _DID_ReleaseHook = nullptr;
+constinit DidModuleState _DID_ModuleStorage;
 
 // Capacity of every device's pattern cache.
 static constexpr int _DID_PatternCacheCapacity = 50;
@@ -28,8 +27,8 @@ int DID_InitTables(DidAllocHook allocHook, DidReleaseHook releaseHook)
         DidCosSinTable[k].sin = static_cast<float>(std::sin(angle));
         angle += 0.017453292519943295;
     }
-    _DID_AllocHook = allocHook;
-    _DID_ReleaseHook = releaseHook;
+    _DID_Module().allocHook = allocHook;
+    _DID_Module().releaseHook = releaseHook;
     return DID_OK;
 }
 
@@ -41,8 +40,8 @@ int DID_Shutdown()
 void* DID_Alloc(size_t size, const char* /*sourceFile*/, int /*line*/)
 {
     void* memory = nullptr;
-    if (_DID_AllocHook) {
-        memory = _DID_AllocHook(size);
+    if (_DID_Module().allocHook) {
+        memory = _DID_Module().allocHook(size);
         if (memory) std::memset(memory, 0, size);
     } else {
         memory = std::calloc(1, size ? size : 1);
@@ -54,8 +53,8 @@ void* DID_Alloc(size_t size, const char* /*sourceFile*/, int /*line*/)
 void DID_Free(void* memory, const char* /*sourceFile*/, int /*line*/)
 {
     if (!memory) return;
-    if (_DID_ReleaseHook)
-        _DID_ReleaseHook(memory);
+    if (_DID_Module().releaseHook)
+        _DID_Module().releaseHook(memory);
     else
         std::free(memory);
 }

@@ -7,14 +7,12 @@
 #include <string>
 
 #include "did/draw/DID_Draw.h"
+#include "did/draw/DID_State.h"
 #include "did/draw/DID_Transform.h"
 
-// Program-wide line-spacing factor of multi-line texts.
-static float _DID_LineSpacingFactor = 1.0f;
+void DID_SetLineSpacing(float factor) { _DID_Module().lineSpacing = factor; }
 
-void DID_SetLineSpacing(float factor) { _DID_LineSpacingFactor = factor; }
-
-float DID_GetLineSpacing() { return _DID_LineSpacingFactor; }
+float DID_GetLineSpacing() { return _DID_Module().lineSpacing; }
 
 static bool _DID_EmptyText(const char* text) { return !text || !*text; }
 
@@ -221,7 +219,7 @@ int DID_PlaceTextLines(TextData* lines, int count, const DidMatrix* textMatrix, 
                        DidPair origin) {
     if (!lines || count < 1 || !font) return DID_OK;
     const DidMatrix m = textMatrix ? *textMatrix : DID_IdentityMatrix();
-    const float pitch = std::fabs(font->lineSpacing) * _DID_LineSpacingFactor;
+    const float pitch = std::fabs(font->lineSpacing) * _DID_Module().lineSpacing;
     float offset;
     switch (lines[0].attributes.alignmentCode) {
     case 0: case 3: case 6:   // top: the first line at the position

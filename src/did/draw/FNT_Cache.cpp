@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "did/draw/DID_State.h"
 #include "did/draw/FNT_Font.h"
 #include "foundation/NTAB_NameTable.h"
 #include "foundation/UTIL_Env.h"
 
-// Program-wide counter of the names made for unnamed entries.
-static int _FNT_UnnamedCounter = 0;
 
 static char* _FNT_Copy(const char* text) {
     if (!text) return nullptr;
@@ -86,7 +85,7 @@ int FNT_AddEntry(FontCache* cache, const char* name, const char* alternateName, 
         key = name;
     } else {
         char made[64];
-        std::snprintf(made, sizeof made, "FontName%d--0x%lx", _FNT_UnnamedCounter++,
+        std::snprintf(made, sizeof made, "FontName%d--0x%lx", _DID_Module().unnamedFonts++,
                       static_cast<unsigned long>(reinterpret_cast<uintptr_t>(font)));
         key = made;
     }
