@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "image/IMG_Internal.h"
+
 namespace {
 
 // A code of the run-length or mode tables: its bit string (first bit first) and value.
@@ -139,7 +141,7 @@ struct FaxTables {
 // Built by the compiler, so a code costs one indexed load and no guard of a lazy initialiser.
 constexpr FaxTables tables{};
 
-FaxDecoder* slots[FAX_SLOT_COUNT] = {nullptr, nullptr, nullptr};
+static_assert(sizeof(ImgModuleState::faxSlots) / sizeof(FaxDecoder*) == FAX_SLOT_COUNT, "one place per slot");
 
 // Coded data as a bit position over bytes of known length.
 struct FaxStream {
@@ -600,7 +602,7 @@ bool _FAX_Decode(FaxDecoder* d, uint32_t rows, uint8_t* out, size_t stride, bool
 
 FaxDecoder* _FAX_Slot(int32_t slot) {
     if (slot < 0 || slot >= FAX_SLOT_COUNT) return nullptr;
-    return slots[slot];
+    return _IMG_Module().faxSlots[slot];
 }
 
 }  // namespace
@@ -640,7 +642,7 @@ void FAX_RunsToBits(const uint32_t* runs, int32_t count, uint32_t width, uint8_t
 int32_t FAX_OpenDecoder(int32_t mode, uint32_t width) {
     if (mode < FAX_MODE_MH || mode > FAX_MODE_T4_2D) return -1;
     for (int32_t slot = 0; slot < FAX_SLOT_COUNT; ++slot) {
-        if (slots[slot] != nullptr) continue;
+        if (_IMG_Module().faxSlots[slot] != nullptr) continue;
         try {
             std::unique_ptr<FaxDecoder> d(new FaxDecoder());
             d->mode = mode;
@@ -649,7 +651,7 @@ int32_t FAX_OpenDecoder(int32_t mode, uint32_t width) {
             // The imaginary white row above the first row: one changing element at the width.
             d->reference.assign(4, width);
             d->referenceCount = 1;
-            slots[slot] = d.release();
+            _IMG_Module().faxSlots[slot] = d.release();
         } catch (const std::bad_alloc&) {
             return -1;
         }
@@ -660,8 +662,8 @@ int32_t FAX_OpenDecoder(int32_t mode, uint32_t width) {
 
 void FAX_CloseDecoder(int32_t slot) {
     if (slot < 0 || slot >= FAX_SLOT_COUNT) return;
-    delete slots[slot];
-    slots[slot] = nullptr;
+    delete _IMG_Module().faxSlots[slot];
+    _IMG_Module().faxSlots[slot] = nullptr;
 }
 
 int32_t FAX_DecodeRows(int32_t slot, uint32_t rows, uint8_t* out, const uint8_t* in,

@@ -7,9 +7,9 @@
 #include "image/IMG_Convert.h"
 #include "image/IMG_Internal.h"
 
-namespace {
+constinit ImgModuleState _IMG_ModuleStorage;
 
-uint32_t noiseState = 0x5620AF23;
+namespace {
 
 int32_t _IMG_Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
@@ -57,16 +57,16 @@ const uint8_t IMG_ColorDitherTable[16][16] = {
 
 uint32_t IMG_NoiseBit() {
     // Shift register of the primitive polynomial x^18 + x^5 + x^2 + x + 1.
-    if (noiseState & (1u << 17)) {
-        noiseState = ((noiseState ^ 0x13u) << 1) | 1u;
+    if (_IMG_Module().noiseState & (1u << 17)) {
+        _IMG_Module().noiseState = ((_IMG_Module().noiseState ^ 0x13u) << 1) | 1u;
         return 1;
     }
-    noiseState <<= 1;
+    _IMG_Module().noiseState <<= 1;
     return 0;
 }
 
-uint32_t IMG_GetNoiseState() { return noiseState; }
-void IMG_SetNoiseState(uint32_t state) { noiseState = state; }
+uint32_t IMG_GetNoiseState() { return _IMG_Module().noiseState; }
+void IMG_SetNoiseState(uint32_t state) { _IMG_Module().noiseState = state; }
 
 int32_t IMG_DitherBitonal(RasterImage* target, int32_t method, IMG_RowSource source,
                           const void* context) {

@@ -7,7 +7,17 @@
 
 #include "image/IMG_Image.h"
 
+struct FaxDecoder;
 struct RefHandlePool;
+
+// What the image engine keeps for the whole process, in one block.
+struct ImgModuleState {
+    uint32_t noiseState = 0x5620AF23;       // the random-bit generator's word
+    FaxDecoder* faxSlots[3] = {};           // the open CCITT decoders, by slot (FAX_SLOT_COUNT)
+    RefHandlePool* sharedBuffers = nullptr;  // the shared-buffer handles, made on first use
+};
+extern constinit ImgModuleState _IMG_ModuleStorage;
+inline ImgModuleState& _IMG_Module() { return _IMG_ModuleStorage; }
 
 // The engine's pool of shared-buffer handles, made on first call; null when it cannot be made.
 RefHandlePool* IMG_GetSharedBufferPool();

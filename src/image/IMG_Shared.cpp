@@ -14,7 +14,7 @@ int32_t _IMG_ReleaseBuffer(uintptr_t buffer, uintptr_t /*unused*/) {
 
 RefHandlePool* IMG_GetSharedBufferPool() {
     // Made on first use and kept for the life of the process.
-    static RefHandlePool* pool = nullptr;
+    RefHandlePool*& pool = _IMG_Module().sharedBuffers;
     if (pool == nullptr && REF_CreatePool(&pool, 30) != 0) pool = nullptr;
     return pool;
 }
