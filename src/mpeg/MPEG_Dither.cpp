@@ -15,12 +15,15 @@ const uint8_t MPEG_DitherMatrix[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 
 
 namespace {
 
-// Process-wide tables of the ordered dithers, rebuilt by each set-up.
-uint8_t gOrdered[3][16][256];             // level x weight of luminance, Cb, Cr (types 0, 9)
-uint8_t gOrderedLevel[3][16][256];        // levels of types 12 and 13
-uint8_t gFolded[16][4][4][256];           // device index by position, Cr and Cb level, luminance
-uint8_t gTwoByTwo[29 * 13 * 13][4];       // device indexes of the 2 x 2 blocks (type 5)
-int32_t gColorTables[4][256];             // 8.8 factors of the colour conversion (type 7)
+// The decoder's one block of process-wide state: the tables of the dithers, rebuilt by each set-up.
+struct MpegDitherState {
+    uint8_t ordered[3][16][256];          // level x weight of luminance, Cb, Cr (types 0, 9)
+    uint8_t orderedLevel[3][16][256];     // levels of types 12 and 13
+    uint8_t folded[16][4][4][256];        // device index by position, Cr and Cb level, luminance
+    uint8_t twoByTwo[29 * 13 * 13][4];    // device indexes of the 2 x 2 blocks (type 5)
+    int32_t colorTables[4][256];          // 8.8 factors of the colour conversion (type 7)
+};
+MpegDitherState gDither;
 
 constexpr int32_t kWeights[3] = {16, 4, 1};
 
@@ -96,7 +99,7 @@ void _MPEG_HybridFrame(MpegStream* s, const uint8_t* Y, const uint8_t* cb, const
                 for (int dx = 0; dx < 2; ++dx) {
                     const int32_t y = 2 * cy + dy, x = 2 * cx + dx;
                     const int32_t k = MPEG_DitherMatrix[y & 3][x & 3];
-                    int32_t index = gOrdered[0][k][Y[y * columns + x]];
+                    int32_t index = gDither.ordered[0][k][Y[y * columns + x]];
                     for (int c = 0; c < 2; ++c) {
                         const int32_t level = std::min(low[c] + (kSpreadRank[dy][dx] < upper[c] ? 1 : 0),
                                                        int32_t(s->levelValues[1 + c].size()) - 1);
@@ -185,7 +188,7 @@ void _MPEG_TwoByTwoSetup(MpegStream* s)
         for (int32_t b = 0; b < subs[1]; ++b)
             for (int32_t r = 0; r < subs[2]; ++r) {
                 const int32_t sub[3] = {l, b, r};
-                uint8_t* entry = gTwoByTwo[(l * subs[1] + b) * subs[2] + r];
+                uint8_t* entry = gDither.twoByTwo[(l * subs[1] + b) * subs[2] + r];
                 for (int32_t p = 0; p < 4; ++p) {
                     int32_t index = 0;
                     for (int c = 0; c < 3; ++c) index += ((sub[c] + p) / 4) * kWeights[c];
@@ -211,7 +214,7 @@ void _MPEG_TwoByTwoFrame(MpegStream* s, const uint8_t* Y, const uint8_t* cb, con
             const int32_t c = (y / 2) * (columns / 2) + x / 2;
             const int32_t l = _MPEG_SubLevel(s->levelValues[0], Y[y * columns + x]);
             const int32_t b = _MPEG_SubLevel(s->levelValues[1], cb[c]), r = _MPEG_SubLevel(s->levelValues[2], cr[c]);
-            const uint8_t* entry = gTwoByTwo[(l * subB + b) * subR + r];
+            const uint8_t* entry = gDither.twoByTwo[(l * subB + b) * subR + r];
             for (int p = 0; p < 4; ++p) out[(2 * y + kPlace[p][0]) * outWidth + 2 * x + kPlace[p][1]] = entry[p];
         }
 }
@@ -222,9 +225,9 @@ void _MPEG_ColorFrame(const uint8_t* Y, const uint8_t* cb, const uint8_t* cr, ui
     for (int32_t y = 0; y < rows; ++y)
         for (int32_t x = 0; x < columns; ++x) {
             const int32_t c = (y / 2) * (columns / 2) + x / 2, l = 256 * Y[y * columns + x];
-            const uint32_t red = uint32_t(std::clamp(l + gColorTables[0][cr[c]], 0, 65280)) >> 8;
-            const uint32_t green = uint32_t(std::clamp(l + gColorTables[1][cb[c]] + gColorTables[2][cr[c]], 0, 65280)) >> 8;
-            const uint32_t blue = uint32_t(std::clamp(l + gColorTables[3][cb[c]], 0, 65280)) >> 8;
+            const uint32_t red = uint32_t(std::clamp(l + gDither.colorTables[0][cr[c]], 0, 65280)) >> 8;
+            const uint32_t green = uint32_t(std::clamp(l + gDither.colorTables[1][cb[c]] + gDither.colorTables[2][cr[c]], 0, 65280)) >> 8;
+            const uint32_t blue = uint32_t(std::clamp(l + gDither.colorTables[3][cb[c]], 0, 65280)) >> 8;
             const uint32_t word = (blue << 16) | (green << 8) | red;
             std::memcpy(out + 4 * (size_t(y) * columns + x), &word, 4);
         }
@@ -268,7 +271,7 @@ void _MPEG_FoldedFrame(MpegStream* s, const uint8_t* Y, const uint8_t* cb, const
         for (int32_t x = 0; x < columns; ++x) {
             if (refreshedOnly && !s->refreshFlags[size_t((y / 16) * (columns / 16) + x / 16)]) continue;
             const int32_t k = MPEG_DitherMatrix[y & 3][x & 3], c = (y / 2) * (columns / 2) + x / 2;
-            out[y * columns + x] = gFolded[k][gOrderedLevel[2][k][cr[c]]][gOrderedLevel[1][k][cb[c]]][Y[y * columns + x]];
+            out[y * columns + x] = gDither.folded[k][gDither.orderedLevel[2][k][cr[c]]][gDither.orderedLevel[1][k][cb[c]]][Y[y * columns + x]];
         }
     }
 }
@@ -278,12 +281,12 @@ int32_t _MPEG_InitFolded(MpegStream* s)
     MPEG_SetupColorLevels(s);
     MPEG_SetupPixelTable(s);
     for (int c = 0; c < 3; ++c)
-        for (int32_t k = 0; k < 16; ++k) MPEG_OrderedTable(s->levelValues[c], 1, k, gOrderedLevel[c][k]);
+        for (int32_t k = 0; k < 16; ++k) MPEG_OrderedTable(s->levelValues[c], 1, k, gDither.orderedLevel[c][k]);
     for (int32_t k = 0; k < 16; ++k)
         for (int32_t r = 0; r < 4; ++r)
             for (int32_t b = 0; b < 4; ++b)
                 for (int32_t v = 0; v < 256; ++v)
-                    gFolded[k][r][b][v] = s->pixelTable[gOrderedLevel[0][k][v] * 16 + b * 4 + r];
+                    gDither.folded[k][r][b][v] = s->pixelTable[gDither.orderedLevel[0][k][v] * 16 + b * 4 + r];
     if (s->ditherType == MPEG_DITHER_MBORDERED) s->refreshFlags.assign(size_t(s->mbRows) * s->mbColumns, 1);
     return 0;
 }
@@ -305,7 +308,7 @@ void MPEG_OrderedTable(const std::vector<int32_t>& values, int32_t weight, int32
 int32_t MPEG_InitOrderedDither(MpegStream* s)
 {
     for (int c = 0; c < 3; ++c)
-        for (int32_t k = 0; k < 16; ++k) MPEG_OrderedTable(s->levelValues[c], kWeights[c], k, gOrdered[c][k]);
+        for (int32_t k = 0; k < 16; ++k) MPEG_OrderedTable(s->levelValues[c], kWeights[c], k, gDither.ordered[c][k]);
     return 0;
 }
 
@@ -334,10 +337,10 @@ int32_t MPEG_InitDither(MpegStream* s, int32_t type)
     case MPEG_DITHER_GRAY: return MPEG_SetupGreyPixels(s);
     case MPEG_DITHER_COLOR:
         for (int v = 0; v < 256; ++v) {
-            gColorTables[0][v] = 359 * (v - 128);
-            gColorTables[1][v] = -88 * (v - 128);
-            gColorTables[2][v] = -183 * (v - 128);
-            gColorTables[3][v] = 454 * (v - 128);
+            gDither.colorTables[0][v] = 359 * (v - 128);
+            gDither.colorTables[1][v] = -88 * (v - 128);
+            gDither.colorTables[2][v] = -183 * (v - 128);
+            gDither.colorTables[3][v] = 454 * (v - 128);
         }
         return MPEG_ResetDisplayImage(s);
     case MPEG_DITHER_NONE: MPEG_SetupColorLevels(s); return 0;
@@ -368,8 +371,8 @@ void MPEG_OrderedDitherFrame(MpegStream* s, const uint8_t* Y, const uint8_t* cb,
             const uint8_t cbv = b[x / 2], crv = r[x / 2];
             for (int32_t d = 0; d < 2; ++d) {
                 const int32_t k0 = m0[(x + d) & 3], k1 = m1[(x + d) & 3];
-                o0[x + d] = s->pixelTable[gOrdered[0][k0][y0[x + d]] + gOrdered[1][k0][cbv] + gOrdered[2][k0][crv]];
-                o1[x + d] = s->pixelTable[gOrdered[0][k1][y1[x + d]] + gOrdered[1][k1][cbv] + gOrdered[2][k1][crv]];
+                o0[x + d] = s->pixelTable[gDither.ordered[0][k0][y0[x + d]] + gDither.ordered[1][k0][cbv] + gDither.ordered[2][k0][crv]];
+                o1[x + d] = s->pixelTable[gDither.ordered[0][k1][y1[x + d]] + gDither.ordered[1][k1][cbv] + gDither.ordered[2][k1][crv]];
             }
         }
     }
