@@ -7,6 +7,7 @@
 #include "did/bridge/ARC_Geometry.h"
 #include "did/draw/DID_TextLayout.h"
 #include "toolkit/kernel/ZLK_Kept.h"
+#include "toolkit/kernel/ZLK_Handlers.h"
 #include "toolkit/kernel/ZLK_Kernel.h"
 
 // One ESCAPE 500 declaration.

@@ -11,6 +11,7 @@
 
 #include "ZLK_TestSupport.h"
 #include "did/draw/DID_ColorTable.h"
+#include "toolkit/kernel/ZLK_Handlers.h"
 #include "toolkit/ngp/NGP_Value.h"
 
 using namespace zlk_test;

@@ -10,6 +10,7 @@
 #include "ZLK_TestSupport.h"
 #include "../../support/CCITT_Fixtures.h"
 #include "did/draw/DID_ColorTable.h"
+#include "toolkit/kernel/ZLK_Handlers.h"
 #include "image/IMG_Image.h"
 
 using namespace zlk_test;
