@@ -6,12 +6,6 @@
 #include "cgmrt/rti/RTIP_Reader.h"
 #include "foundation/UTIL_Bytes.h"
 
-static int _RTIP_Fail(int32_t code)
-{
-    RTIP_SetError(code);
-    return 1;
-}
-
 // Takes n bytes (n <= 8) at the reading position into out, refilling first when needed.
 static int _RTIP_Take(uint8_t* out, size_t n)
 {
@@ -71,7 +65,7 @@ static int _RTIP_StepPartition(CgmElementInfo* info)
 int RTIP_NextPartition(CgmElementInfo* info)
 {
     while (info->bytesLeft <= 0) {
-        if (!info->more) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+        if (!info->more) return RTIP_Fail(RTI_ERR_PARAMETERS);
         if (_RTIP_StepPartition(info)) return 1;
     }
     return 0;
@@ -101,7 +95,7 @@ static int _RTIP_TakeValue(CgmElementInfo* info, uint8_t* out, size_t n)
         return 0;
     }
     if (RTIP_NextPartition(info)) return 1;
-    if (static_cast<size_t>(info->bytesLeft) < n) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+    if (static_cast<size_t>(info->bytesLeft) < n) return RTIP_Fail(RTI_ERR_PARAMETERS);
     if (_RTIP_Take(out, n)) return 1;
     info->bytesLeft -= static_cast<int32_t>(n);
     return 0;
@@ -123,7 +117,7 @@ int RTIP_ReadBinaryIntegerChecked(CgmElementInfo* info, int32_t dataType, int32_
     if (RTIP_NextPartition(info)) return 1;
     size_t width = 0;
     bool isSigned = true;
-    if (_RTIP_TypeWidth(dataType, &width, &isSigned)) return _RTIP_Fail(RTI_ERR_DATA_TYPE);
+    if (_RTIP_TypeWidth(dataType, &width, &isSigned)) return RTIP_Fail(RTI_ERR_DATA_TYPE);
     uint8_t b[4];
     if (_RTIP_TakeValue(info, b, width)) return 1;
     *value = RTIP_IntegerAt(b, width, isSigned);
@@ -134,7 +128,7 @@ int RTIP_ReadBinaryIntegerChecked(CgmElementInfo* info, int32_t dataType, int32_
 // be undefined, so the element that holds one is refused.
 static int _RTIP_CheckFinite(double value)
 {
-    return std::isfinite(value) ? 0 : _RTIP_Fail(RTI_ERR_PARAMETERS);
+    return std::isfinite(value) ? 0 : RTIP_Fail(RTI_ERR_PARAMETERS);
 }
 
 // Bytes of a real precision code 0 to 3, 0 for another code.
@@ -183,7 +177,7 @@ int RTIP_ReadBinaryReal(CgmElementInfo* info, int32_t precision, double* value)
     if (precision == CGM_REAL_CURRENT) precision = s.realPrecision;
     if (precision == CGM_REAL_CURRENT_VDC) precision = s.vdcRealPrecision;
     const size_t width = _RTIP_RealWidth(precision);
-    if (!width) return _RTIP_Fail(RTI_ERR_REAL_PRECISION);
+    if (!width) return RTIP_Fail(RTI_ERR_REAL_PRECISION);
     uint8_t b[8];
     if (const uint8_t* at = _RTIP_TakeInPlace(info, width)) return _RTIP_RealAt(at, precision, value);
     if (_RTIP_TakeValue(info, b, width)) return 1;
@@ -215,10 +209,10 @@ int RTIP_ReadBinaryString(CgmElementInfo* info, char** text, char* buffer, size_
     if (length == 255) {
         int32_t word = 0;
         if (RTIP_ReadBinaryInteger(info, CGM_DT_UINT16, &word)) return 1;
-        if (word & 0x8000) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+        if (word & 0x8000) return RTIP_Fail(RTI_ERR_PARAMETERS);
         length = word & 0x7FFF;
     }
-    if (length > info->bytesLeft && !info->more) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+    if (length > info->bytesLeft && !info->more) return RTIP_Fail(RTI_ERR_PARAMETERS);
     char* out = buffer;
     if (!out || capacity < static_cast<size_t>(length) + 1) {
         out = static_cast<char*>(RTIP_DataReserve(static_cast<size_t>(length) + 1));
@@ -238,7 +232,7 @@ int RTIP_ReadBinaryString(CgmElementInfo* info, char** text, char* buffer, size_
     const int32_t rest = length - first;
     if (rest > 0) {
         if (RTIP_NextPartition(info)) return 1;
-        if (rest > info->bytesLeft) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+        if (rest > info->bytesLeft) return RTIP_Fail(RTI_ERR_PARAMETERS);
         if (_RTIP_CopyBytes(info, reinterpret_cast<uint8_t*>(out) + first, static_cast<size_t>(rest))) return 1;
     }
     out[length] = '\0';

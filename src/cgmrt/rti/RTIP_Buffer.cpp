@@ -88,10 +88,7 @@ int RTIP_Refill(size_t* kept, int32_t* refilled)
     CgmParseFile* f = RTIP_CurrentFile();
     if (!f || !f->streaming) return 0;
     if (f->unread == 0) {
-        if (f->encoding == CGM_ENCODING_BINARY) {
-            RTIP_SetError(RTI_ERR_SHORT_DATA);
-            return 1;
-        }
+        if (f->encoding == CGM_ENCODING_BINARY) return RTIP_Fail(RTI_ERR_SHORT_DATA);
         return 0;
     }
     const size_t keep = f->end - f->position;
@@ -104,10 +101,7 @@ int RTIP_Refill(size_t* kept, int32_t* refilled)
     f->end = keep + got;
     f->unread -= got;
     if (kept) *kept = keep;
-    if (got != want || std::ferror(f->file)) {
-        RTIP_SetError(RTI_ERR_REFILL);
-        return 1;
-    }
+    if (got != want || std::ferror(f->file)) return RTIP_Fail(RTI_ERR_REFILL);
     if (refilled) *refilled = 1;
     return 0;
 }
@@ -116,27 +110,18 @@ int RTIP_EnsureBytes(size_t n, int32_t* refilled)
 {
     if (refilled) *refilled = 0;
     CgmParseFile* f = RTIP_CurrentFile();
-    if (!f) {
-        RTIP_SetError(RTI_ERR_NOT_OPEN);
-        return 1;
-    }
+    if (!f) return RTIP_Fail(RTI_ERR_NOT_OPEN);
     if (RTIP_Available(f) >= n) return 0;
     if (f->streaming && f->unread > 0 && RTIP_Refill(nullptr, refilled)) return 1;
     if (f->encoding == CGM_ENCODING_CLEAR_TEXT) return 0;
-    if (RTIP_Available(f) < n) {
-        RTIP_SetError(RTI_ERR_SHORT_DATA);
-        return 1;
-    }
+    if (RTIP_Available(f) < n) return RTIP_Fail(RTI_ERR_SHORT_DATA);
     return 0;
 }
 
 int RTIP_Tell(RtipMark* mark)
 {
     CgmParseFile* f = RTIP_CurrentFile();
-    if (!f || !mark) {
-        RTIP_SetError(RTI_ERR_TELL);
-        return 1;
-    }
+    if (!f || !mark) return RTIP_Fail(RTI_ERR_TELL);
     mark->offset = f->bufferOffset + f->position;
     return 0;
 }
@@ -144,25 +129,17 @@ int RTIP_Tell(RtipMark* mark)
 int RTIP_Seek(const RtipMark* mark)
 {
     CgmParseFile* f = RTIP_CurrentFile();
-    if (!f || !mark) {
-        RTIP_SetError(RTI_ERR_SEEK);
-        return 1;
-    }
+    if (!f || !mark) return RTIP_Fail(RTI_ERR_SEEK);
     // Within the buffer a seek is a move of the reading position; otherwise the file is
     // positioned at the mark and the buffer filled from there.
     if (mark->offset >= f->bufferOffset && mark->offset <= f->bufferOffset + f->end) {
         f->position = static_cast<size_t>(mark->offset - f->bufferOffset);
         return 0;
     }
-    if (!f->streaming || mark->offset > f->dataLength) {
-        RTIP_SetError(RTI_ERR_SEEK);
-        return 1;
-    }
+    if (!f->streaming || mark->offset > f->dataLength) return RTIP_Fail(RTI_ERR_SEEK);
     const uint64_t at = f->headerSize + mark->offset;
-    if (at > static_cast<uint64_t>(INT64_MAX) || std::fseek(f->file, static_cast<long>(at), SEEK_SET) != 0) {
-        RTIP_SetError(RTI_ERR_SEEK);
-        return 1;
-    }
+    if (at > static_cast<uint64_t>(INT64_MAX) || std::fseek(f->file, static_cast<long>(at), SEEK_SET) != 0)
+        return RTIP_Fail(RTI_ERR_SEEK);
     f->position = 0;
     f->end = 0;
     f->bufferOffset = mark->offset;
@@ -173,16 +150,10 @@ int RTIP_Seek(const RtipMark* mark)
 int RTIP_SkipBytes(uint64_t n)
 {
     CgmParseFile* f = RTIP_CurrentFile();
-    if (!f) {
-        RTIP_SetError(RTI_ERR_NOT_OPEN);
-        return 1;
-    }
+    if (!f) return RTIP_Fail(RTI_ERR_NOT_OPEN);
     while (n > 0) {
         if (RTIP_Available(f) == 0) {
-            if (!f->streaming || f->unread == 0) {
-                RTIP_SetError(RTI_ERR_SHORT_DATA);
-                return 1;
-            }
+            if (!f->streaming || f->unread == 0) return RTIP_Fail(RTI_ERR_SHORT_DATA);
             if (RTIP_Refill(nullptr, nullptr)) return 1;
             continue;
         }

@@ -35,16 +35,10 @@ Ctx _RTIP_Begin(CgmElementInfo* info)
     return c;
 }
 
-int _RTIP_Fail(int32_t code)
-{
-    RTIP_SetError(code);
-    return 1;
-}
-
 // Clear text: a parameter that cannot be read.
 int _RTIP_Syntax()
 {
-    return _RTIP_Fail(RTI_ERR_SYNTAX);
+    return RTIP_Fail(RTI_ERR_SYNTAX);
 }
 
 // Clear text: moves the file's reading position up to the window position and makes sure that
@@ -234,7 +228,7 @@ inline int _RTIP_Finish(Ctx& c, int answer)
     if (answer >= 1) return 0;
     const int32_t element = c.info->element;
     const bool mayPause = element == CGM_ELEM_BEGMF || element == CGM_ELEM_BEGPIC || element == CGM_ELEM_MFDESC;
-    return _RTIP_Fail(answer == RTI_CALLBACK_PAUSE && mayPause ? RTI_ERR_PAUSED : RTI_ERR_CALLBACK);
+    return RTIP_Fail(answer == RTI_CALLBACK_PAUSE && mayPause ? RTI_ERR_PAUSED : RTI_ERR_CALLBACK);
 }
 
 // The precision code of a bit count, or -1.
@@ -277,7 +271,7 @@ int _RTIP_DecodeNone(CgmElementInfo* info)
 {
     Ctx c = _RTIP_Begin(info);
     // An element without parameters that announces some is malformed.
-    if (!c.text && (info->bytesLeft != 0 || info->more)) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+    if (!c.text && (info->bytesLeft != 0 || info->more)) return RTIP_Fail(RTI_ERR_PARAMETERS);
     return _RTIP_Finish(c, _RTIP_CallNone(c));
 }
 
@@ -596,7 +590,7 @@ int _RTIP_MeasuredPointList(Ctx& c, CgmPointList* list)
     while (read < count) {
         int32_t left = 0;
         if (_RTIP_More(c, &left)) return 1;
-        if (!left) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+        if (!left) return RTIP_Fail(RTI_ERR_PARAMETERS);
         int32_t taken = 0;
         if (RTIP_ReadBinaryPartitionPoints(c.info, out + read, static_cast<size_t>(count) - read, &taken)) return 1;
         if (taken) {
@@ -611,7 +605,7 @@ int _RTIP_MeasuredPointList(Ctx& c, CgmPointList* list)
     // reading point by point does.
     int32_t left = 0;
     if (_RTIP_More(c, &left)) return 1;
-    if (left) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+    if (left) return RTIP_Fail(RTI_ERR_PARAMETERS);
     list->points = out;
     list->count = static_cast<int32_t>(count);
     return 0;
@@ -734,7 +728,7 @@ int _RTIP_DecodeGdp(CgmElementInfo* info)
     if (!c.text) {
         int32_t count = 0;
         if (_RTIP_Int(c, CGM_DT_INTEGER, &count)) return 1;
-        if (count < 0) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+        if (count < 0) return RTIP_Fail(RTI_ERR_PARAMETERS);
         for (int32_t i = 0; i < count; ++i) {
             CgmPoint pt{};
             if (RTIP_ReadBinaryPoint(c.info, &pt)) return 1;
@@ -919,7 +913,7 @@ int _RTIP_DecodeElementList(CgmElementInfo* info)
             if (RTIP_ReadBinaryInteger(c.info, CGM_DT_INDEX, &cls) || RTIP_ReadBinaryInteger(c.info, CGM_DT_INDEX, &id))
                 return 1;
             const int32_t element = CGM_LookupBinary(cls, id);
-            if (element < 0) return _RTIP_Fail(RTI_ERR_UNKNOWN_ELEMENT);
+            if (element < 0) return RTIP_Fail(RTI_ERR_UNKNOWN_ELEMENT);
             elements.push_back(element);
         }
     } else {
@@ -963,7 +957,7 @@ int _RTIP_DecodeNoop(CgmElementInfo* info)
     const int32_t count = passed > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(passed);
     c.text = false;  // the terminator is behind us
     const int answer = _RTIP_CallInt(c, count);
-    return answer >= 1 ? 0 : _RTIP_Fail(RTI_ERR_CALLBACK);
+    return answer >= 1 ? 0 : RTIP_Fail(RTI_ERR_CALLBACK);
 }
 
 int _RTIP_DecodeBegAps(CgmElementInfo* info)
@@ -1065,7 +1059,7 @@ struct Cells {
 
 int _RTIP_CellStorage(Cells& cells, uint64_t length, bool ownWhenLong)
 {
-    if (length > static_cast<uint64_t>(INT32_MAX)) return _RTIP_Fail(RTI_ERR_TOO_LARGE);
+    if (length > static_cast<uint64_t>(INT32_MAX)) return RTIP_Fail(RTI_ERR_TOO_LARGE);
     const size_t room = RTIP_DATA_BUFFER_SIZE - RTIP_State.dataUsed;
     if (!ownWhenLong || length <= room) {
         cells.data = static_cast<uint8_t*>(RTIP_DataReserve(static_cast<size_t>(length)));
@@ -1073,7 +1067,7 @@ int _RTIP_CellStorage(Cells& cells, uint64_t length, bool ownWhenLong)
         return 0;
     }
     cells.data = static_cast<uint8_t*>(RTIP_Alloc(static_cast<size_t>(length)));
-    if (!cells.data) return _RTIP_Fail(RTI_ERR_TOO_LARGE);
+    if (!cells.data) return RTIP_Fail(RTI_ERR_TOO_LARGE);
     cells.own = 1;
     return 0;
 }
@@ -1137,11 +1131,11 @@ int32_t _RTIP_BinaryCellBits(int32_t precision, int32_t defaultCode)
 // Packed cell data must hold nx by ny cells; dimensions that the data cannot hold are refused.
 int _RTIP_CheckCells(const Ctx& c, int32_t nx, int32_t ny, int32_t bits, int32_t direct, int32_t packed, int32_t length)
 {
-    if (nx < 1 || ny < 1 || bits < 1 || bits > 32) return _RTIP_Fail(c.text ? RTI_ERR_SYNTAX : RTI_ERR_PARAMETERS);
+    if (nx < 1 || ny < 1 || bits < 1 || bits > 32) return RTIP_Fail(c.text ? RTI_ERR_SYNTAX : RTI_ERR_PARAMETERS);
     if (!packed) return 0;
     const uint64_t rowBits = static_cast<uint64_t>(nx) * static_cast<uint64_t>(bits) * (direct ? 3 : 1);
     const uint64_t need = static_cast<uint64_t>(ny) * ((rowBits + 7) / 8);
-    if (need > static_cast<uint64_t>(length)) return _RTIP_Fail(c.text ? RTI_ERR_SYNTAX : RTI_ERR_PARAMETERS);
+    if (need > static_cast<uint64_t>(length)) return RTIP_Fail(c.text ? RTI_ERR_SYNTAX : RTI_ERR_PARAMETERS);
     return 0;
 }
 
@@ -1270,7 +1264,7 @@ int _RTIP_DecodeDefaults(CgmElementInfo* info)
 {
     Ctx c = _RTIP_Begin(info);
     if (c.text) return _RTIP_Finish(c, _RTIP_CallNone(c));
-    if (_RTIP_CallNone(c) < 1) return _RTIP_Fail(RTI_ERR_CALLBACK);
+    if (_RTIP_CallNone(c) < 1) return RTIP_Fail(RTI_ERR_CALLBACK);
     for (;;) {
         int32_t left = 0;
         if (RTIP_ParametersLeft(info, &left)) return 1;
@@ -1281,7 +1275,7 @@ int _RTIP_DecodeDefaults(CgmElementInfo* info)
         int32_t element = -1, length = 0, more = 0;
         if (RTIP_ReadBinaryHeader(1, &element, &length, &more)) return 1;
         // A replacement inside a replacement would let a file nest without bound.
-        if (element == CGM_ELEM_BEGMFDEFAULTS) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+        if (element == CGM_ELEM_BEGMFDEFAULTS) return RTIP_Fail(RTI_ERR_PARAMETERS);
         if (RTIP_DispatchElement(element, length, more, info->userData)) {
             // A parse cannot resume in the middle of the replacement: a pause asked for by one of
             // its elements stops the parse like any other refusal.
@@ -1290,7 +1284,7 @@ int _RTIP_DecodeDefaults(CgmElementInfo* info)
         }
         if (RTIP_Tell(&after)) return 1;
         const uint64_t consumed = after.offset - before.offset;
-        if (consumed > static_cast<uint64_t>(info->bytesLeft)) return _RTIP_Fail(RTI_ERR_PARAMETERS);
+        if (consumed > static_cast<uint64_t>(info->bytesLeft)) return RTIP_Fail(RTI_ERR_PARAMETERS);
         info->bytesLeft -= static_cast<int32_t>(consumed);
     }
     if (RTIP_SkipParameters(info, nullptr)) return 1;
@@ -1298,7 +1292,7 @@ int _RTIP_DecodeDefaults(CgmElementInfo* info)
     end.element = CGM_ELEM_ENDMFDEFAULTS;
     Ctx closing = c;
     closing.info = &end;
-    if (_RTIP_CallNone(closing) < 1) return _RTIP_Fail(RTI_ERR_CALLBACK);
+    if (_RTIP_CallNone(closing) < 1) return RTIP_Fail(RTI_ERR_CALLBACK);
     return 0;
 }
 

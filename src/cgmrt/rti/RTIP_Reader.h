@@ -56,6 +56,12 @@ extern RtipReaderState RTIP_State;
 
 // Sets the program-wide last error code.
 void RTIP_SetError(int32_t code);
+// Sets the program-wide last error code and answers 1: every failing return of the reader.
+inline int RTIP_Fail(int32_t code)
+{
+    RTIP_SetError(code);
+    return 1;
+}
 // Pushes a message (printf form, severity Error) with its source file name on the error stack.
 void RTIP_Message(const char* source, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

@@ -48,19 +48,13 @@ struct SdrSource {
     int32_t vdcIsReal;     // the file's VDC type
 };
 
-int _RTIP_SdrFail(int32_t code)
-{
-    RTIP_SetError(code);
-    return 1;
-}
-
 // Clear text: a soft separator, then an integer.
 int _RTIP_SdrTextInteger(SdrSource& s, int32_t* value)
 {
     int32_t q = *s.position;
     if (!RTIP_ReadSoftSeparator(s.text, &q, s.available, s.endFlag) ||
         !RTIP_ReadTextInteger(s.text, &q, s.available, value, s.endFlag))
-        return _RTIP_SdrFail(RTI_ERR_SDR_SYNTAX);
+        return RTIP_Fail(RTI_ERR_SDR_SYNTAX);
     *s.position = q;
     return 0;
 }
@@ -127,7 +121,7 @@ int _RTIP_SdrValues(SdrSource& s, CgmSdrNode* node, int32_t dataType, int32_t de
                 int32_t q = *s.position;
                 if (!RTIP_ReadSoftSeparator(s.text, &q, s.available, s.endFlag) ||
                     !RTIP_ReadTextReal(s.text, &q, s.available, &v, s.endFlag))
-                    return _RTIP_SdrFail(RTI_ERR_SDR_SYNTAX);
+                    return RTIP_Fail(RTI_ERR_SDR_SYNTAX);
                 *s.position = q;
             }
             values.push_back(v);
@@ -145,7 +139,7 @@ int _RTIP_SdrValues(SdrSource& s, CgmSdrNode* node, int32_t dataType, int32_t de
                 int32_t q = *s.position;
                 if (!RTIP_ReadSoftSeparator(s.text, &q, s.available, s.endFlag) ||
                     !RTIP_ReadQuotedString(s.text, &q, s.available, &text, s.endFlag))
-                    return _RTIP_SdrFail(RTI_ERR_SDR_SYNTAX);
+                    return RTIP_Fail(RTI_ERR_SDR_SYNTAX);
                 *s.position = q;
                 str = static_cast<char*>(RTIP_DataReserve(text.size()));
                 if (!str) return 1;
@@ -165,7 +159,7 @@ int _RTIP_SdrValues(SdrSource& s, CgmSdrNode* node, int32_t dataType, int32_t de
                 int32_t q = *s.position;
                 if (!RTIP_ReadSoftSeparator(s.text, &q, s.available, s.endFlag) ||
                     !RTIP_ReadTextVdc(s.text, &q, s.available, s.vdcIsReal, &v, s.endFlag))
-                    return _RTIP_SdrFail(RTI_ERR_SDR_SYNTAX);
+                    return RTIP_Fail(RTI_ERR_SDR_SYNTAX);
                 *s.position = q;
             }
             values.push_back(v);
@@ -173,7 +167,7 @@ int _RTIP_SdrValues(SdrSource& s, CgmSdrNode* node, int32_t dataType, int32_t de
         return _RTIP_SdrStore(values, &node->values);
     }
     default:
-        return _RTIP_SdrFail(RTI_ERR_SDR_TYPE);
+        return RTIP_Fail(RTI_ERR_SDR_TYPE);
     }
 }
 
@@ -181,15 +175,15 @@ int _RTIP_SdrMember(SdrSource& s, CgmSdrNode* node, int32_t depth)
 {
     // Records nest by their own data; a bound on the depth keeps a hostile file from
     // exhausting the stack.
-    if (depth > RTIP_MAX_SDR_DEPTH) return _RTIP_SdrFail(RTI_ERR_TOO_LARGE);
+    if (depth > RTIP_MAX_SDR_DEPTH) return RTIP_Fail(RTI_ERR_TOO_LARGE);
     int32_t type = 0;
     if (_RTIP_SdrInteger(s, CGM_DT_INDEX, &type)) return 1;
     int32_t group = 0;
     int32_t dataType = -1;
-    if (RTIP_SdrTypeInfo(type, &group, &dataType)) return _RTIP_SdrFail(RTI_ERR_SDR_TYPE);
+    if (RTIP_SdrTypeInfo(type, &group, &dataType)) return RTIP_Fail(RTI_ERR_SDR_TYPE);
     int32_t count = 0;
     if (_RTIP_SdrInteger(s, CGM_DT_INTEGER, &count)) return 1;
-    if (count < 0) return _RTIP_SdrFail(s.text ? RTI_ERR_SDR_SYNTAX : RTI_ERR_PARAMETERS);
+    if (count < 0) return RTIP_Fail(s.text ? RTI_ERR_SDR_SYNTAX : RTI_ERR_PARAMETERS);
     node->type = type;
     node->count = count;
     node->values = nullptr;
@@ -285,7 +279,7 @@ int _RTIP_SdrFrame(CgmElementInfo* info, std::vector<uint8_t>* bytes, uint64_t* 
             more = (word & 0x8000) ? 1 : 0;
         }
         // A count past the element's end is no frame; nothing beyond the element is read.
-        if (used + static_cast<uint64_t>(length) > room) return _RTIP_SdrFail(RTI_ERR_PARAMETERS);
+        if (used + static_cast<uint64_t>(length) > room) return RTIP_Fail(RTI_ERR_PARAMETERS);
         for (int32_t i = 0; i < length; ++i) {
             int32_t byte = 0;
             if (RTIP_ReadBinaryInteger(info, CGM_DT_UINT8, &byte)) return 1;
@@ -305,7 +299,7 @@ int _RTIP_SdrFramed(CgmElementInfo* info, uint64_t room, bool toEnd, CgmSdrNode*
     *plausible = false;
     std::vector<uint8_t> bytes;
     if (_RTIP_SdrFrame(info, &bytes, consumed, room)) return 1;
-    if (toEnd && *consumed != room) return _RTIP_SdrFail(RTI_ERR_PARAMETERS);
+    if (toEnd && *consumed != room) return RTIP_Fail(RTI_ERR_PARAMETERS);
     *plausible = true;
     CgmParseFile* f = RTIP_CurrentFile();
     _RTIP_BufferSwap swap(f, bytes);
@@ -319,7 +313,7 @@ int _RTIP_SdrQuoted(const char* text, int32_t* position, int32_t available, CgmS
 {
     std::vector<char> inner;
     int32_t q = *position;
-    if (!RTIP_ReadQuotedString(text, &q, available, &inner, endFlag)) return _RTIP_SdrFail(RTI_ERR_SDR_SYNTAX);
+    if (!RTIP_ReadQuotedString(text, &q, available, &inner, endFlag)) return RTIP_Fail(RTI_ERR_SDR_SYNTAX);
     // Blanks around the record let its first value and its last string be read like any other.
     std::string window = " ";
     window.append(inner.data());

@@ -43,10 +43,7 @@ int RTI_Initialize(RtiAllocFn allocate, RtiFreeFn release)
 
 int RTI_SetOption(int32_t value)
 {
-    if (value < 0 || value >= 1024) {
-        RTIP_SetError(RTI_ERR_OPTION);
-        return 1;
-    }
+    if (value < 0 || value >= 1024) return RTIP_Fail(RTI_ERR_OPTION);
     RTIP_State.option = value;
     return 0;
 }
@@ -202,15 +199,9 @@ static void _RTI_ReleaseFile(int32_t file)
 
 int RTI_CloseFile(int32_t file)
 {
-    if (file < 0 || file >= RTI_MAX_FILES) {
-        RTIP_SetError(RTI_ERR_BAD_INDEX);
-        return 1;
-    }
+    if (file < 0 || file >= RTI_MAX_FILES) return RTIP_Fail(RTI_ERR_BAD_INDEX);
     CgmParseFile* f = RTIP_State.slots[file];
-    if (!f) {
-        RTIP_SetError(RTI_ERR_NOT_OPEN);
-        return 1;
-    }
+    if (!f) return RTIP_Fail(RTI_ERR_NOT_OPEN);
     // A callback that closes the file its own parse is reading would pull the buffer out from
     // under the decoder; the close is carried out when that parse returns.
     if (f->busy) {

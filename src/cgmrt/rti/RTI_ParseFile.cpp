@@ -6,12 +6,6 @@
 
 #include "cgmrt/rti/RTIP_Reader.h"
 
-static int _RTI_Fail(int32_t code)
-{
-    RTIP_SetError(code);
-    return 1;
-}
-
 int32_t RTI_CallbackKind(int32_t element)
 {
     return RTIP_ElementCallbackKind(element);
@@ -20,15 +14,15 @@ int32_t RTI_CallbackKind(int32_t element)
 // Stores a callback after the checks of the slot and the element, and of its family.
 static int _RTI_Register(int32_t file, int32_t element, int32_t kind, void (*fn)())
 {
-    if (file < 0 || file >= RTI_MAX_FILES) return _RTI_Fail(RTI_ERR_BAD_INDEX);
+    if (file < 0 || file >= RTI_MAX_FILES) return RTIP_Fail(RTI_ERR_BAD_INDEX);
     CgmParseFile* f = RTIP_State.slots[file];
-    if (!f) return _RTI_Fail(RTI_ERR_NOT_OPEN);
-    if (element < 0 || element >= CGM_ELEMENT_COUNT) return _RTI_Fail(RTI_ERR_BAD_ELEMENT);
+    if (!f) return RTIP_Fail(RTI_ERR_NOT_OPEN);
+    if (element < 0 || element >= CGM_ELEMENT_COUNT) return RTIP_Fail(RTI_ERR_BAD_ELEMENT);
     // A callback is only ever called through the type of its element's family; one of another
     // family would be called with the wrong arguments, so it is refused. Elements without a
     // decoder never call theirs and take any.
     const bool decoded = RTIP_GetDecoders()[element] != nullptr;
-    if (fn && decoded && kind != RTIP_ElementCallbackKind(element)) return _RTI_Fail(RTI_ERR_BAD_ELEMENT);
+    if (fn && decoded && kind != RTIP_ElementCallbackKind(element)) return RTIP_Fail(RTI_ERR_BAD_ELEMENT);
     f->callbacks[element] = CgmCallback{kind, fn};
     return 0;
 }
@@ -124,7 +118,7 @@ int RTIP_SkipTextElement(uint64_t* passed)
 static int _RTI_SkipElement(int32_t length, int32_t more)
 {
     CgmParseFile* f = RTIP_CurrentFile();
-    if (RTIP_Exhausted(f)) return _RTI_Fail(RTI_ERR_END_OF_DATA);
+    if (RTIP_Exhausted(f)) return RTIP_Fail(RTI_ERR_END_OF_DATA);
     if (f->encoding == CGM_ENCODING_CLEAR_TEXT) return RTIP_SkipTextElement(nullptr);
     CgmElementInfo info{-1, more, length & 1, length, nullptr};
     return RTIP_SkipParameters(&info, nullptr);
@@ -132,9 +126,9 @@ static int _RTI_SkipElement(int32_t length, int32_t more)
 
 int RTI_SetPassedOverHook(int32_t file, RtiPassedOverHook hook)
 {
-    if (file < 0 || file >= RTI_MAX_FILES) return _RTI_Fail(RTI_ERR_BAD_INDEX);
+    if (file < 0 || file >= RTI_MAX_FILES) return RTIP_Fail(RTI_ERR_BAD_INDEX);
     CgmParseFile* f = RTIP_State.slots[file];
-    if (!f) return _RTI_Fail(RTI_ERR_NOT_OPEN);
+    if (!f) return RTIP_Fail(RTI_ERR_NOT_OPEN);
     f->passedOver = hook;
     return 0;
 }
@@ -180,7 +174,7 @@ static void _RTI_TellPassedOver(CgmParseFile* f, int32_t element, uint64_t start
 // The dispatch of an element of the file being read, inline in the element loop.
 static inline int _RTI_Dispatch(CgmParseFile* f, int32_t element, int32_t length, int32_t more, void* userData)
 {
-    if (RTIP_Exhausted(f) && element != CGM_ELEM_ENDMF) return _RTI_Fail(RTI_ERR_END_OF_DATA);
+    if (RTIP_Exhausted(f) && element != CGM_ELEM_ENDMF) return RTIP_Fail(RTI_ERR_END_OF_DATA);
     // The table the reader took at its start; asked again only when it did not start.
     const RtipDecoder* decoders = RTIP_State.decoders ? RTIP_State.decoders : RTIP_GetDecoders();
     const RtipDecoder decoder = element >= 0 && element < CGM_ELEMENT_COUNT ? decoders[element] : nullptr;
@@ -198,7 +192,7 @@ int RTIP_DispatchElement(int32_t element, int32_t length, int32_t more, void* us
 // clear text: the keyword, with the reading position after it. Unknown elements come back as -1.
 static int _RTI_ReadHeader(CgmParseFile* f, int32_t* element, int32_t* length, int32_t* more)
 {
-    if (RTIP_Exhausted(f)) return _RTI_Fail(RTI_ERR_END_OF_DATA);
+    if (RTIP_Exhausted(f)) return RTIP_Fail(RTI_ERR_END_OF_DATA);
     *length = 0;
     *more = 0;
     if (f->encoding == CGM_ENCODING_BINARY) {
@@ -217,8 +211,8 @@ static int _RTI_ReadHeader(CgmParseFile* f, int32_t* element, int32_t* length, i
     if (!RTIP_ReadKeyword(text, &position, available, element, &end)) {
         // Only separators and comments are left: the data ended before END METAFILE.
         RTIP_SkipWhite(text, &position, available, &end);
-        if (position >= available && f->unread == 0) return _RTI_Fail(RTI_ERR_END_OF_DATA);
-        return _RTI_Fail(RTI_ERR_UNKNOWN_ELEMENT);
+        if (position >= available && f->unread == 0) return RTIP_Fail(RTI_ERR_END_OF_DATA);
+        return RTIP_Fail(RTI_ERR_UNKNOWN_ELEMENT);
     }
     f->position += static_cast<size_t>(position);
     return 0;
@@ -307,11 +301,11 @@ static int _RTI_ElementLoop(CgmParseFile* f, int32_t skipUnregistered, void* use
         // A pause is no failure: the parse goes on from here later.
         if (result) return RTI_GetError() == RTI_ERR_PAUSED ? 1 : _RTI_FailAt(f, element, start);
         if (element == CGM_ELEM_ENDMF) return 0;
-        if (f->closePending) return _RTI_Fail(RTI_ERR_CALLBACK);
+        if (f->closePending) return RTIP_Fail(RTI_ERR_CALLBACK);
         if (RTIP_Exhausted(f)) break;
     }
     if (last != CGM_ELEM_ENDMF) {
-        _RTI_Fail(RTI_ERR_END_OF_DATA);
+        RTIP_Fail(RTI_ERR_END_OF_DATA);
         return _RTI_FailAt(f, -1, f->bufferOffset + f->position);
     }
     return 0;
@@ -334,11 +328,11 @@ int RTI_ParseFile(int32_t file, int32_t skipUnregistered, void* userData)
 {
     RTIP_SetError(RTI_ERR_NONE);
     RTIP_State.failed = 0;
-    if (file < 0 || file >= RTI_MAX_FILES) return _RTI_Fail(RTI_ERR_BAD_INDEX);
+    if (file < 0 || file >= RTI_MAX_FILES) return RTIP_Fail(RTI_ERR_BAD_INDEX);
     CgmParseFile* f = RTIP_State.slots[file];
-    if (!f) return _RTI_Fail(RTI_ERR_NOT_OPEN);
+    if (!f) return RTIP_Fail(RTI_ERR_NOT_OPEN);
     // A callback may parse another open file, but not the one it is called from.
-    if (f->busy) return _RTI_Fail(RTI_ERR_NOT_OPEN);
+    if (f->busy) return RTIP_Fail(RTI_ERR_NOT_OPEN);
     const int32_t saved = RTIP_State.current;
     // Started from a callback of another file's parse: that callback still holds its element's
     // data, so this parse's resets go back only to where that data ends.
