@@ -73,10 +73,7 @@ int DIDW_ConvertTile(DidDevice* device, DidwDriverRecord* record, RasterImage* i
     void* made = nullptr;
     if (!*cellData) {
         made = DID_Alloc(sizeof(DidwCellData), "DIDW_CellAry", __LINE__);
-        if (!made) {
-            DID_SetError(DID_ERR_NO_MEMORY);
-            return DID_FAIL;
-        }
+        if (!made) return DID_Fail(DID_ERR_NO_MEMORY);
     }
     if (!image) {
         DID_Free(made, "DIDW_CellAry", __LINE__);

@@ -19,10 +19,7 @@ int DIDW_CopyCellData(DidDevice* /*device*/, void* cellData, void** copyOut)
     if (copyOut) *copyOut = nullptr;
     if (!cellData) return DID_OK;
     void* copy = DID_Alloc(sizeof(DidwCellData), "DIDW_CellDta", __LINE__);
-    if (!copy) {
-        DID_SetError(DID_ERR_NO_MEMORY);
-        return DID_FAIL;
-    }
+    if (!copy) return DID_Fail(DID_ERR_NO_MEMORY);
     std::memcpy(copy, cellData, sizeof(DidwCellData));
     if (copyOut) *copyOut = copy;
     return DID_OK;

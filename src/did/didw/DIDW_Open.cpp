@@ -23,10 +23,7 @@ DidwDriverRecord* DIDW_NeedRecord(const DidDevice* device)
 
 int DIDW_GetTransform(DidDevice* device, DidMatrix* matrixOut)
 {
-    if (!DIDW_Record(device)) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    if (!DIDW_Record(device)) return DID_Fail(DID_ERR_NO_DRIVER_RECORD);
     if (matrixOut) *matrixOut = DID_CurrentMatrix(device);
     return DID_OK;
 }
@@ -94,15 +91,9 @@ static void _DIDW_DrawableSize(HWND window, HDC dc, float* width, float* height)
 
 int DIDW_Open(DidDevice* device, HWND window, HDC dc, COLORREF background, int /*ignored*/, int /*maxColors*/)
 {
-    if (!device) {
-        DID_SetError(DID_ERR_NO_DEVICE);
-        return DID_FAIL;
-    }
+    if (!device) return DID_Fail(DID_ERR_NO_DEVICE);
     auto* record = new (std::nothrow) DidwDriverRecord{};
-    if (!record) {
-        DID_SetError(DID_ERR_NO_MEMORY);
-        return DID_FAIL;
-    }
+    if (!record) return DID_Fail(DID_ERR_NO_MEMORY);
     device->driverRecord = record;
     // The record stays on the device even when the open goes no further, so closing frees it.
     device->slots.Close = DIDW_Close;
@@ -133,22 +124,15 @@ int DIDW_Open(DidDevice* device, HWND window, HDC dc, COLORREF background, int /
         record->scratch.reserve(DIDW_SCRATCH_POINTS);
         record->kinds.reserve(DIDW_SCRATCH_POINTS);
     } catch (const std::bad_alloc&) {
-        DID_SetError(DID_ERR_NO_MEMORY);
-        return DID_FAIL;
+        return DID_Fail(DID_ERR_NO_MEMORY);
     }
-    if (DIDW_InitPalette(record) != DID_OK) {
-        DID_SetError(DID_ERR_NO_MEMORY);
-        return DID_FAIL;
-    }
+    if (DIDW_InitPalette(record) != DID_OK) return DID_Fail(DID_ERR_NO_MEMORY);
     return DID_OK;
 }
 
 int DIDW_Close(DidDevice* device)
 {
-    if (!device) {
-        DID_SetError(DID_ERR_NO_DEVICE);
-        return DID_FAIL;
-    }
+    if (!device) return DID_Fail(DID_ERR_NO_DEVICE);
     DidwDriverRecord* record = DIDW_NeedRecord(device);
     if (!record) return DID_FAIL;
     for (DidwHatch& hatch : record->hatches) {

@@ -105,10 +105,7 @@ int DIDW_InitPalette(DidwDriverRecord* record)
 {
     DidwPaletteState& s = _DIDW_State().palette;
     if (s.initialised) return DID_OK;
-    if (!_DIDW_MakePool(record ? static_cast<size_t>(record->paletteSize) : 0)) {
-        DID_SetError(DID_ERR_NO_MEMORY);
-        return DID_FAIL;
-    }
+    if (!_DIDW_MakePool(record ? static_cast<size_t>(record->paletteSize) : 0)) return DID_Fail(DID_ERR_NO_MEMORY);
     s.initialised = true;
     return DID_OK;
 }

@@ -384,10 +384,7 @@ static RECT _DIDW_ClipBox(float x1, float y1, float x2, float y2)
 int DIDW_ClipRect(DidDevice* device, float x1, float y1, float x2, float y2)
 {
     DidwDriverRecord* record = DIDW_Record(device);
-    if (!record || !record->currentDC) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    if (!record || !record->currentDC) return DID_Fail(DID_ERR_NO_DRIVER_RECORD);
     const RECT r = _DIDW_ClipBox(x1, y1, x2, y2);
     const HRGN region = CreateRectRgn(r.left, r.top, r.right, r.bottom);
     if (!region) return DID_FAIL;
@@ -399,10 +396,7 @@ int DIDW_ClipRect(DidDevice* device, float x1, float y1, float x2, float y2)
 int DIDW_ClipRects(DidDevice* device, const DidRect* rects, int count)
 {
     DidwDriverRecord* record = DIDW_Record(device);
-    if (!record || !record->currentDC) {
-        DID_SetError(DID_ERR_NO_DRIVER_RECORD);
-        return DID_FAIL;
-    }
+    if (!record || !record->currentDC) return DID_Fail(DID_ERR_NO_DRIVER_RECORD);
     if (!rects || count < 1) return DID_OK;
     count = std::min(count, DID_MAX_CLIPS);
     POINT points[4 * DID_MAX_CLIPS];
@@ -431,10 +425,7 @@ int DIDW_CreateHatchBitmaps(DidwDriverRecord* record, int count)
         for (int row = 0; row < 8; ++row) bits[2 * row] = _DIDW_HatchRows[i].rows[row];
         record->hatches[i].style = _DIDW_HatchRows[i].style;
         record->hatches[i].bitmap = CreateBitmap(8, 8, 1, 1, bits);
-        if (!record->hatches[i].bitmap) {
-            DID_SetError(DID_ERR_NO_MEMORY);
-            return DID_FAIL;
-        }
+        if (!record->hatches[i].bitmap) return DID_Fail(DID_ERR_NO_MEMORY);
     }
     return DID_OK;
 }

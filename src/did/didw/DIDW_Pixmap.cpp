@@ -53,8 +53,7 @@ int DIDW_BeginOffscreen(DidDevice* device, DidPair /*corner1*/, DidPair /*corner
                                                          : nullptr;
     if (!bitmap) {
         if (dc) DeleteDC(dc);
-        DID_SetError(DID_ERR_NO_MEMORY);
-        return DID_FAIL;
+        return DID_Fail(DID_ERR_NO_MEMORY);
     }
     SelectObject(dc, bitmap);
     record->offscreenDC = dc;
@@ -116,14 +115,8 @@ int DIDW_CopyOffscreen(DidDevice* source, DidDevice* target, DidPair point, floa
     if (!from || !to) return DID_FAIL;
     const int width = std::isfinite(widthF) ? int(std::clamp(widthF, -1e6f, 1e6f)) : 0;
     const int height = std::isfinite(heightF) ? int(std::clamp(heightF, -1e6f, 1e6f)) : 0;
-    if (width <= 0 || height <= 0) {
-        DID_SetError(DID_ERR_ZERO_RECT);
-        return DID_FAIL;
-    }
-    if (!from->offscreenDC || !from->offscreenBitmap) {
-        DID_SetError(DID_ERR_NOT_OFFSCREEN);
-        return DID_FAIL;
-    }
+    if (width <= 0 || height <= 0) return DID_Fail(DID_ERR_ZERO_RECT);
+    if (!from->offscreenDC || !from->offscreenBitmap) return DID_Fail(DID_ERR_NOT_OFFSCREEN);
     to->currentDC = from->secondWindowDC;
     if (!to->currentDC) return DID_FAIL;
     const DidMatrix& m = source->offscreenBaseMatrix;
@@ -170,10 +163,8 @@ int DIDW_CreatePixmap(DidDevice* device, float x1, float y1, float x2, float y2,
     const int rx1 = DIDW_Round(x1), ry1 = DIDW_Round(y1), rx2 = DIDW_Round(x2), ry2 = DIDW_Round(y2);
     const int64_t width = std::llabs(int64_t(rx2) - rx1), height = std::llabs(int64_t(ry1) - ry2);
     const HDC reference = record->baseDC ? record->baseDC : record->currentDC ? record->currentDC : record->secondDC;
-    if (!reference || width <= 0 || height <= 0 || width * height > GDI_MAX_SURFACE_PIXELS) {
-        DID_SetError(DID_ERR_NO_MEMORY);
-        return DID_FAIL;
-    }
+    if (!reference || width <= 0 || height <= 0 || width * height > GDI_MAX_SURFACE_PIXELS)
+        return DID_Fail(DID_ERR_NO_MEMORY);
     auto* pixmap = new (std::nothrow) DidPixmap{};
     auto* block = new (std::nothrow) DidwPixmapBlock{};
     const HDC dc = pixmap && block ? CreateCompatibleDC(reference) : nullptr;
@@ -182,8 +173,7 @@ int DIDW_CreatePixmap(DidDevice* device, float x1, float y1, float x2, float y2,
         if (dc) DeleteDC(dc);
         delete block;
         delete pixmap;
-        DID_SetError(DID_ERR_NO_MEMORY);
-        return DID_FAIL;
+        return DID_Fail(DID_ERR_NO_MEMORY);
     }
     _DIDW_BackgroundPalette(device, dc);
     SelectObject(dc, bitmap);
@@ -290,10 +280,7 @@ int DIDW_ReleaseObjects(DidDevice* device)
 int DIDW_Erase(DidDevice* device)
 {
     DidwDriverRecord* record = DIDW_Record(device);
-    if (!record || !record->window) {
-        DID_SetError(DID_ERR_NO_DEVICE);
-        return DID_FAIL;
-    }
+    if (!record || !record->window) return DID_Fail(DID_ERR_NO_DEVICE);
     if (record->currentDC)
         SendMessageA(record->window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(record->currentDC), 0);
     return DID_OK;

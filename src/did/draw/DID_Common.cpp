@@ -9,6 +9,12 @@ void DID_SetError(int code)
     LastErrorCode = code;
 }
 
+int DID_Fail(int code)
+{
+    DID_SetError(code);
+    return DID_FAIL;
+}
+
 float DID_RoundDevice(double value)
 {
     // Nearest integer, halves toward zero; kept in double so that large zooms do not wrap.

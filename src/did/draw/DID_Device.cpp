@@ -116,10 +116,7 @@ int DID_CreateDevice(DidDevice** deviceOut)
 
 int DID_DestroyDevice(DidDevice* device)
 {
-    if (!device) {
-        DID_SetError(DID_ERR_NO_DEVICE);
-        return DID_FAIL;
-    }
+    if (!device) return DID_Fail(DID_ERR_NO_DEVICE);
     DID_FreePatternCache(device, device->patternCache);
     device->patternCache = nullptr;
     if (!device->colorMapOwnedByDriver && device->deviceColorMap) {

@@ -60,10 +60,8 @@ static int _DID_FillPolygon(DidDevice* device, const DidPoint* points, int count
                             int flag)
 {
     if (!device->slots.FillPolygon) return DID_OK;
-    if (device->slots.FillPolygon(device, points, count, kind, fill.interiorStyle, fill.edgeVisible, flag) != DID_OK) {
-        DID_SetError(DID_ERR_NO_MEMORY);
-        return DID_FAIL;
-    }
+    if (device->slots.FillPolygon(device, points, count, kind, fill.interiorStyle, fill.edgeVisible, flag) != DID_OK)
+        return DID_Fail(DID_ERR_NO_MEMORY);
     return DID_OK;
 }
 
@@ -92,10 +90,7 @@ static int _DID_DrawPolyline(DidDevice* device, PolylineData* record, int /*extr
 static int _DID_DrawPolygon(DidDevice* device, PolygonData* record, int /*extra*/, int drawingMode, int displayMode, int flag)
 {
     if (!_DID_CheckDevice(device)) return DID_FAIL;
-    if (!record) {
-        DID_SetError(DID_ERR_NO_DEVICE);
-        return DID_FAIL;
-    }
+    if (!record) return DID_Fail(DID_ERR_NO_DEVICE);
     if (!_DID_Visible(device, record->extent)) return DID_OK;
     const bool showExtents = device->showExtents != 0;
     flag = _DID_SlotFlag(device, flag);

@@ -15,8 +15,7 @@ int DID_GuardMemory(Draw&& draw)
     try {
         return draw();
     } catch (const std::bad_alloc&) {
-        DID_SetError(DID_ERR_NO_MEMORY);
-        return DID_FAIL;
+        return DID_Fail(DID_ERR_NO_MEMORY);
     }
 }
 

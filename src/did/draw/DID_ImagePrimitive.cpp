@@ -20,10 +20,7 @@ constexpr int kMatrixWords = 6;
 
 int DID_DrawImage(DidDevice* device, RasterImage* image, void* options, int sourceX, int sourceY, int width,
                   int height, int destinationX, int destinationY) {
-    if (!device) {
-        DID_SetError(DID_ERR_NO_DEVICE);
-        return DID_FAIL;
-    }
+    if (!device) return DID_Fail(DID_ERR_NO_DEVICE);
     if (!device->slots.DrawImage) return DID_OK;
     return device->slots.DrawImage(device, image, options, sourceX, sourceY, width, height, destinationX,
                                    destinationY);

@@ -30,10 +30,7 @@ static bool _DID_CheckCache(const DidPatternCache* cache)
 int DID_NewPatternCache(DidPatternCache** cacheOut, int capacity)
 {
     if (cacheOut) *cacheOut = nullptr;
-    if (capacity <= 0) {
-        DID_SetError(DID_ERR_BAD_CACHE_SIZE);
-        return DID_FAIL;
-    }
+    if (capacity <= 0) return DID_Fail(DID_ERR_BAD_CACHE_SIZE);
     if (!cacheOut) return DID_FAIL;
     DidPatternCache* cache = static_cast<DidPatternCache*>(_DID_ALLOC(sizeof(DidPatternCache)));
     if (!cache) return DID_FAIL;
@@ -377,19 +374,10 @@ int DID_RenderPattern(DidDevice* device, PatternEntry* pattern, float widthX, fl
 {
     if (pixmapOut) *pixmapOut = nullptr;
     if (!_DID_CheckDevice(device)) return DID_FAIL;
-    if (!pattern || !pattern->image) {
-        DID_SetError(DID_ERR_NO_PATTERN);
-        return DID_FAIL;
-    }
+    if (!pattern || !pattern->image) return DID_Fail(DID_ERR_NO_PATTERN);
     const int w = pattern->width, h = pattern->height;
-    if (w > DID_MAX_CELLS || h > DID_MAX_CELLS) {
-        DID_SetError(DID_ERR_TOO_MANY);
-        return DID_FAIL;
-    }
-    if (w <= 0 || h <= 0) {
-        DID_SetError(DID_ERR_EMPTY_PATTERN);
-        return DID_FAIL;
-    }
+    if (w > DID_MAX_CELLS || h > DID_MAX_CELLS) return DID_Fail(DID_ERR_TOO_MANY);
+    if (w <= 0 || h <= 0) return DID_Fail(DID_ERR_EMPTY_PATTERN);
 
     DidPair a{widthX, widthY}, b{heightX, heightY};
     const bool aligned = (a.x == 0.0f && b.y == 0.0f) || (a.y == 0.0f && b.x == 0.0f);
@@ -407,10 +395,8 @@ int DID_RenderPattern(DidDevice* device, PatternEntry* pattern, float widthX, fl
         a = DidPair{DID_RoundDevice(da.x), DID_RoundDevice(da.y)};
         b = DidPair{DID_RoundDevice(db.x), DID_RoundDevice(db.y)};
     }
-    if (std::fabs(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x) < 1e-7) {
-        DID_SetError(DID_ERR_PATTERN_NO_AREA);
-        return DID_FAIL;
-    }
+    if (std::fabs(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x) < 1e-7)
+        return DID_Fail(DID_ERR_PATTERN_NO_AREA);
 
     DidPair apb{a.x + b.x, a.y + b.y};
     DidRect box = _DID_ParallelogramBox(a, b);
@@ -419,10 +405,7 @@ int DID_RenderPattern(DidDevice* device, PatternEntry* pattern, float widthX, fl
     const bool fits = W * H <= DID_PATTERN_MAX_AREA;
     if (!fits || cw < w || ch < h) {
         const double area = fits ? static_cast<double>(w) * h : DID_PATTERN_MAX_AREA;
-        if (!DID_PatternStepVector(area, DidPair{0.0f, 0.0f}, &a, &apb, &box)) {
-            DID_SetError(DID_ERR_PATTERN_NO_AREA);
-            return DID_FAIL;
-        }
+        if (!DID_PatternStepVector(area, DidPair{0.0f, 0.0f}, &a, &apb, &box)) return DID_Fail(DID_ERR_PATTERN_NO_AREA);
         W = static_cast<double>(box.x2) - box.x1;
         H = static_cast<double>(box.y2) - box.y1;
         cw = DID_RoundDevice(W);

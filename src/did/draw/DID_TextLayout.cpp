@@ -317,10 +317,7 @@ static bool _DID_OnlySpaces(const char* text) {
 static int _DID_DrawText(DidDevice* device, TextData* record, int extra, int drawingMode, int displayMode, int flag) {
     (void)extra;
     (void)displayMode;   // the text makes its own bundles rather than going through the fill selection
-    if (!device) {
-        DID_SetError(DID_ERR_NO_DEVICE);
-        return DID_FAIL;
-    }
+    if (!device) return DID_Fail(DID_ERR_NO_DEVICE);
     if (!device->slots.DrawStrokeText) return DID_OK;
     if (!record) return DID_FAIL;
     if (_DID_EmptyText(record->string)) return DID_OK;

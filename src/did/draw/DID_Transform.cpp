@@ -294,14 +294,9 @@ static void _DID_BackToWindowState(DidDevice* device)
 int DID_BeginOffscreen(DidDevice* device, DidPair corner1, DidPair corner2, float resolution)
 {
     if (!_DID_CheckDevice(device)) return DID_FAIL;
-    if (std::fabs(corner2.x - corner1.x) < 0.001f && std::fabs(corner2.y - corner1.y) < 0.001f) {
-        DID_SetError(DID_ERR_ZERO_RECT);
-        return DID_FAIL;
-    }
-    if (!(resolution >= 1.0f)) {
-        DID_SetError(DID_ERR_BAD_RESOLUTION);
-        return DID_FAIL;
-    }
+    if (std::fabs(corner2.x - corner1.x) < 0.001f && std::fabs(corner2.y - corner1.y) < 0.001f)
+        return DID_Fail(DID_ERR_ZERO_RECT);
+    if (!(resolution >= 1.0f)) return DID_Fail(DID_ERR_BAD_RESOLUTION);
     if (!device->slots.BeginOffscreen) return DID_OK;
 
     const DidPair centre{corner1.x + (corner2.x - corner1.x) / 2.0f, corner1.y + (corner2.y - corner1.y) / 2.0f};
@@ -325,10 +320,7 @@ int DID_EndOffscreen(DidDevice* device)
     if (!_DID_CheckDevice(device)) return DID_FAIL;
     const int previousKind = device->targetKind;
     _DID_BackToWindowState(device);
-    if (previousKind == DID_TARGET_WINDOW) {
-        DID_SetError(DID_ERR_NOT_OFFSCREEN);
-        return DID_FAIL;
-    }
+    if (previousKind == DID_TARGET_WINDOW) return DID_Fail(DID_ERR_NOT_OFFSCREEN);
     if (!device->slots.EndOffscreen) return DID_OK;
     return device->slots.EndOffscreen(device);
 }

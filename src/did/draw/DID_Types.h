@@ -79,3 +79,5 @@ DidPair DID_MatrixApply(const DidMatrix& m, double x, double y);
 
 // Leaves a drawing-layer error code in the program-wide LastErrorCode.
 void DID_SetError(int code);
+// Leaves the code as DID_SetError does and answers DID_FAIL: every failing return of the layer.
+int DID_Fail(int code);
