@@ -74,16 +74,10 @@ static DWORD _KRN_AttributesOf(const std::string& path, const struct stat& st, c
 
 DWORD GetFileAttributesA(LPCSTR name)
 {
-    if (!name) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (!name) return KRN_Fail(ERROR_INVALID_PARAMETER, INVALID_FILE_ATTRIBUTES);
     std::string path = KRN_MapPath(name);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        SetLastError(KRN_ErrorFromErrno(errno));
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (::stat(path.c_str(), &st) != 0) return KRN_Fail(KRN_ErrorFromErrno(errno), INVALID_FILE_ATTRIBUTES);
     size_t slash = path.find_last_of('/');
     return _KRN_AttributesOf(path, st, path.c_str() + (slash == std::string::npos ? 0 : slash + 1));
 }
@@ -99,10 +93,7 @@ int KRN_Remove(const char* name)
 BOOL DeleteFileA(LPCSTR name)
 {
     int err = KRN_Remove(name);
-    if (err) {
-        SetLastError(KRN_ErrorFromErrno(err));
-        return FALSE;
-    }
+    if (err) return KRN_Fail(KRN_ErrorFromErrno(err), FALSE);
     return TRUE;
 }
 
@@ -448,10 +439,7 @@ static void _KRN_FillFindData(const KrnSearch& search, const std::string& leaf, 
 
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
 {
-    if (!pattern || !data) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (!pattern || !data) return KRN_Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     std::string translated = KRN_TranslatePath(pattern);
     size_t slash = translated.find_last_of('/');
     std::string folderPart = slash == std::string::npos ? "" : translated.substr(0, slash + 1);
@@ -464,10 +452,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
     if (search->folder.size() > 1 && search->folder.back() == '/')
         search->folder.pop_back();
     DIR* dir = ::opendir(search->folder.c_str());
-    if (!dir) {
-        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : KRN_ErrorFromErrno(errno));
-        return INVALID_HANDLE_VALUE;
-    }
+    if (!dir) return KRN_Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : KRN_ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
     while (struct dirent* entry = ::readdir(dir)) {
         if (std::strlen(entry->d_name) >= static_cast<size_t>(MAX_PATH))
             continue;
@@ -475,10 +460,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
             search->names.emplace_back(entry->d_name);
     }
     ::closedir(dir);
-    if (search->names.empty()) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (search->names.empty()) return KRN_Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
     _KRN_FillFindData(*search, search->names[0], data);
     search->next = 1;
     uintptr_t id = KRN_State().nextSearch++;
@@ -489,24 +471,16 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
 BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data)
 {
     auto found = KRN_State().searches.find(reinterpret_cast<uintptr_t>(handle));
-    if (found == KRN_State().searches.end() || !data) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (found == KRN_State().searches.end() || !data) return KRN_Fail(ERROR_INVALID_HANDLE, FALSE);
     KrnSearch& search = *found->second;
-    if (search.next >= search.names.size()) {
-        SetLastError(ERROR_NO_MORE_FILES);
-        return FALSE;
-    }
+    if (search.next >= search.names.size()) return KRN_Fail(ERROR_NO_MORE_FILES, FALSE);
     _KRN_FillFindData(search, search.names[search.next++], data);
     return TRUE;
 }
 
 BOOL FindClose(HANDLE handle)
 {
-    if (KRN_State().searches.erase(reinterpret_cast<uintptr_t>(handle)) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (KRN_State().searches.erase(reinterpret_cast<uintptr_t>(handle)) == 0)
+        return KRN_Fail(ERROR_INVALID_HANDLE, FALSE);
     return TRUE;
 }

@@ -70,20 +70,13 @@ static std::string _KRN_LoginName()
 
 BOOL GetUserNameA(LPSTR buffer, LPDWORD size)
 {
-    if (!size) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (!size) return KRN_Fail(ERROR_INVALID_PARAMETER, FALSE);
     std::string name = _KRN_LoginName();
-    if (name.empty()) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
+    if (name.empty()) return KRN_Fail(ERROR_FILE_NOT_FOUND, FALSE);
     DWORD needed = static_cast<DWORD>(name.size() + 1);
     if (!buffer || *size < needed) {
         *size = needed;
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
+        return KRN_Fail(ERROR_INSUFFICIENT_BUFFER, FALSE);
     }
     std::memcpy(buffer, name.c_str(), needed);
     *size = needed;
@@ -92,10 +85,7 @@ BOOL GetUserNameA(LPSTR buffer, LPDWORD size)
 
 BOOL GetVersionExA(OSVERSIONINFOA* info)
 {
-    if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOA)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
+    if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOA)) return KRN_Fail(ERROR_INSUFFICIENT_BUFFER, FALSE);
     info->dwMajorVersion = 4;
     info->dwMinorVersion = 0;
     info->dwBuildNumber = 1381;

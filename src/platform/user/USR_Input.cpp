@@ -297,8 +297,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
         for (const Standard& s : standard)
             if (s.id == value)
                 return _USR_CursorByName(s.name);
-    SetLastError(1814);  // ERROR_RESOURCE_NAME_NOT_FOUND: no module here holds cursor resources
-    return nullptr;
+    return KRN_Fail(1814, nullptr);  // ERROR_RESOURCE_NAME_NOT_FOUND: no module here holds cursor resources
 }
 
 HCURSOR LoadCursorFromFileA(LPCSTR fileName)

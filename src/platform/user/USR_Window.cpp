@@ -36,14 +36,9 @@ static int _USR_FindClass(const char* name)
 
 ATOM RegisterClassA(const WNDCLASSA* wc)
 {
-    if (!wc || !wc->lpszClassName || !*wc->lpszClassName || !wc->lpfnWndProc) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (_USR_FindClass(wc->lpszClassName) >= 0) {
-        SetLastError(_USR_ERROR_CLASS_ALREADY_EXISTS);
-        return 0;
-    }
+    if (!wc || !wc->lpszClassName || !*wc->lpszClassName || !wc->lpfnWndProc)
+        return KRN_Fail(ERROR_INVALID_PARAMETER, 0);
+    if (_USR_FindClass(wc->lpszClassName) >= 0) return KRN_Fail(_USR_ERROR_CLASS_ALREADY_EXISTS, 0);
     UsrState& state = USR_State();
     UsrClass made;
     made.info = *wc;
@@ -127,7 +122,7 @@ uintptr_t SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value)
             cls->info.lpfnWndProc = reinterpret_cast<WNDPROC>(value);
         break;
     case GCL_STYLE: cls->info.style = UINT(value); break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    default: return KRN_Fail(ERROR_INVALID_PARAMETER, 0);
     }
     return old;
 }
@@ -315,22 +310,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 {
     UsrState& state = USR_State();
     const int classIndex = _USR_FindClass(className);
-    if (classIndex < 0) {
-        SetLastError(_USR_ERROR_CANNOT_FIND_WND_CLASS);
-        return nullptr;
-    }
+    if (classIndex < 0) return KRN_Fail(_USR_ERROR_CANNOT_FIND_WND_CLASS, nullptr);
     uint32_t parentSlot = 0;
     if (parent && !USR_IsDesktop(parent)) {
         parentSlot = USR_SlotOf(parent);
-        if (parentSlot == UINT32_MAX) {
-            SetLastError(_USR_ERROR_INVALID_WINDOW_HANDLE);
-            return nullptr;
-        }
+        if (parentSlot == UINT32_MAX) return KRN_Fail(_USR_ERROR_INVALID_WINDOW_HANDLE, nullptr);
     }
-    if ((style & WS_CHILD) && parentSlot == 0) {
-        SetLastError(_USR_ERROR_TLW_WITH_WSCHILD);
-        return nullptr;
-    }
+    if ((style & WS_CHILD) && parentSlot == 0) return KRN_Fail(_USR_ERROR_TLW_WITH_WSCHILD, nullptr);
     const bool child = (style & WS_CHILD) != 0;
     if (x == CW_USEDEFAULT)
         x = y = 0;
@@ -450,10 +436,7 @@ static void _USR_FinishDestroy(HWND hwnd)
 BOOL DestroyWindow(HWND hwnd)
 {
     UsrWindow* w = USR_WindowOf(hwnd);
-    if (!w || USR_IsDesktop(hwnd) || w->destroying) {
-        SetLastError(_USR_ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    if (!w || USR_IsDesktop(hwnd) || w->destroying) return KRN_Fail(_USR_ERROR_INVALID_WINDOW_HANDLE, FALSE);
     USR_Log("DestroyWindow " + USR_HandleText(hwnd));
     // Owned windows go first, as their owner's destruction takes them along.
     UsrState& state = USR_State();
@@ -669,8 +652,7 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index)
     }
     if (index >= 0 && index % 8 == 0 && size_t(index / 8) < w->extra.size())
         return w->extra[size_t(index / 8)];
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+    return KRN_Fail(ERROR_INVALID_PARAMETER, 0);
 }
 
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
@@ -1044,10 +1026,7 @@ void USR_SetSystemMetric(int index, int value)
 BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE value)
 {
     UsrWindow* w = USR_WindowOf(hwnd);
-    if (!w || !name) {
-        SetLastError(_USR_ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    if (!w || !name) return KRN_Fail(_USR_ERROR_INVALID_WINDOW_HANDLE, FALSE);
     w->props[name] = value;
     return TRUE;
 }
