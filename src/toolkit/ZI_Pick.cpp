@@ -252,7 +252,7 @@ int ZI_GetImageZoomFactor(ZI_Window* window, int32_t /*first*/, int32_t /*second
             const CellArrayData& cells = *image->data.cellArray;
             query.imagePixels = cells.nx;
             query.imageWorldWidth = std::fabs(double(cells.r.x) - cells.p.x) * scale;
-            if (DID_GetZoomFactor(&query, factor) == 1) return ZI_OK;
+            if (DID_GetZoomFactor(&query, factor) == DID_OK) return ZI_OK;
         }
         // Otherwise the image's pixels along its first row and the length they span.
         query.imagePixels = query.imageWorldWidth = 0.0;

@@ -34,7 +34,7 @@ ColorMap* DID_GetColorMap(DidDevice* device) {
 
 int DID_CanDrawImageClass(DidDevice* device, int imageClass) {
     // A driver without the slot is taken not to draw the class as it is.
-    if (!device || !device->slots.CanDrawImageClass) return 0;
+    if (!device || !device->slots.CanDrawImageClass) return DID_FAIL;
     return device->slots.CanDrawImageClass(device, imageClass);
 }
 
@@ -66,7 +66,7 @@ static bool _DID_ConvertForDevice(DidDevice* device, CellArrayData* record, Colo
 // An image in the device's form: the source itself when the device draws it as it is, else a
 // converted copy; null when the device's depth has no form or the conversion fails.
 static RasterImage* _DID_DeviceForm(DidDevice* device, RasterImage* source, ColorMap* colorMap) {
-    if (IMG_GetBitsPerPixel(source) == 1 && DID_CanDrawImageClass(device, 1) == 1) return source;
+    if (IMG_GetBitsPerPixel(source) == 1 && DID_CanDrawImageClass(device, 1) == DID_OK) return source;
     ConvertOptions options{};
     options.flags = IMG_CONV_METHOD;
     options.method = IMG_METHOD_DIFFUSION;

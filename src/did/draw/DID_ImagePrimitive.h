@@ -28,5 +28,6 @@ int DID_DrawImage(DidDevice* device, RasterImage* image, void* options, int sour
 // The device colour map: slot 40 is asked first when filled (only its 1 gives the map, else
 // null); with an empty slot the map held in the device.
 ColorMap* DID_GetColorMap(DidDevice* device);
-// Slot 23: 1 when the driver draws images of the class (1 bitonal) as they are; an empty slot 0.
+// Slot 23: DID_OK when the driver draws images of the class (1 bitonal) as they are; an empty
+// slot DID_FAIL.
 int DID_CanDrawImageClass(DidDevice* device, int imageClass);

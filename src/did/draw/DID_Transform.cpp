@@ -119,17 +119,17 @@ int DID_GetTransform(DidDevice* device, DidMatrix* matrixOut)
 
 int DID_GetZoomFactor(const DidZoomQuery* query, float* factorOut)
 {
-    if (!factorOut) return 0;
+    if (!factorOut) return DID_FAIL;
     *factorOut = 1.0f;
     if (!query || !(query->imagePixels > 0.0) || !(query->imageWorldWidth > 0.0) || !(query->viewWidth > 0.0) ||
         !(query->pixelWidth > 0.0))
-        return 0;
+        return DID_FAIL;
     const double imagePerWorld = query->imagePixels / query->imageWorldWidth;
     const double devicePerWorld = query->pixelWidth / query->viewWidth;
     const double factor = imagePerWorld / devicePerWorld;
-    if (!std::isfinite(factor) || !(factor > 0.0) || factor > 1.0e30) return 0;
+    if (!std::isfinite(factor) || !(factor > 0.0) || factor > 1.0e30) return DID_FAIL;
     *factorOut = static_cast<float>(factor);
-    return 1;
+    return DID_OK;
 }
 
 // ---- world window and segments ----

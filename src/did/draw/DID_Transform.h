@@ -27,8 +27,8 @@ struct DidZoomQuery {
     double pixelWidth = 0.0;
 };
 // The zoom at which the image shows one image pixel per device pixel: the image's pixels per
-// device pixel at the view (2.0: it may be magnified twice before its pixels grow). 1 with the
-// factor, or 0 with the factor 1.0 when the query is missing, empty or not finite.
+// device pixel at the view (2.0: it may be magnified twice before its pixels grow). DID_OK with
+// the factor, or DID_FAIL with the factor 1.0 when the query is missing, empty or not finite.
 int DID_GetZoomFactor(const DidZoomQuery* query, float* factorOut);
 
 // ---- world window and segments ----
