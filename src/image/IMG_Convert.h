@@ -12,10 +12,12 @@ extern const uint8_t IMG_ColorDitherTable[16][16];
 
 // One bit of the process-wide random-bit generator of the error diffusions.
 uint32_t IMG_NoiseBit();
+#ifdef KARVELIN_TEST_SEAMS
 // The generator's state word (it starts at 0x5620AF23 and carries on between conversions).
 uint32_t IMG_GetNoiseState();
-// Sets the generator's state word (tests that need a known sequence).
+// Sets the generator's state word, for a known sequence.
 void IMG_SetNoiseState(uint32_t state);
+#endif
 
 // Converts an image into a new image of the target format and the same size; 0 with *out
 // set, else a code with *out null.

@@ -65,9 +65,6 @@ uint32_t IMG_NoiseBit() {
     return 0;
 }
 
-uint32_t IMG_GetNoiseState() { return _IMG_Module().noiseState; }
-void IMG_SetNoiseState(uint32_t state) { _IMG_Module().noiseState = state; }
-
 int32_t IMG_DitherBitonal(RasterImage* target, int32_t method, IMG_RowSource source,
                           const void* context) {
     if (!IMG_HasPixels(target)) return IMG_OK;
