@@ -151,10 +151,12 @@ void DIDW_UncountDevice();                                                 // on
 int DIDW_CreateColorMap(DidDevice* device);                                // the colour map of the device
 int DIDW_LoadColorMap(DidDevice* device);                                  // palette colours into it
 void DIDW_ReleaseColorMap(DidDevice* device);                              // drops one load at close
-int DIDW_OpenDeviceCount();                                                // open devices (tests)
-int DIDW_PaletteEntryCount();                                              // entries of the palette block (tests)
-HPALETTE DIDW_PaletteHandle();                                             // the handle or null (tests)
-int DIDW_ColorUseCount(int paletteIndex);                                  // uses of an entry (tests)
+#ifdef KARVELIN_TEST_SEAMS
+int DIDW_OpenDeviceCount();                                                // open devices
+int DIDW_PaletteEntryCount();                                              // entries of the palette block
+HPALETTE DIDW_PaletteHandle();                                             // the handle or null
+int DIDW_ColorUseCount(int paletteIndex);                                  // uses of an entry
+#endif
 
 // ---- pens, fills, hatches, targets and clipping ----
 int DIDW_SetPenRGB(DidDevice* device, const ColorEntry* colour, int zero);   // slot 32

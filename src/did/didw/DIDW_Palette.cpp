@@ -64,17 +64,6 @@ static HPALETTE _DIDW_Handle()
     return s.handle;
 }
 
-int DIDW_OpenDeviceCount() { return _DIDW_State().palette.openDevices; }
-int DIDW_PaletteEntryCount() { return static_cast<int>(_DIDW_State().palette.entries.size()); }
-HPALETTE DIDW_PaletteHandle() { return _DIDW_State().palette.handle; }
-
-int DIDW_ColorUseCount(int paletteIndex)
-{
-    for (DidwColorEntry* e = _DIDW_State().palette.inUse; e; e = e->next)
-        if (e->paletteIndex == paletteIndex) return e->useCount;
-    return 0;
-}
-
 void DIDW_CountDevice() { ++_DIDW_State().palette.openDevices; }
 
 void DIDW_UncountDevice()

@@ -45,8 +45,8 @@ int USR_WatchDescriptor(int fd, short events, USR_ReadyProc ready, void* data);
 int USR_UnwatchDescriptor(int fd);                       // stops watching; 0 ok, 1 when it was not watched
 
 // ---- tests --------------------------------------------------------------------------------------
-int USR_PendingMessages(MSG* out, int capacity);         // copies the posted and input messages in order; answers how many there are
 #ifdef KARVELIN_TEST_SEAMS
+int USR_PendingMessages(MSG* out, int capacity);         // copies the posted and input messages in order; answers how many there are
 void USR_FlushQueue();                                   // forgets every queued message and the pending quit
-#endif
 bool USR_QuitPending(int* exitCode);                     // PostQuitMessage was called and its WM_QUIT not yet taken
+#endif

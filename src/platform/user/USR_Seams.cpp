@@ -29,6 +29,31 @@ void USR_ResetMenus()
 
 void USR_ResetDialogs() { USR_State().dialogTemplates.clear(); }
 
+int USR_PendingMessages(MSG* out, int capacity)
+{
+    const UsrState& state = USR_State();
+    int n = 0;
+    for (const auto& msg : state.posted) {
+        if (out && n < capacity)
+            out[n] = msg;
+        ++n;
+    }
+    for (const auto& input : state.input) {
+        if (out && n < capacity)
+            out[n] = input.msg;
+        ++n;
+    }
+    return n;
+}
+
+bool USR_QuitPending(int* exitCode)
+{
+    const UsrState& state = USR_State();
+    if (exitCode)
+        *exitCode = state.quitPending ? state.quitCode : 0;
+    return state.quitPending;
+}
+
 void USR_FlushQueue()
 {
     UsrState& state = USR_State();
