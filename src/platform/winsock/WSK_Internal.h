@@ -19,7 +19,7 @@ struct WskSelection {
 // look-ups hand out are per thread and stay with them).
 struct WskState {
     int lastError = 0;                     // WSAGetLastError's code
-    bool started = false;                  // between WSAStartup and WSACleanup
+    bool started = false;                  // WSAStartup ran
     std::vector<WskSelection> selections;  // the sockets that post their readiness
 };
 WskState& _WSK_State();                  // the one state, made on first use and never destroyed
