@@ -1,5 +1,5 @@
 // A small drawing's whole run through karvelin-view, the container that loads the module, beside
-// the direct viewing path in this process. KARVELIN_BASELINE_VIEW names another build's program
+// the direct viewing path in this process, and the whole run on a 10 MB line-heavy drawing. KARVELIN_BASELINE_VIEW names another build's program
 // (an older one, say) to run on the same drawing in the same run, so that the ratio is printed
 // side by side on the same machine load.
 #include <benchmark/benchmark.h>
@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "BENCH_Drawings.h"
 #include "BENCH_TempFiles.h"
 #include "VIEW_Viewer.h"
 #include "foundation/ERR_Error.h"
@@ -35,10 +36,12 @@ const std::string kDrawing = std::string(KARVELIN_SOURCE) + "/examples/bracket.c
 
 // Runs the program on the drawing, writing its picture; its exit code (-1 when it did not run)
 // and, when asked, its peak resident memory in bytes.
-int RunView(const std::string& program, const std::string& drawing, long* peakBytes = nullptr)
+int RunView(const std::string& program, const std::string& drawing, long* peakBytes = nullptr,
+            const char* size = nullptr)
 {
     const std::string png = BENCH_TempPath("startup.png").string();
     std::vector<std::string> words = {program, drawing, "-o", png};
+    if (size) words.insert(words.end(), {"--size", size});
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -73,6 +76,28 @@ void BM_ViewProgramBaseline(benchmark::State& state)
         return;
     }
     BM_ViewProgram(state, baseline);
+}
+
+// The whole program on a 10 MB line-heavy drawing in a 600 x 600 window (reading, the one render
+// and the picture written); with KARVELIN_BASELINE_VIEW set, that program too, in the same run.
+void BM_ViewLargeDrawing(benchmark::State& state, bool baseline)
+{
+    static const std::string drawing =
+        BENCH_WriteLineHeavy(BENCH_TempPath("karvelin_view_startup_lines_10mb.cgm").string(), 140000);
+    const char* program = baseline ? std::getenv("KARVELIN_BASELINE_VIEW") : KARVELIN_VIEW;
+    if (!program || !*program) {
+        state.SkipWithError("KARVELIN_BASELINE_VIEW names no program to compare with");
+        return;
+    }
+    if (drawing.empty()) {
+        state.SkipWithError("the drawing could not be written");
+        return;
+    }
+    for (auto _ : state)
+        if (RunView(program, drawing, nullptr, "600x600") != 0) {
+            state.SkipWithError("the program failed");
+            return;
+        }
 }
 
 void BM_DirectPath(benchmark::State& state)
@@ -131,4 +156,6 @@ void BM_RefusedLargeDownloadPeakMemory(benchmark::State& state)
 BENCHMARK(BM_RefusedLargeDownloadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_ViewProgram, karvelin_view, KARVELIN_VIEW)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ViewProgramBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_ViewLargeDrawing, karvelin_view, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ViewLargeDrawing, baseline, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DirectPath)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -70,7 +70,10 @@ public:
     HRESULT PaintWindow(HWND window) override
     {
         if (!IsWindow(window)) return E_INVALIDARG;
-        InvalidateRect(window, nullptr, TRUE);
+        // Only what waits to be painted is painted: a window is made visible with its whole area
+        // to paint and every change since asks for its own area, so a window already painted
+        // shows its picture and painting it again would only redo the same work (a large
+        // drawing's whole render).
         UpdateWindow(window);
         return S_OK;
     }

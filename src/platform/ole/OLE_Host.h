@@ -31,7 +31,7 @@ public:
     virtual HRESULT LoadReplyScript(const char* text, int* errorLine) = 0;
     // Requests nobody answered since the last call, one line each ("unanswered ...").
     virtual HRESULT TakeUnanswered(std::string* lines) = 0;
-    // Paints the window and its children now, as the screen would ask for it.
+    // Paints now what waits to be painted in the window, as the screen would ask for it.
     virtual HRESULT PaintWindow(HWND window) = 0;
     // Writes the window's picture as PNG; E_FAIL with the system's reason (errno) in *error.
     virtual HRESULT WritePicture(HWND window, const char* path, int* error) = 0;

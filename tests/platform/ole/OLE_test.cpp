@@ -475,4 +475,63 @@ TEST(HostServices, PumpScriptsPictureAndPresenter)
     USR_ResetForTests();
 }
 
+// What each WM_PAINT the counting window got was asked to paint.
+std::vector<RECT> g_paints;
+
+LRESULT _CountingPaints(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT) return DefWindowProcA(hwnd, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    BeginPaint(hwnd, &paint);
+    g_paints.push_back(paint.rcPaint);
+    EndPaint(hwnd, &paint);
+    return 0;
+}
+
+TEST(HostServices, AWindowIsPaintedOncePerChange)
+{
+    IOleHostServices* host = OLE_NewHostServices();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = _CountingPaints;
+    wc.lpszClassName = "CountingPaintsTest";
+    RegisterClassA(&wc);
+    g_paints.clear();
+    HWND window = CreateWindowExA(0, "CountingPaintsTest", "w", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const RECT whole{0, 0, 40, 30}, left{2, 3, 10, 12}, right{20, 5, 30, 9};
+    struct Step {
+        const char* what;
+        std::vector<RECT> invalidated;
+        bool pumpFirst;                // the queue is pumped before the window is painted
+        std::vector<RECT> paintsAfter;  // the areas painted by the pump and PaintWindow, in order
+    };
+    const Step steps[] = {
+        {"a new window is painted whole", {}, false, {whole}},
+        {"nothing changed: not painted again", {}, false, {}},
+        {"two changes before a paint: one paint of both", {left, right}, false, {RECT{2, 3, 30, 12}}},
+        {"painted by the pump: not again by the host", {left}, true, {left}},
+        {"nothing changed after the pump", {}, true, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        g_paints.clear();
+        for (const RECT& area : step.invalidated) InvalidateRect(window, &area, TRUE);
+        if (step.pumpFirst) {
+            EXPECT_EQ(host->PumpUntilIdle(), S_OK);
+        }
+        EXPECT_EQ(host->PaintWindow(window), S_OK);
+        ASSERT_EQ(g_paints.size(), step.paintsAfter.size());
+        for (size_t i = 0; i < g_paints.size(); ++i) {
+            EXPECT_EQ(g_paints[i].left, step.paintsAfter[i].left);
+            EXPECT_EQ(g_paints[i].top, step.paintsAfter[i].top);
+            EXPECT_EQ(g_paints[i].right, step.paintsAfter[i].right);
+            EXPECT_EQ(g_paints[i].bottom, step.paintsAfter[i].bottom);
+        }
+    }
+    host->Release();
+    DestroyWindow(window);
+    USR_ResetForTests();
+}
+
 }  // namespace
