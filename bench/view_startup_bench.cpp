@@ -35,9 +35,9 @@ namespace {
 const std::string kDrawing = std::string(KARVELIN_SOURCE) + "/examples/bracket.cgm";
 
 // Runs the program on the drawing, writing its picture; its exit code (-1 when it did not run)
-// and, when asked, its peak resident memory in bytes.
+// and, when asked, its peak resident memory in bytes and its processor time in seconds.
 int RunView(const std::string& program, const std::string& drawing, long* peakBytes = nullptr,
-            const char* size = nullptr)
+            const char* size = nullptr, double* processorSeconds = nullptr)
 {
     const std::string png = BENCH_TempPath("startup.png").string();
     std::vector<std::string> words = {program, drawing, "-o", png};
@@ -56,6 +56,9 @@ int RunView(const std::string& program, const std::string& drawing, long* peakBy
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     if (peakBytes) *peakBytes = usage.ru_maxrss * 1024L;
+    if (processorSeconds)
+        *processorSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -80,6 +83,7 @@ void BM_ViewProgramBaseline(benchmark::State& state)
 
 // The whole program on a 10 MB line-heavy drawing in a 600 x 600 window (reading, the one render
 // and the picture written); with KARVELIN_BASELINE_VIEW set, that program too, in the same run.
+// The program's own processor time is counted (the benchmark's CPU column is this process's).
 void BM_ViewLargeDrawing(benchmark::State& state, bool baseline)
 {
     static const std::string drawing =
@@ -93,11 +97,16 @@ void BM_ViewLargeDrawing(benchmark::State& state, bool baseline)
         state.SkipWithError("the drawing could not be written");
         return;
     }
-    for (auto _ : state)
-        if (RunView(program, drawing, nullptr, "600x600") != 0) {
+    double processor = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        if (RunView(program, drawing, nullptr, "600x600", &seconds) != 0) {
             state.SkipWithError("the program failed");
             return;
         }
+        processor += seconds;
+    }
+    state.counters["program_cpu_s"] = benchmark::Counter(processor, benchmark::Counter::kAvgIterations);
 }
 
 void BM_DirectPath(benchmark::State& state)
@@ -156,6 +165,6 @@ void BM_RefusedLargeDownloadPeakMemory(benchmark::State& state)
 BENCHMARK(BM_RefusedLargeDownloadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_ViewProgram, karvelin_view, KARVELIN_VIEW)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ViewProgramBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_ViewLargeDrawing, karvelin_view, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_ViewLargeDrawing, baseline, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ViewLargeDrawing, karvelin_view, false)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ViewLargeDrawing, baseline, true)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DirectPath)->Unit(benchmark::kMillisecond)->MinTime(1.0);
