@@ -7,16 +7,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/api/API_Module.h"
 #include "foundation/UTIL_Env.h"
 
-namespace {
-
-// The module's state: the connection table, set up on first use.
-struct ConnectionTableState {
-    ApiConnection connections[API_MAX_CONNECTIONS];
-    bool ready = false;
-};
+// The module's state (API_Module.h).
 ConnectionTableState g_table;
+
+bool _API_Close(SOCKET& socket)
+{
+    if (socket == INVALID_SOCKET) return true;
+    const bool closed = closesocket(socket) == 0;
+    socket = INVALID_SOCKET;
+    return closed;
+}
+
+namespace {
 
 // How long a write waits for a peer that reads slowly before the reply counts as failed.
 constexpr int kWriteWaitSeconds = 30;
@@ -44,15 +49,6 @@ void _API_ResetEntry(ApiConnection& entry)
     const uintptr_t userData = entry.userData;
     entry = ApiConnection{};
     entry.userData = userData;
-}
-
-// Closes a socket that may be none; false when the close failed.
-bool _API_Close(SOCKET& socket)
-{
-    if (socket == INVALID_SOCKET) return true;
-    const bool closed = closesocket(socket) == 0;
-    socket = INVALID_SOCKET;
-    return closed;
 }
 
 // The entry's address (dotted number, else the first address of a host look-up) and port (the
@@ -379,14 +375,4 @@ ApiLink* API_NewLink()
 void API_FreeLink(ApiLink* link)
 {
     delete link;
-}
-
-void API_ResetForTests()
-{
-    for (ApiConnection& entry : g_table.connections) {
-        _API_Close(entry.listener);
-        _API_Close(entry.socket);
-        entry = ApiConnection{};
-    }
-    g_table.ready = false;
 }

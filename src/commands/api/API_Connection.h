@@ -92,5 +92,7 @@ void API_FreeLink(ApiLink* link);
 void API_Log(int level, const char* format, ApiLogArgument argument = {});
 void API_LogPrintf(int descriptor, const char* format, ApiLogArgument argument = {});
 
-// Tests: forget the table (every socket closed), as at the start of the process.
+#ifdef KARVELIN_TEST_SEAMS
+// Forgets the table (every socket closed), as at the start of the process.
 void API_ResetForTests();
+#endif

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/api/API_Module.h"
 #include "commands/api/SREAD_Reader.h"
 #include "platform/kernel/KRN_Descriptor.h"
 #include "platform/kernel/KRN_Process.h"
@@ -17,6 +18,9 @@
 #include "zc/hooks/ZC_Hooks.h"
 #include "zc/state/ZC_Globals.h"
 #include "zc/window/ZC_Window.h"
+
+// The module's state (API_Module.h).
+LinkModuleState g_links;
 
 namespace {
 
@@ -31,26 +35,6 @@ constexpr auto kLookEvery = std::chrono::milliseconds(50);
 // A command from this length on gives the memory of its copies back to the system once it ran.
 constexpr size_t kLongCommand = size_t(1) << 20;
 
-// The command of a link that is running, as its cancel hook sees it.
-struct LinkRun {
-    SOCKET socket = INVALID_SOCKET;    // the link's connection
-    SOCKET listener = INVALID_SOCKET;  // a server link's listening socket
-    Clock::time_point started;
-    Clock::time_point lastLook;
-    bool hungUp = false;               // the peer hung up: the script was stopped
-    bool overran = false;              // it ran too long while requests waited: stopped
-};
-// The module's state: the link list in opening order, the script limit, the command running for
-// a link (for its cancel hook) and the openings that failed.
-struct LinkModuleState {
-    ApiLinkNode* head = nullptr;
-    ApiLinkNode* tail = nullptr;
-    int nodeCount = 0;
-    int scriptSeconds = ZC_LINK_SCRIPT_SECONDS;
-    LinkRun* running = nullptr;
-    int failedOpenings = 0;
-};
-LinkModuleState g_links;
 
 void _ZC_Append(ApiLinkNode* node)
 {
@@ -243,11 +227,6 @@ bool _ZC_RunLinkCommand(const ApiLink* link, const std::string& command)
 }
 
 }  // namespace
-
-void ZC_SetLinkScriptSeconds(int seconds)
-{
-    g_links.scriptSeconds = seconds > 0 ? seconds : ZC_LINK_SCRIPT_SECONDS;
-}
 
 SOCKET ZC_LinkListener(const ApiLink* link)
 {

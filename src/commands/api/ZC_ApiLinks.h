@@ -62,7 +62,9 @@ int EnableApiLinks();                              // hook 102
 // runtime ("exitdrovane"): its shut-down has freed the link.
 int ZC_ServiceApiLink(ApiLink* link);
 constexpr int ZC_LINK_SCRIPT_SECONDS = 60;
-void ZC_SetLinkScriptSeconds(int seconds);         // the limit above (tests); 0 or less restores it
+#ifdef KARVELIN_TEST_SEAMS
+void ZC_SetLinkScriptSeconds(int seconds);         // the limit above; 0 or less restores it
+#endif
 SOCKET ZC_LinkListener(const ApiLink* link);       // a server link's listening socket, INVALID_SOCKET for none
 const ApiLinkNode* ZC_FirstApiLinkNode();          // the link list in opening order
 // Links and companion starts that were asked for and failed (each said why on standard error):
